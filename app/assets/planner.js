@@ -1,0 +1,1 @@
+// Nestwork planner.js

@@ -1,0 +1,1 @@
+// Nestwork templates.js

@@ -1,0 +1,1 @@
+// Nestwork tree-model.js
