@@ -1,1 +1,583 @@
-// Nestwork tree-model.js
+// Nestwork tree-model.js: the plan document, its text renderings and the reader for pasted text and JSON.
+// Pure logic: no page access, so it runs unchanged in the page and under Node.
+(function (host) {
+  'use strict';
+
+  var FOLDER = 'folder';
+  var FILE = 'file';
+
+  // Deepest depth a plan may reach (root at 0). Deeper plans cannot survive a save and reload,
+  // and thousands of levels overflow JSON.stringify and recursive callers.
+  var MAX_DEPTH = 80;
+
+  var CONNECTOR_CHARS = '\u251c\u2514\u2570\u256d';
+  var CONNECTOR_RE = new RegExp('[' + CONNECTOR_CHARS + ']');
+  var TAB_RE = /\t/g;
+  var DIGITS = '0123456789abcdefghijklmnopqrstuvwxyz';
+  var SEQ_LIMIT = 1000000;
+
+  var ASCII_TEE = '\u251c\u2500\u2500 ';
+  var ASCII_ELBOW = '\u2514\u2500\u2500 ';
+  var ASCII_PIPE = '\u2502   ';
+  var ASCII_BLANK = '    ';
+
+  var seq = 0;
+  var lastMs = -1;
+  var lastMsText = '';
+
+  // ---- ids and nodes ----
+
+  function uid() {
+    seq = (seq + 1) % SEQ_LIMIT;
+    var now = Date.now();
+    if (now !== lastMs) {
+      lastMs = now;
+      lastMsText = now.toString(36);
+    }
+    return 'n' + lastMsText + seq.toString(36) + randomDigits();
+  }
+
+  // The first four base-36 digits of Math.random(), computed the way Number#toString(36) does;
+  // near the edges, where its rounding or a short expansion could differ, ask toString itself.
+  function randomDigits() {
+    var r = Math.random();
+    var f = r * 36;
+    var d1 = f | 0;
+    f = (f - d1) * 36;
+    var d2 = f | 0;
+    f = (f - d2) * 36;
+    var d3 = f | 0;
+    f = (f - d3) * 36;
+    var d4 = f | 0;
+    f -= d4;
+    if (f < 1e-6 || f > 1 - 1e-6) return r.toString(36).slice(2, 6);
+    return DIGITS[d1] + DIGITS[d2] + DIGITS[d3] + DIGITS[d4];
+  }
+
+  function makeNode(id, name, type, note, children) {
+    return { id: id, name: name, type: type, note: note, children: children };
+  }
+
+  function node(name, type, children) {
+    return makeNode(uid(), name, type === FILE ? FILE : FOLDER, '', Array.isArray(children) ? children : []);
+  }
+
+  function starterDoc() {
+    var root = node('my-project', FOLDER, [
+      node('src', FOLDER, [
+        node('app', FOLDER, [node('layout.tsx', FILE), node('page.tsx', FILE)]),
+        node('components', FOLDER, [node('nestwork-tree.tsx', FILE), node('toolbar.tsx', FILE)]),
+        node('lib', FOLDER, [node('tree-model.ts', FILE)])
+      ]),
+      node('public', FOLDER, [node('favicon.svg', FILE)]),
+      node('package.json', FILE),
+      node('README.md', FILE)
+    ]);
+    return { version: 1, root: root };
+  }
+
+  // ---- walking and lookup (explicit stacks, so depth never meets the call-stack limit) ----
+
+  function walk(start, visit, startDepth) {
+    var base = startDepth || 0;
+    visit(start, base);
+    if (start.type !== FOLDER) return;
+    var lists = [start.children];
+    var next = [0];
+    var top = 0;
+    while (top >= 0) {
+      var list = lists[top];
+      var i = next[top];
+      if (i >= list.length) {
+        top--;
+        continue;
+      }
+      next[top] = i + 1;
+      var child = list[i];
+      visit(child, base + top + 1);
+      // Decided after the visitor ran: a visitor may turn a file into a folder.
+      if (child.type === FOLDER) {
+        top++;
+        lists[top] = child.children;
+        next[top] = 0;
+      }
+    }
+  }
+
+  function find(root, id) {
+    if (root.id === id) return { node: root, parent: null, index: -1, depth: 0, ancestors: [] };
+    if (root.type !== FOLDER) return null;
+    // The open folders from the root down; the ancestor list is copied only for the hit.
+    var path = [root];
+    var next = [0];
+    var top = 0;
+    while (top >= 0) {
+      var parent = path[top];
+      var kids = parent.children;
+      var i = next[top];
+      if (i >= kids.length) {
+        top--;
+        continue;
+      }
+      next[top] = i + 1;
+      var child = kids[i];
+      if (child.id === id) {
+        return { node: child, parent: parent, index: i, depth: top + 1, ancestors: path.slice(0, top + 1) };
+      }
+      if (child.type === FOLDER && child.children.length > 0) {
+        top++;
+        path[top] = child;
+        next[top] = 0;
+      }
+    }
+    return null;
+  }
+
+  function pathOf(ref) {
+    var path = '';
+    var ancestors = ref.ancestors;
+    for (var i = 0; i < ancestors.length; i++) path += ancestors[i].name + '/';
+    return path + ref.node.name;
+  }
+
+  function siblingsOf(ref) {
+    return ref.parent ? ref.parent.children : [ref.node];
+  }
+
+  function countStats(root) {
+    var folders = 0;
+    var files = 0;
+    var depth = 0;
+    walk(root, function (n, d) {
+      if (n.type === FOLDER) folders++;
+      else files++;
+      if (d + 1 > depth) depth = d + 1;
+    });
+    return { folders: folders, files: files, depth: depth };
+  }
+
+  function subtreeBottom(start, startDepth) {
+    var bottom = startDepth;
+    walk(start, function (n, d) {
+      if (d > bottom) bottom = d;
+    }, startDepth);
+    return bottom;
+  }
+
+  function indent(ref) {
+    if (!ref.parent || ref.index <= 0) return false;
+    var siblings = siblingsOf(ref);
+    var target = siblings[ref.index - 1];
+    if (!target || target.type !== FOLDER) return false;
+    if (subtreeBottom(ref.node, ref.depth + 1) > MAX_DEPTH) return false;
+    siblings.splice(ref.index, 1);
+    target.children.push(ref.node);
+    return true;
+  }
+
+  function outdent(ref) {
+    if (ref.depth < 2) return false;
+    var parent = ref.parent;
+    var grandparent = ref.ancestors[ref.ancestors.length - 2];
+    var at = parent.children.indexOf(ref.node);
+    var parentAt = grandparent.children.indexOf(parent);
+    if (at < 0 || parentAt < 0) return false;
+    parent.children.splice(at, 1);
+    grandparent.children.splice(parentAt + 1, 0, ref.node);
+    return true;
+  }
+
+  // ---- renderings ----
+
+  function label(n) {
+    return n.type === FOLDER ? n.name + '/' : n.name;
+  }
+
+  function toAscii(root) {
+    var lines = [label(root)];
+    if (root.type === FOLDER) {
+      var lists = [root.children];
+      var next = [0];
+      var prefixes = [''];
+      var top = 0;
+      while (top >= 0) {
+        var list = lists[top];
+        var i = next[top];
+        if (i >= list.length) {
+          top--;
+          continue;
+        }
+        next[top] = i + 1;
+        var child = list[i];
+        var last = i === list.length - 1;
+        var prefix = prefixes[top];
+        lines.push(prefix + (last ? ASCII_ELBOW : ASCII_TEE) + label(child));
+        if (child.type === FOLDER && child.children.length > 0) {
+          top++;
+          lists[top] = child.children;
+          next[top] = 0;
+          prefixes[top] = prefix + (last ? ASCII_BLANK : ASCII_PIPE);
+        }
+      }
+    }
+    return lines.join('\n').trimEnd();
+  }
+
+  // Line forms whose line depends only on the node and its depth.
+  function renderByDepth(root, unit, marker) {
+    var pads = [''];
+    var lines = [];
+    walk(root, function (n, d) {
+      while (pads.length <= d) pads.push(pads[pads.length - 1] + unit);
+      lines.push(pads[d] + marker + label(n));
+    });
+    return lines.join('\n');
+  }
+
+  function toIndented(root, unit) {
+    return renderByDepth(root, typeof unit === 'string' && unit !== '' ? unit : '  ', '');
+  }
+
+  function toMarkdown(root) {
+    return renderByDepth(root, '  ', '- ');
+  }
+
+  function toPaths(root) {
+    // Pre-order: when a node at depth d is visited, paths[d - 1] still holds its parent's path.
+    var paths = [];
+    var lines = [];
+    walk(root, function (n, d) {
+      var path = d === 0 ? n.name : paths[d - 1] + '/' + n.name;
+      paths[d] = path;
+      lines.push(n.type === FOLDER ? path + '/' : path);
+    });
+    return lines.join('\n');
+  }
+
+  // Same text as JSON.stringify(reduced, null, 2), written without recursion.
+  function toPlainJson(root) {
+    var pads = [''];
+    function pad(width) {
+      while (pads.length <= width) pads.push(pads[pads.length - 1] + ' ');
+      return pads[width];
+    }
+    var out = ['{\n  "version": 1,\n  "root": '];
+    var frames = [];
+    var depthOf = [];
+    var next = [];
+    var top = -1;
+
+    function open(n, width) {
+      var inner = pad(width + 2);
+      out.push('{\n' + inner + '"name": ' + JSON.stringify(n.name) + ',\n' + inner + '"type": ' + JSON.stringify(n.type));
+      if (typeof n.note === 'string' && n.note !== '') out.push(',\n' + inner + '"note": ' + JSON.stringify(n.note));
+      if (n.type === FOLDER && n.children.length > 0) {
+        out.push(',\n' + inner + '"children": [');
+        top++;
+        frames[top] = n.children;
+        depthOf[top] = width;
+        next[top] = 0;
+      } else {
+        out.push('\n' + pad(width) + '}');
+      }
+    }
+
+    open(root, 2);
+    while (top >= 0) {
+      var list = frames[top];
+      var width = depthOf[top];
+      var i = next[top];
+      if (i < list.length) {
+        next[top] = i + 1;
+        out.push((i > 0 ? ',\n' : '\n') + pad(width + 4));
+        open(list[i], width + 4);
+      } else {
+        top--;
+        out.push('\n' + pad(width + 2) + ']\n' + pad(width) + '}');
+      }
+    }
+    out.push('\n}');
+    return out.join('');
+  }
+
+  // ---- reading text and JSON ----
+
+  function isSpace(c) {
+    if (c === 32 || (c >= 9 && c <= 13)) return true;
+    if (c < 0xa0) return false;
+    return c === 0xa0 || c === 0x1680 || (c >= 0x2000 && c <= 0x200a) || c === 0x2028 || c === 0x2029 ||
+      c === 0x202f || c === 0x205f || c === 0x3000 || c === 0xfeff;
+  }
+
+  // Whitespace, box horizontals, hyphens and en dashes: the rule drawn after a connector.
+  function isRule(c) {
+    return c === 0x2500 || c === 0x2d || c === 0x2013 || isSpace(c);
+  }
+
+  function skipSpace(s, from) {
+    var i = from;
+    var n = s.length;
+    while (i < n && isSpace(s.charCodeAt(i))) i++;
+    return i;
+  }
+
+  // Length of a list marker with its whitespace at the start of s, or 0 when s has none.
+  function markerLength(s) {
+    var c = s.charCodeAt(0);
+    var i = 0;
+    if (c === 0x2d || c === 0x2a || c === 0x2b) {
+      i = 1;
+    } else {
+      while (i < s.length && s.charCodeAt(i) >= 48 && s.charCodeAt(i) <= 57) i++;
+      if (i === 0) return 0;
+      c = s.charCodeAt(i);
+      if (c !== 0x2e && c !== 0x29) return 0;
+      i++;
+    }
+    return isSpace(s.charCodeAt(i)) ? skipSpace(s, i) : 0;
+  }
+
+  // Reads the lines into parallel arrays: names, connector flags and offsets (connector column or indent).
+  function readRows(text, ascii) {
+    var rows = { names: [], connectors: [], offsets: [] };
+    var n = text.length;
+    var lf = text.indexOf('\n');
+    var cr = text.indexOf('\r');
+    var pos = 0;
+    for (;;) {
+      // Each search resumes where the last one stopped, so lines are found in one pass.
+      if (lf !== -1 && lf < pos) lf = text.indexOf('\n', pos);
+      if (cr !== -1 && cr < pos) cr = text.indexOf('\r', pos);
+      var end;
+      var after;
+      if (lf === -1 && cr === -1) {
+        end = n;
+        after = -1;
+      } else if (cr === -1 || (lf !== -1 && lf < cr)) {
+        end = lf;
+        after = lf + 1;
+      } else {
+        end = cr;
+        after = text.charCodeAt(cr + 1) === 10 ? cr + 2 : cr + 1;
+      }
+      readRow(text.slice(pos, end), ascii, rows);
+      if (after === -1) break;
+      pos = after;
+    }
+    return rows;
+  }
+
+  function readRow(raw, ascii, rows) {
+    var lead = skipSpace(raw, 0);
+    if (lead === raw.length) return;
+    var line = raw;
+    if (line.indexOf('\t') !== -1) {
+      line = line.replace(TAB_RE, '    ');
+      lead = skipSpace(line, 0);
+    }
+    line = line.trimEnd();
+    var connector = false;
+    var offset = 0;
+    var rest;
+    var col = ascii ? line.search(CONNECTOR_RE) : -1;
+    if (col !== -1) {
+      connector = true;
+      offset = col;
+      var from = col + 1;
+      while (from < line.length && isRule(line.charCodeAt(from))) from++;
+      rest = line.slice(from);
+    } else {
+      offset = lead;
+      rest = line.slice(offset);
+    }
+    var marker = markerLength(rest);
+    if (marker > 0) rest = rest.slice(marker);
+    var name = rest.trim();
+    if (name === '') return;
+    rows.names.push(name);
+    rows.connectors.push(connector);
+    rows.offsets.push(offset);
+  }
+
+  function levelsOf(rows, ascii) {
+    var count = rows.names.length;
+    var unit = 0;
+    var i;
+    for (i = 0; i < count; i++) {
+      var o = rows.offsets[i];
+      if (o > 0 && (!ascii || rows.connectors[i]) && (unit === 0 || o < unit)) unit = o;
+    }
+    if (unit === 0) unit = ascii ? 4 : 2;
+    var levels = new Array(count);
+    for (i = 0; i < count; i++) {
+      if (ascii) levels[i] = rows.connectors[i] ? Math.floor((2 * rows.offsets[i] + unit) / (2 * unit)) : 0;
+      else levels[i] = Math.floor(rows.offsets[i] / unit);
+    }
+    return levels;
+  }
+
+  function hasRootLine(rows, ascii) {
+    var count = rows.names.length;
+    if (count === 1) return true;
+    if (ascii) return !rows.connectors[0];
+    if (rows.offsets[0] !== 0) return false;
+    for (var i = 1; i < count; i++) {
+      if (rows.offsets[i] > 0) return true;
+    }
+    return false;
+  }
+
+  function nodeFromRowName(name) {
+    var end = name.length;
+    while (end > 0) {
+      var c = name.charCodeAt(end - 1);
+      if (c !== 0x2f && c !== 0x5c) break;
+      end--;
+    }
+    var folder = end < name.length;
+    return node(end > 0 ? name.slice(0, end) : 'untitled', folder ? FOLDER : FILE);
+  }
+
+  function parseTextTree(text) {
+    if (typeof text !== 'string') return null;
+    var ascii = CONNECTOR_RE.test(text);
+    var rows = readRows(text, ascii);
+    var count = rows.names.length;
+    if (count === 0) return null;
+    var levels = levelsOf(rows, ascii);
+    var rooted = hasRootLine(rows, ascii);
+    var base = rooted ? nodeFromRowName(rows.names[0]) : node('nestwork', FOLDER);
+
+    // Slot map by level: the latest node at each level with its depth; null marks an entry dropped
+    // for lying too deep, so that its own entries are dropped too. Levels from `filled` on are empty.
+    var slotNodes = [];
+    var slotDepths = [];
+    var filled = 0;
+    for (var i = rooted ? 1 : 0; i < count; i++) {
+      var level = levels[i];
+      var parent = base;
+      var parentDepth = 0;
+      if (level > 0 && level - 1 < filled && slotNodes[level - 1] !== undefined) {
+        parent = slotNodes[level - 1];
+        parentDepth = slotDepths[level - 1];
+      }
+      var child = null;
+      if (parent !== null && parentDepth < MAX_DEPTH) {
+        child = nodeFromRowName(rows.names[i]);
+        parent.children.push(child);
+      }
+      while (filled < level) {
+        slotNodes[filled] = undefined;
+        slotDepths[filled] = 0;
+        filled++;
+      }
+      slotNodes[level] = child;
+      slotDepths[level] = parentDepth + 1;
+      filled = level + 1;
+    }
+
+    walk(base, function (n) {
+      if (n.children.length > 0) n.type = FOLDER;
+    });
+    return base;
+  }
+
+  function isRecord(value) {
+    return typeof value === 'object' && value !== null;
+  }
+
+  function nameFrom(value) {
+    var raw = value.name;
+    if (raw === undefined || raw === null) raw = value.title;
+    var name = '';
+    if (typeof raw === 'string') name = raw.trim();
+    else if (typeof raw === 'number' || typeof raw === 'boolean') name = String(raw).trim();
+    return name === '' ? 'untitled' : name;
+  }
+
+  function normalizeDoc(value, keepIds) {
+    var source = value;
+    if (isRecord(value)) {
+      var r = value.root;
+      if (r !== undefined && r !== null && r !== false && r !== 0 && r !== '') source = r;
+    }
+    if (!isRecord(source)) return null;
+    var taken = keepIds === true ? new Set() : null;
+
+    function idFor(record) {
+      var id = record.id;
+      if (taken === null) return uid();
+      if (typeof id !== 'string' || id === '' || taken.has(id)) {
+        do id = uid(); while (taken.has(id));
+      }
+      taken.add(id);
+      return id;
+    }
+
+    // Recursion is bounded: nothing below MAX_DEPTH is converted.
+    function convert(record, depth) {
+      var name = nameFrom(record);
+      var type = record.type === FILE ? FILE : FOLDER;
+      var id = idFor(record);
+      var note = typeof record.note === 'string' ? record.note : '';
+      var children = [];
+      var list = record.children;
+      if (Array.isArray(list) && depth < MAX_DEPTH) {
+        for (var i = 0; i < list.length; i++) {
+          if (isRecord(list[i])) children.push(convert(list[i], depth + 1));
+        }
+      }
+      if (children.length > 0) type = FOLDER;
+      return makeNode(id, name, type, note, children);
+    }
+
+    return { version: 1, root: convert(source, 0) };
+  }
+
+  function parseDocText(text) {
+    if (typeof text !== 'string') return null;
+    var trimmed = text.trim();
+    if (trimmed === '') return null;
+    var first = trimmed.charCodeAt(0);
+    if (first === 0x7b || first === 0x5b) {
+      var value;
+      var parsed = true;
+      try {
+        value = JSON.parse(trimmed);
+      } catch (err) {
+        parsed = false;
+      }
+      if (parsed) {
+        var doc = normalizeDoc(value);
+        if (doc) return doc;
+      }
+    }
+    var root = parseTextTree(trimmed);
+    return root ? { version: 1, root: root } : null;
+  }
+
+  var TreeModel = {
+    FOLDER: FOLDER,
+    FILE: FILE,
+    uid: uid,
+    node: node,
+    starterDoc: starterDoc,
+    walk: walk,
+    find: find,
+    pathOf: pathOf,
+    countStats: countStats,
+    indent: indent,
+    outdent: outdent,
+    toAscii: toAscii,
+    toIndented: toIndented,
+    toMarkdown: toMarkdown,
+    toPaths: toPaths,
+    toPlainJson: toPlainJson,
+    parseTextTree: parseTextTree,
+    normalizeDoc: normalizeDoc,
+    parseDocText: parseDocText
+  };
+
+  host.TreeModel = TreeModel;
+  if (typeof module === 'object' && module !== null && typeof module.exports === 'object') module.exports = TreeModel;
+})(typeof globalThis !== 'undefined' ? globalThis : this);

@@ -1,0 +1,280 @@
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+const TM = require('../../app/assets/tree-model.js');
+const { shape, allNodes } = require('./tree.js');
+
+const read = (lines) => TM.parseDocText(lines.join('\n'));
+const readShape = (lines) => shape(read(lines).root);
+
+test('worked examples read into the expected trees', async (t) => {
+  const cases = [
+    [['my-project/', '├── src/', '│   └── index.ts', '└── package.json'],
+      { 'my-project/': [{ 'src/': ['index.ts'] }, 'package.json'] }],
+    [['├── a', '│   └── b', '└── c'], { 'nestwork/': [{ 'a/': ['b'] }, 'c'] }],
+    [['proj', '├─ a', '│  ╰─ b', '╰─ c'], { 'proj/': [{ 'a/': ['b'] }, 'c'] }],
+    [['proj', '├-- a', '│   └–– b', '└── - c'], { 'proj/': [{ 'a/': ['b'] }, 'c'] }],
+    [['root', '├── a', '│   ├── b', '│     ├── c', '│       ├── d'], { 'root/': [{ 'a/': [{ 'b/': ['c', 'd'] }] }] }],
+    [['project/', '  ├── a', '  │   └── b', '  └── c'], { 'project/': ['a', 'b', 'c'] }],
+    [['web/', '  src/', '    main.ts', '  README.md'], { 'web/': [{ 'src/': ['main.ts'] }, 'README.md'] }],
+    [['- web/', '  - src/', '    - main.ts', '  - README.md'], { 'web/': [{ 'src/': ['main.ts'] }, 'README.md'] }],
+    [['1. a', '2. b', '   1) c'], { 'a/': [{ 'b/': ['c'] }] }],
+    [['a', 'b/', 'c'], { 'nestwork/': ['a', 'b/', 'c'] }],
+    [['root', '  a', '      b', '    c'], { 'root/': [{ 'a/': ['c'] }, 'b'] }],
+    [['root', '  a.txt', '    b'], { 'root/': [{ 'a.txt/': ['b'] }] }],
+  ];
+  for (const [lines, expected] of cases) {
+    await t.test(lines.join(' | '), () => {
+      const doc = read(lines);
+      assert.equal(doc.version, 1);
+      assert.deepEqual(shape(doc.root), expected);
+    });
+  }
+});
+
+test('single lines, blank lines, line ends and tabs', async (t) => {
+  const cases = [
+    ['a lone file is a root file', ['README.md'], 'README.md'],
+    ['a lone folder is an empty root folder', ['src/'], 'src/'],
+    ['blank and whitespace-only lines are ignored', ['root', '', '  \t ', '  a', '', '    b', '\t'], { 'root/': [{ 'a/': ['b'] }] }],
+    ['a tab counts as four spaces', ['root', '\tsrc', '\t\tmain.c', '\tdocs'], { 'root/': [{ 'src/': ['main.c'] }, 'docs'] }],
+    ['a tab inside a name becomes four spaces', ['a\tb'], 'a    b'],
+    ['text-mode root line with a later row at indent 0', ['a', '  b', 'c', '  d'], { 'a/': ['b', { 'c/': ['d'] }] }],
+    ['uniform indentation is lost to the initial trim', ['  a', '  b', '  c'], { 'a/': ['b', 'c'] }],
+    ['full paths read as a flat list', ['web/', 'web/src/', 'web/src/main.ts'], { 'nestwork/': ['web/', 'web/src/', 'web/src/main.ts'] }],
+    ['invalid JSON is read as a text tree', ['{', '  "name": "x",', '}'], { '{/': ['"name": "x",', '}'] }],
+    ['a JSON record whose root is a string is no document', ['{"root": "x"}'], '{"root": "x"}'],
+    ['ascii drawing without connector characters stays in text mode',
+      ['root', '|-- a', '|   `-- b', '`-- c'], { 'nestwork/': ['root', '|-- a', '|   `-- b', '`-- c'] }],
+    ['a spacer line in ASCII mode is an entry at level 0', ['r/', '├── a', '│', '└── b'], { 'r/': ['a', '│', 'b'] }],
+  ];
+  for (const [title, lines, expected] of cases) {
+    await t.test(title, () => assert.deepEqual(readShape(lines), expected));
+  }
+  await t.test('CR and CRLF line ends read as line feeds', () => {
+    const expected = { 'root/': [{ 'a/': ['b'] }, 'c'] };
+    assert.deepEqual(shape(TM.parseDocText('root\r\n  a\r    b\r\n  c').root), expected);
+    assert.deepEqual(shape(TM.parseDocText('root\r\r\n  a\n\r    b\r  c\r\n').root), expected);
+  });
+  await t.test('read directly, uniform indentation gives a top folder', () => {
+    assert.deepEqual(shape(TM.parseTextTree('  a\n  b\n  c')), { 'nestwork/': ['a', 'b', 'c'] });
+  });
+});
+
+test('names: rules after connectors, list markers and slashes', async (t) => {
+  const names = (lines) => TM.parseDocText(lines.join('\n')).root.children.map((c) => [c.name, c.type]);
+  const cases = [
+    ['rule run and marker after a connector', ['r/', '├── -x', '├── 1. intro.md', '├──── — y', '└── * y'],
+      [['x', 'file'], ['intro.md', 'file'], ['— y', 'file'], ['y', 'file']]],
+    ['box horizontals and en dashes at a name start go with the rule', ['r/', '├──–─-a', '└── ──b'], [['a', 'file'], ['b', 'file']]],
+    ['text mode: a marker needs whitespace after it', ['r', '  -c', '  * a', '  + b', '  3.x', '  12) y', '  -', '  - '],
+      [['-c', 'file'], ['a', 'file'], ['b', 'file'], ['3.x', 'file'], ['y', 'file'], ['-', 'file'], ['-', 'file']]],
+    ['only one marker is removed', ['r', '  - - a', '  1. 2. b'], [['- a', 'file'], ['2. b', 'file']]],
+    ['a space before the slash stays in the name', ['r', '  docs /', '  x\\', '  ///', '  a\\/\\'],
+      [['docs ', 'folder'], ['x', 'folder'], ['untitled', 'folder'], ['a', 'folder']]],
+    ['whitespace set: no-break and ideographic spaces trim, zero-width space and NEL do not',
+      ['r', '  \u00a0a\u3000', '  \u200bb', '  c\u0085', '  \u2028d\ufeff'],
+      [['a', 'file'], ['\u200bb', 'file'], ['c\u0085', 'file'], ['d', 'file']]],
+  ];
+  for (const [title, lines, expected] of cases) {
+    await t.test(title, () => assert.deepEqual(names(lines), expected));
+  }
+});
+
+test('texts that hold no entry give null', () => {
+  for (const text of ['', '   ', '\n\t\r\n', '├──', '├──\n└── -\n  ╰─ – ', 42, null, undefined, {}]) {
+    assert.equal(TM.parseDocText(text), null, JSON.stringify(text));
+  }
+  for (const text of ['', '\n\n', ' \n└──\n\t', null]) {
+    assert.equal(TM.parseTextTree(text), null, JSON.stringify(text));
+  }
+});
+
+test('every node read from text is new, with an empty note and unique ids', () => {
+  const a = TM.parseDocText('web/\n├── src/\n│   └── main.ts\n└── README.md');
+  const b = TM.parseDocText('web/\n├── src/\n│   └── main.ts\n└── README.md');
+  const ids = [...allNodes(a.root), ...allNodes(b.root)].map((n) => n.id);
+  assert.equal(new Set(ids).size, ids.length);
+  for (const n of allNodes(a.root)) {
+    assert.deepEqual(Object.keys(n), ['id', 'name', 'type', 'note', 'children']);
+    assert.equal(n.note, '');
+  }
+});
+
+test('normalizeDoc: sources, names, types, notes and children', async (t) => {
+  const plain = (value) => {
+    const doc = TM.normalizeDoc(value);
+    return doc && shape(doc.root);
+  };
+  const cases = [
+    ['a plan document', { version: 1, root: { name: 'a', type: 'folder', children: [{ name: 'b', type: 'file' }] } }, { 'a/': ['b'] }],
+    ['a bare node record', { name: 'x', type: 'file' }, 'x'],
+    ['a falsy root member means the value itself', { root: 0, name: 'self' }, 'self/'],
+    ['an empty-string root member means the value itself', { root: '', title: 'self' }, 'self/'],
+    ['missing type is a folder, "File" is a folder', { name: 'r', children: [{ name: 'a' }, { name: 'b', type: 'File' }] }, { 'r/': ['a/', 'b/'] }],
+    ['a file record with children is a folder', { name: 'r', type: 'file', children: [{ name: 'c', type: 'file' }] }, { 'r/': ['c'] }],
+    ['title is used when name is missing or null', { name: null, title: ' T ', type: 'file' }, 'T'],
+    ['an empty name does not fall back to title', { name: '  ', title: 'T', type: 'file' }, 'untitled'],
+    ['numbers and booleans as names', { name: 12.5, children: [{ name: false, type: 'file' }, { title: 0, type: 'file' }] }, { '12.5/': ['false', '0'] }],
+    ['a record or a list as name gives untitled', { name: { a: 1 }, children: [{ name: [1, 2], type: 'file' }] }, { 'untitled/': ['untitled'] }],
+    ['non-records among children are dropped', { name: 'r', children: [null, 3, 'x', true, { name: 'k', type: 'file' }] }, { 'r/': ['k'] }],
+    ['children of another kind are ignored', { name: 'r', children: { name: 'x' } }, 'r/'],
+    ['a list gives an empty untitled folder', [{ name: 'a' }], 'untitled/'],
+  ];
+  for (const [title, value, expected] of cases) {
+    await t.test(title, () => assert.deepEqual(plain(value), expected));
+  }
+  await t.test('values that hold no record give null', () => {
+    for (const value of [null, undefined, 3, 'text', true, false, { root: 'x' }, { root: 5 }, { root: true }]) {
+      assert.equal(TM.normalizeDoc(value), null, JSON.stringify(value));
+    }
+  });
+  await t.test('notes are kept verbatim only when strings', () => {
+    const doc = TM.normalizeDoc({ name: 'r', note: '  two\nlines ', children: [{ name: 'a', type: 'file', note: 5 }] });
+    assert.equal(doc.root.note, '  two\nlines ');
+    assert.equal(doc.root.children[0].note, '');
+  });
+  await t.test('result holds the five members in order and version 1', () => {
+    const doc = TM.normalizeDoc({ version: 7, extra: 1, root: { name: 'r', id: 'keep', type: 'file', size: 3 } });
+    assert.deepEqual(Object.keys(doc), ['version', 'root']);
+    assert.equal(doc.version, 1);
+    assert.deepEqual(Object.keys(doc.root), ['id', 'name', 'type', 'note', 'children']);
+    assert.notEqual(doc.root.id, 'keep');
+  });
+});
+
+test('normalizeDoc keeps at most 81 levels', () => {
+  const chain = (levels) => {
+    let rec = { name: 'd' + (levels - 1), type: 'file' };
+    for (let d = levels - 2; d >= 0; d--) rec = { name: 'd' + d, children: [rec] };
+    return rec;
+  };
+  assert.equal(TM.countStats(TM.normalizeDoc(chain(81)).root).depth, 81);
+  const cut = TM.normalizeDoc(chain(82)).root;
+  assert.equal(TM.countStats(cut).depth, 81);
+  let n = cut;
+  while (n.children.length) n = n.children[0];
+  assert.equal(n.name, 'd80');
+  assert.equal(n.type, 'folder');
+});
+
+test('keepIds keeps stored ids only while they stay unique', () => {
+  const stored = {
+    version: 1,
+    root: {
+      id: 'r', name: 'r', type: 'folder', note: '', children: [
+        { id: 'a', name: 'a', type: 'file', note: 'n', children: [] },
+        { id: 'a', name: 'dup', type: 'file', note: '', children: [] },
+        { id: '', name: 'empty', type: 'file', note: '', children: [] },
+        { id: 7, name: 'number', type: 'file', note: '', children: [] },
+        { name: 'missing', type: 'file' },
+        { id: 'b', name: 'b', type: 'file', note: '', children: [] },
+      ],
+    },
+  };
+  const kept = TM.normalizeDoc(stored, true).root;
+  assert.equal(kept.id, 'r');
+  const ids = kept.children.map((c) => c.id);
+  assert.equal(ids[0], 'a');
+  assert.equal(ids[5], 'b');
+  for (const i of [1, 2, 3, 4]) assert.match(ids[i], /^n[0-9a-z]+$/);
+  assert.equal(new Set([kept.id, ...ids]).size, 7);
+  assert.equal(kept.children[0].note, 'n');
+
+  const fresh = TM.normalizeDoc(stored).root;
+  assert.notEqual(fresh.id, 'r');
+  assert.ok(fresh.children.every((c) => !['a', 'b'].includes(c.id)));
+  assert.deepEqual(shape(fresh), shape(kept));
+});
+
+test('parseDocText reads JSON first and falls back to text', () => {
+  const doc = TM.parseDocText('  {"version":1,"root":{"name":"web","type":"folder","children":[{"name":"a","type":"file","note":"hi"}]}}\n');
+  assert.deepEqual(shape(doc.root), { 'web/': ['a'] });
+  assert.equal(doc.root.children[0].note, 'hi');
+  // A list parses as JSON; it is no plan, yet normalizeDoc makes a folder of it.
+  assert.deepEqual(shape(TM.parseDocText('[1, 2]').root), 'untitled/');
+  // "[" that does not parse is a text line.
+  assert.deepEqual(shape(TM.parseDocText('[draft]\n  notes.md').root), { '[draft]/': ['notes.md'] });
+});
+
+test('text entries deeper than depth 80 are dropped with what lies under them', async (t) => {
+  const depthOf = (root) => TM.countStats(root).depth - 1;
+  await t.test('an indented chain of 100 levels keeps depths 0 to 80', () => {
+    const lines = Array.from({ length: 101 }, (_, i) => ' '.repeat(i) + 'd' + i);
+    const root = TM.parseTextTree(lines.join('\n'));
+    assert.equal(depthOf(root), 80);
+    assert.equal(allNodes(root).length, 81);
+  });
+  await t.test('after the cut, shallower entries are placed again', () => {
+    const lines = Array.from({ length: 90 }, (_, i) => ' '.repeat(i) + 'd' + i);
+    lines.push(' '.repeat(79) + 'back79', ' '.repeat(80) + 'under79', ' '.repeat(81) + 'too-deep', ' gone-up');
+    const root = TM.parseTextTree(lines.join('\n'));
+    assert.equal(depthOf(root), 80);
+    const byName = new Map(allNodes(root).map((n) => [n.name, n]));
+    assert.deepEqual(byName.get('back79').children.map((c) => c.name), ['under79']);
+    assert.ok(!byName.has('too-deep') && !byName.has('d81'));
+    assert.equal(root.children.at(-1).name, 'gone-up');
+    // d79 lies at depth 79 and keeps d80; d80 keeps nothing.
+    assert.equal(byName.get('d80').children.length, 0);
+    assert.equal(byName.get('d80').type, 'file');
+  });
+  await t.test('a jump past the cut still lands at the base', () => {
+    const lines = Array.from({ length: 85 }, (_, i) => ' '.repeat(i) + 'd' + i);
+    lines.push(' '.repeat(200) + 'far');
+    assert.equal(TM.parseTextTree(lines.join('\n')).children.at(-1).name, 'far');
+  });
+});
+
+test('a 20,000-line staircase of about 200 million characters is read', () => {
+  const parts = [];
+  for (let i = 0; i < 20000; i++) parts.push(' '.repeat(i) + 'level-' + i);
+  const text = parts.join('\n');
+  assert.ok(text.length > 200e6);
+  const doc = TM.parseDocText(text);
+  const stats = TM.countStats(doc.root);
+  assert.deepEqual(stats, { folders: 80, files: 1, depth: 81 });
+  assert.equal(doc.root.name, 'level-0');
+});
+
+test('an ASCII tree drawn 10,000 levels deep is read', () => {
+  const parts = ['top/'];
+  let prefix = '';
+  for (let i = 1; i <= 10000; i++) {
+    parts.push(prefix + '└── level-' + i + '/');
+    prefix += '    ';
+  }
+  const doc = TM.parseDocText(parts.join('\n'));
+  assert.deepEqual(TM.countStats(doc.root), { folders: 81, files: 0, depth: 81 });
+  assert.ok(TM.toPlainJson(doc.root).length > 0);
+});
+
+test('deeply nested JSON is read without exceptions', () => {
+  const depth = 100000;
+  const deep = '{"name":"x","children":['.repeat(depth) + '{"name":"leaf"}' + ']}'.repeat(depth);
+  assert.equal(TM.countStats(TM.parseDocText(deep).root).depth, 81);
+  const list = '['.repeat(depth) + ']'.repeat(depth);
+  assert.deepEqual(shape(TM.parseDocText(list).root), 'untitled/');
+});
+
+test('real output of GNU tree and exa reads back', async (t) => {
+  // `tree --noreport -F demo` and `exa --tree --classify demo` of one small folder. GNU tree continues
+  // a non-last entry with "│" and two no-break spaces; exa draws three columns per level.
+  const expected = {
+    'demo/': [
+      { 'docs/': ['guide.md', { 'img/': ['logo.png'] }] },
+      'package.json',
+      { 'src/': [{ 'lib/': ['util.js'] }, 'main.js'] },
+      { 'tests/': ['main.test.js'] },
+    ],
+  };
+  const cases = [['gnu-tree.txt', '\u2502\u00a0\u00a0 '], ['exa-tree.txt', '\u2502  \u251c']];
+  for (const [file, drawing] of cases) {
+    await t.test(file, () => {
+      const text = fs.readFileSync(path.join(__dirname, 'fixtures', file), 'utf8');
+      assert.ok(text.includes(drawing));
+      assert.deepEqual(shape(TM.parseDocText(text).root), expected);
+    });
+  }
+});

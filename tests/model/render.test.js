@@ -1,0 +1,155 @@
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const TM = require('../../app/assets/tree-model.js');
+const { build } = require('./tree.js');
+
+// web/ holding src/ (main.ts, empty util/) and README.md with a note.
+function exampleTree() {
+  const root = build({ 'web/': [{ 'src/': ['main.ts', { 'util/': [] }] }, 'README.md'] }, TM);
+  root.children[1].note = 'Start here';
+  return root;
+}
+
+test('the example renders line by line in the four line forms', () => {
+  const rows = [
+    // ASCII tree, indented, Markdown list, full paths
+    ['web/', 'web/', '- web/', 'web/'],
+    ['├── src/', '  src/', '  - src/', 'web/src/'],
+    ['│   ├── main.ts', '    main.ts', '    - main.ts', 'web/src/main.ts'],
+    ['│   └── util/', '    util/', '    - util/', 'web/src/util/'],
+    ['└── README.md', '  README.md', '  - README.md', 'web/README.md'],
+  ];
+  const root = exampleTree();
+  const forms = [TM.toAscii, TM.toIndented, TM.toMarkdown, TM.toPaths];
+  forms.forEach((render, column) => {
+    assert.deepEqual(render(root).split('\n'), rows.map((r) => r[column]), render.name);
+  });
+});
+
+test('the example renders as plain JSON line by line', () => {
+  const lines = [
+    [0, '{'], [2, '"version": 1,'], [2, '"root": {'], [4, '"name": "web",'], [4, '"type": "folder",'],
+    [4, '"children": ['], [6, '{'], [8, '"name": "src",'], [8, '"type": "folder",'], [8, '"children": ['],
+    [10, '{'], [12, '"name": "main.ts",'], [12, '"type": "file"'], [10, '},'], [10, '{'], [12, '"name": "util",'],
+    [12, '"type": "folder"'], [10, '}'], [8, ']'], [6, '},'], [6, '{'], [8, '"name": "README.md",'],
+    [8, '"type": "file",'], [8, '"note": "Start here"'], [6, '}'], [4, ']'], [2, '}'], [0, '}'],
+  ];
+  const text = TM.toPlainJson(exampleTree());
+  assert.deepEqual(text.split('\n'), lines.map(([width, rest]) => ' '.repeat(width) + rest));
+});
+
+test('no text ends with a line break, none holds a carriage return, ids appear nowhere', () => {
+  const root = exampleTree();
+  for (const render of [TM.toAscii, TM.toIndented, TM.toMarkdown, TM.toPaths, TM.toPlainJson]) {
+    const text = render(root);
+    assert.ok(!text.endsWith('\n') && !text.includes('\r'), render.name);
+    assert.ok(!text.includes(root.id) && !text.includes(root.children[0].id), render.name);
+  }
+  assert.ok(!TM.toAscii(root).includes('Start here'));
+});
+
+test('root file and empty root folder', () => {
+  const file = TM.node('README.md', TM.FILE);
+  const empty = TM.node('web', TM.FOLDER);
+  const cases = [
+    [TM.toAscii, 'README.md', 'web/'],
+    [TM.toIndented, 'README.md', 'web/'],
+    [TM.toPaths, 'README.md', 'web/'],
+    [TM.toMarkdown, '- README.md', '- web/'],
+  ];
+  for (const [render, forFile, forFolder] of cases) {
+    assert.equal(render(file), forFile, render.name);
+    assert.equal(render(empty), forFolder, render.name);
+  }
+  assert.deepEqual(JSON.parse(TM.toPlainJson(file)), { version: 1, root: { name: 'README.md', type: 'file' } });
+  file.note = 'read me';
+  assert.deepEqual(JSON.parse(TM.toPlainJson(file)).root, { name: 'README.md', type: 'file', note: 'read me' });
+  assert.deepEqual(JSON.parse(TM.toPlainJson(empty)).root, { name: 'web', type: 'folder' });
+});
+
+test('continuations: four spaces under a last child, "│   " under the others', () => {
+  const root = build({ 'web/': [{ 'src/': ['main.ts', { 'util/': ['deep.ts'] }] }, { 'b/': [{ 'c/': ['d'] }] }] }, TM);
+  assert.deepEqual(TM.toAscii(root).split('\n'), [
+    'web/',
+    '├── src/',
+    '│   ├── main.ts',
+    '│   └── util/',
+    '│       └── deep.ts',
+    '└── b/',
+    '    └── c/',
+    '        └── d',
+  ]);
+});
+
+test('files are never descended into', () => {
+  const root = build({ 'r/': ['a', 'b'] }, TM);
+  root.children[0].children.push(TM.node('hidden', TM.FILE));
+  for (const render of [TM.toAscii, TM.toIndented, TM.toMarkdown, TM.toPaths, TM.toPlainJson]) {
+    assert.ok(!render(root).includes('hidden'), render.name);
+  }
+});
+
+test('indented unit: a tab, empty or absent', () => {
+  const root = build({ 'r/': [{ 'a/': ['b'] }] }, TM);
+  assert.equal(TM.toIndented(root, '\t'), 'r/\n\ta/\n\t\tb');
+  assert.equal(TM.toIndented(root, ''), 'r/\n  a/\n    b');
+  assert.equal(TM.toIndented(root), 'r/\n  a/\n    b');
+});
+
+test('names are written unchanged; JSON escapes only what it must', () => {
+  const root = build({ 'a/b/': ['c "q" \\ é/ü\u2028.txt'] }, TM);
+  root.children[0].note = 'tab\there\nline \u0001\u001f\b\f\r';
+  assert.equal(TM.toPaths(root), 'a/b/\na/b/c "q" \\ é/ü\u2028.txt');
+  const json = TM.toPlainJson(root);
+  assert.ok(json.includes('"name": "c \\"q\\" \\\\ é/ü\u2028.txt"'));
+  assert.ok(json.includes('"note": "tab\\there\\nline \\u0001\\u001f\\b\\f\\r"'));
+  assert.equal(JSON.parse(json).root.children[0].note, root.children[0].note);
+});
+
+test('plain JSON equals the standard two-space layout of the reduced tree', () => {
+  const doc = TM.starterDoc();
+  doc.root.children[0].note = 'code';
+  doc.root.children.push(TM.node('empty', TM.FOLDER));
+  const reduce = (n) => Object.assign(
+    { name: n.name, type: n.type },
+    n.note ? { note: n.note } : {},
+    n.type === TM.FOLDER && n.children.length ? { children: n.children.map(reduce) } : {},
+  );
+  assert.equal(TM.toPlainJson(doc.root), JSON.stringify({ version: 1, root: reduce(doc.root) }, null, 2));
+});
+
+test('the ASCII tree drops whitespace at the very end only', () => {
+  const root = build({ 'r/': ['a', 'b'] }, TM);
+  root.children[1].name = 'b\u3000 ';
+  root.children[0].name = 'a ';
+  assert.equal(TM.toAscii(root), 'r/\n├── a \n└── b');
+});
+
+test('renderings are pure', () => {
+  const root = exampleTree();
+  const before = JSON.stringify(root);
+  for (const render of [TM.toAscii, TM.toIndented, TM.toMarkdown, TM.toPaths, TM.toPlainJson]) render(root);
+  assert.equal(JSON.stringify(root), before);
+});
+
+test('walks and renderings do not depend on the call stack', () => {
+  // 4,000 levels: beyond what JSON.stringify and recursive walkers manage here.
+  const levels = 4000;
+  let root = TM.node('leaf', TM.FILE);
+  for (let i = 0; i < levels; i++) root = TM.node('d', TM.FOLDER, [root]);
+  const leaf = TM.find(root, leafOf(root).id);
+  assert.equal(leaf.depth, levels);
+  assert.equal(TM.pathOf(leaf), 'd/'.repeat(levels) + 'leaf');
+  assert.deepEqual(TM.countStats(root), { folders: levels, files: 1, depth: levels + 1 });
+  const ascii = TM.toAscii(root).split('\n');
+  assert.equal(ascii.length, levels + 1);
+  assert.equal(ascii.at(-1), ' '.repeat(4 * (levels - 1)) + '└── leaf');
+  assert.equal(TM.toPaths(root).split('\n').at(-1), 'd/'.repeat(levels) + 'leaf');
+});
+
+function leafOf(root) {
+  let n = root;
+  while (n.children.length) n = n.children[0];
+  return n;
+}

@@ -1,0 +1,95 @@
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+const TM = require('../../app/assets/tree-model.js');
+const { loadTemplates, runScripts } = require('./load.js');
+const { shape, allNodes } = require('./tree.js');
+
+const Templates = loadTemplates();
+
+// The trees as listed for the catalogue, one Markdown list per template id.
+function listedTrees() {
+  const text = fs.readFileSync(path.join(__dirname, 'fixtures/template-trees.md'), 'utf8');
+  const trees = {};
+  for (const section of text.split('\n## ').slice(1)) {
+    const [id, ...lines] = section.split('\n');
+    trees[id] = TM.parseDocText(lines.join('\n')).root;
+  }
+  return trees;
+}
+
+test('the catalogue: four records in order with their titles and summaries', () => {
+  assert.ok(Array.isArray(Templates));
+  assert.deepEqual(Templates.map((t) => [t.id, t.name, t.summary]), [
+    ['next-app', 'Next.js app', 'App Router with TypeScript, route groups, API route, components, lib and tests'],
+    ['android-app', 'Android app', 'Kotlin with Jetpack Compose, Gradle Kotlin DSL and a version catalog'],
+    ['monorepo', 'pnpm monorepo', 'apps and packages with Turborepo, shared config, Prisma and GitHub Actions'],
+    ['sample', 'Sample project', 'The small demo tree the planner opens with'],
+  ]);
+  for (const t of Templates) assert.deepEqual(Object.keys(t), ['id', 'name', 'summary', 'text']);
+});
+
+test('published on the global object only, calling nothing', () => {
+  const context = runScripts(['templates.js']);
+  assert.deepEqual(Object.keys(context), ['Templates']);
+  const exported = require('../../app/assets/templates.js');
+  assert.deepEqual(exported, {});
+});
+
+test('each text is the ASCII tree of the listed tree, with the listed statistics', () => {
+  const trees = listedTrees();
+  const stats = {
+    'next-app': { folders: 10, files: 16, depth: 5 },
+    'android-app': { folders: 20, files: 18, depth: 11 },
+    monorepo: { folders: 16, files: 24, depth: 6 },
+    sample: { folders: 6, files: 8, depth: 4 },
+  };
+  for (const t of Templates) {
+    assert.equal(t.text, TM.toAscii(trees[t.id]), t.id);
+    const doc = TM.parseDocText(t.text);
+    assert.deepEqual(shape(doc.root), shape(trees[t.id]), t.id);
+    assert.deepEqual(TM.countStats(doc.root), stats[t.id], t.id);
+    assert.equal(TM.toAscii(doc.root), t.text, t.id);
+    assert.ok(!t.text.includes('\r') && !t.text.endsWith('\n'), t.id);
+    for (const n of allNodes(doc.root)) {
+      if (n.type === TM.FOLDER) assert.ok(n.children.length > 0, `${t.id}: ${n.name} is empty`);
+    }
+  }
+});
+
+test('roots, literal names, and the sample equals the starter plan', () => {
+  const roots = Templates.map((t) => TM.parseDocText(t.text).root.name);
+  assert.deepEqual(roots, ['next-app', 'android-app', 'monorepo', 'my-project']);
+  const sample = Templates.find((t) => t.id === 'sample');
+  assert.equal(sample.text, TM.toAscii(TM.starterDoc().root));
+  const names = new Map();
+  for (const t of Templates) {
+    for (const n of allNodes(TM.parseDocText(t.text).root)) names.set(n.name, n.type);
+  }
+  assert.equal(names.get('(marketing)'), 'folder');
+  assert.equal(names.get('.github'), 'folder');
+  assert.equal(names.get('mipmap-anydpi-v26'), 'folder');
+  assert.equal(names.get('gradlew'), 'file');
+});
+
+test('the android tree is drawn to column 36 and read with a level unit of 4', () => {
+  const android = Templates.find((t) => t.id === 'android-app');
+  const columns = android.text.split('\n').map((line) => line.search(/[├└]/)).filter((c) => c >= 0);
+  assert.equal(Math.max(...columns), 36);
+  const deepest = TM.parseDocText(android.text).root.children[0].children[0].children[0].children[0].children[0]
+    .children[0].children[0].children[2].children[0];
+  assert.equal(deepest.name, 'theme');
+  assert.deepEqual(deepest.children.map((c) => c.name), ['Color.kt', 'Theme.kt', 'Type.kt']);
+});
+
+test('picking a template twice gives equal trees with different ids', () => {
+  for (const t of Templates) {
+    const a = TM.parseDocText(t.text).root;
+    const b = TM.parseDocText(t.text).root;
+    assert.deepEqual(shape(a), shape(b));
+    const ids = [...allNodes(a), ...allNodes(b)].map((n) => n.id);
+    assert.equal(new Set(ids).size, ids.length);
+  }
+});

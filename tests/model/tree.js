@@ -1,0 +1,33 @@
+'use strict';
+// Compact views of plan trees for assertions: names, types and order, or those plus notes and ids.
+const { FOLDER } = require('../../app/assets/tree-model.js');
+
+// "web/" for a folder, "main.ts" for a file; folders list their children in order.
+function shape(n) {
+  const own = n.type === FOLDER ? n.name + '/' : n.name;
+  return n.children.length ? { [own]: n.children.map(shape) } : own;
+}
+
+// The tree from an outline like { 'web/': ['main.ts', { 'src/': [] }] }, built with the model's own node().
+function build(spec, TM) {
+  if (typeof spec === 'string') {
+    const folder = spec.endsWith('/');
+    return TM.node(folder ? spec.slice(0, -1) : spec, folder ? TM.FOLDER : TM.FILE);
+  }
+  const [key] = Object.keys(spec);
+  const folder = key.endsWith('/');
+  return TM.node(folder ? key.slice(0, -1) : key, folder ? TM.FOLDER : TM.FILE, spec[key].map((c) => build(c, TM)));
+}
+
+function allNodes(root) {
+  const out = [];
+  const stack = [root];
+  while (stack.length) {
+    const n = stack.pop();
+    out.push(n);
+    for (let i = n.children.length - 1; i >= 0; i--) stack.push(n.children[i]);
+  }
+  return out;
+}
+
+module.exports = { shape, build, allNodes };
