@@ -1,0 +1,75 @@
+// Every text the setup program shows. Free of <windows.h>.
+#pragma once
+
+#include <string>
+
+namespace nestwork {
+
+constexpr wchar_t kWindowClassName[] = L"NestworkSetupWindow";
+constexpr wchar_t kUninstallerFileName[] = L"Uninstall.exe";
+constexpr wchar_t kFontFace[] = L"Segoe UI";
+
+constexpr wchar_t kMessageCaption[] = L"Nestwork";
+constexpr wchar_t kCannotStart[] = L"Nestwork Setup could not start.";
+constexpr wchar_t kCannotOpenWindow[] = L"Nestwork Setup could not open its window.";
+
+struct ModeTexts {
+  const wchar_t* windowTitle;
+  const wchar_t* title;
+  const wchar_t* subtitle;
+  const wchar_t* intro;
+  const wchar_t* action;
+  const wchar_t* cancel;
+  const wchar_t* finishedAction;
+};
+
+constexpr ModeTexts kInstallTexts = {
+    L"Nestwork Setup",
+    L"Nestwork",
+    L"Folder and file planner",
+    L"Installs Nestwork for this account only — no administrator rights needed. Start menu and desktop "
+    L"shortcuts are added, and plans you save stay on this PC.",
+    L"Install",
+    L"Cancel",
+    L"Open Nestwork",
+};
+
+constexpr ModeTexts kUninstallTexts = {
+    L"Remove Nestwork",
+    L"Remove Nestwork",
+    L"Uninstall the app",
+    L"This removes Nestwork from this account. Your saved plans are kept in the app folder.",
+    L"Remove",
+    L"Close",
+    L"Close",
+};
+
+constexpr wchar_t kFinishedCancel[] = L"Close";
+
+// Install progress and outcome.
+constexpr wchar_t kNoLocalAppDataInstall[] =
+    L"Windows did not report a local app data folder, so Nestwork cannot install.";
+constexpr wchar_t kCopyingFiles[] = L"Copying files…";
+constexpr wchar_t kCouldNotWriteUninstaller[] = L"Could not write the uninstaller.";
+constexpr wchar_t kCreatingShortcuts[] = L"Creating shortcuts…";
+constexpr wchar_t kRegistering[] = L"Registering the uninstaller…";
+constexpr wchar_t kInstalled[] = L"Installed. Start it from the Start menu, or open it now.";
+
+// Uninstall progress and outcome.
+constexpr wchar_t kNoLocalAppDataUninstall[] =
+    L"Windows did not report a local app data folder, so Nestwork cannot be removed.";
+constexpr wchar_t kRemoving[] = L"Removing Nestwork…";
+
+constexpr wchar_t kShortcutDescription[] = L"Nestwork — folder and file planner";
+constexpr wchar_t kShortcutFileName[] = L"\\Nestwork.lnk";
+constexpr wchar_t kStartMenuBelowRoaming[] = L"\\Microsoft\\Windows\\Start Menu\\Programs";
+
+inline std::wstring CouldNotCreateText(const std::wstring& installFolder) {
+  return L"Could not create " + installFolder + L".";
+}
+
+inline std::wstring RemovedText(const std::wstring& profileFolder) {
+  return L"Nestwork has been removed. Your saved plans were kept in the app folder: " + profileFolder;
+}
+
+}  // namespace nestwork

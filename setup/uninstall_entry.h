@@ -1,0 +1,21 @@
+// The values of the account's uninstall entry for Nestwork, in writing order. Free of <windows.h>.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "setup_paths.h"
+
+namespace nestwork {
+
+constexpr wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Nestwork";
+
+struct UninstallValue {
+  const wchar_t* name;
+  bool isNumber;      // a DWORD holding 1; otherwise a text value
+  std::wstring text;  // stored with its terminating NUL
+};
+
+std::vector<UninstallValue> UninstallEntryValues(const SetupPaths& paths);
+
+}  // namespace nestwork
