@@ -1,0 +1,265 @@
+'use strict';
+// Undo and redo, whole-document replacement, and the page services: toasts, dialogs in both modes,
+// clipboard copy on both paths, and the name cleaner.
+const { test, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const {
+  launchBrowser, outlineDoc, openEditor, readRows, readNames, selectedId, focusedId, text, storedDoc, row,
+  outlineOf, idsOf, toast,
+} = require('./lib/planner-fixtures.js');
+
+const PLAN = outlineDoc(`
+web/
+  src/
+    main.ts
+    util/
+  docs/
+    guide.md
+  README.md
+`);
+
+let browser;
+before(async () => { browser = await launchBrowser(); });
+after(async () => { await browser.close(); });
+
+const click = (page, selector) => page.evaluate((sel) => document.querySelector(sel).click(), selector);
+const undoCount = (page) => page.evaluate(() => {
+  // Undo until the button is disabled, and say how many steps there were.
+  let steps = 0;
+  const button = document.getElementById('btn-undo');
+  while (!button.disabled && steps < 1000) { button.click(); steps += 1; }
+  return steps;
+});
+const currentOutline = async (page) => {
+  await page.evaluate(() => window.dispatchEvent(new Event('pagehide')));
+  return outlineOf((await storedDoc(page)).root);
+};
+
+test('only the last 60 snapshots are kept, and a refused indent or outdent leaves both lists as they were', async () => {
+  const { context, page, errors } = await openEditor(browser, { stored: { doc: PLAN } });
+  await row(page, 'web/src/util').click();
+  // 61 conversions: util ends as a file; the oldest snapshot (util as the original folder) is dropped.
+  await page.evaluate(() => {
+    for (let i = 0; i < 61; i += 1) document.querySelector('#inspector [data-act="toggle-type"]').click();
+  });
+  // Refused: an indent of a first child (main.ts) and an outdent of a child of the root (src).
+  await row(page, 'web/src/main.ts').click();
+  await page.keyboard.press('Tab');
+  assert.equal(await text(page, '#toast'), 'Indent needs a folder directly above it');
+  await row(page, 'web/src').click();
+  await page.keyboard.press('Shift+Tab');
+  assert.equal(await text(page, '#toast'), 'Nothing to outdent into');
+  assert.equal(await page.isDisabled('#btn-redo'), true);
+
+  assert.equal(await undoCount(page), 60);
+  // After 60 undos util is a file again: the state after the first conversion, not the original folder.
+  assert.equal((await readRows(page)).find((r) => r.id === 'web/src/util').type, 'file');
+
+  // A refused move while the redo list is filled keeps it too.
+  await row(page, 'web/src').click();
+  await page.keyboard.press('Shift+Tab');
+  assert.equal(await page.isDisabled('#btn-redo'), false);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+// Each case: steps after one conversion of "util" (so that one undo is possible), then what must hold.
+const HISTORY_CASES = [
+  {
+    name: 'undo then a new command clears the redo list',
+    steps: async (page) => { await click(page, '#btn-undo'); await row(page, 'web/docs').click(); await click(page, '#inspector [data-act="up"]'); },
+    redo: false,
+  },
+  {
+    name: 'undo then a note edit keeps redo, and the redo discards the note edit',
+    steps: async (page) => {
+      await click(page, '#btn-undo');
+      await row(page, 'web/README.md').click();
+      await page.fill('#inspector textarea', 'typed after the undo');
+    },
+    redo: true,
+    afterRedo: async (page) => {
+      await row(page, 'web/README.md').click();
+      assert.equal(await page.inputValue('#inspector textarea'), '');
+    },
+  },
+  {
+    name: 'undo then a collapse keeps redo, and the collapse survives the redo',
+    steps: async (page) => { await click(page, '#btn-undo'); await row(page, 'web/docs').locator('.twisty').click(); },
+    redo: true,
+    afterRedo: async (page) => assert.equal((await readRows(page)).find((r) => r.id === 'web/docs').expanded, 'false'),
+  },
+];
+for (const { name, steps, redo, afterRedo } of HISTORY_CASES) {
+  test(name, async () => {
+    const { context, page, errors } = await openEditor(browser, { stored: { doc: PLAN } });
+    await row(page, 'web/src/util').click();
+    await click(page, '#inspector [data-act="toggle-type"]');
+    await steps(page);
+    assert.equal(await page.isDisabled('#btn-redo'), !redo);
+    if (afterRedo) {
+      await click(page, '#btn-redo');
+      assert.equal((await readRows(page)).find((r) => r.id === 'web/src/util').type, 'file');
+      await afterRedo(page);
+    }
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+}
+
+test('undo and redo keep ids and selection, select the root when the selection is gone, and show their toast', async () => {
+  const { context, page, errors } = await openEditor(browser, { stored: { doc: PLAN } });
+  // Nothing to undo: no toast.
+  await click(page, '#btn-undo');
+  assert.equal(await page.isHidden('#toast'), true);
+
+  await row(page, 'web/docs/guide.md').click();
+  await page.click('#inspector [data-act="add-file"]');
+  await page.keyboard.press('Enter');
+  const added = await selectedId(page);
+  assert.equal((await readRows(page)).find((r) => r.id === added).name, 'new-file');
+
+  await click(page, '#btn-undo');
+  assert.equal(await text(page, '#toast'), 'Undo');
+  assert.equal(await selectedId(page), 'web');
+  assert.equal(await focusedId(page), null);
+  assert.deepEqual((await readRows(page)).map((r) => r.id), idsOf(PLAN.root));
+
+  await click(page, '#btn-redo');
+  assert.equal(await text(page, '#toast'), 'Redo');
+  const rows = await readRows(page);
+  assert.equal(rows.find((r) => r.name === 'new-file').id, added);
+  assert.equal(await selectedId(page), 'web');
+  assert.equal(await page.isDisabled('#btn-redo'), true);
+  assert.equal(await page.isDisabled('#btn-undo'), false);
+  assert.equal(await text(page, '#save-state'), 'Saving…');
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test('replacing the plan: one history step, everything expanded, filter cleared, new root selected and focused', async () => {
+  const { context, page, errors } = await openEditor(browser, { stored: { doc: PLAN, collapsed: { 'web/docs': true } } });
+  await page.fill('#search', 'guide');
+  await page.click('#btn-import');
+  await page.fill('#import-input', 'app/\n  lib/\n    a.ts\n  b.ts');
+  await page.click('#btn-apply-import');
+  assert.equal(await text(page, '#toast'), 'Nestwork imported');
+  assert.equal(await page.inputValue('#search'), '');
+  assert.deepEqual(await readNames(page), ['app', 'lib', 'a.ts', 'b.ts']);
+  const rows = await readRows(page);
+  assert.equal(await selectedId(page), rows[0].id);
+  assert.equal(await focusedId(page), rows[0].id);
+  assert.deepEqual(await currentOutline(page), ['app/', '  lib/', '    a.ts', '  b.ts']);
+
+  await click(page, '#btn-undo');
+  assert.equal(await page.isDisabled('#btn-undo'), true);
+  const back = await readRows(page);
+  assert.deepEqual(back.map((r) => r.id), idsOf(PLAN.root));
+  assert.equal(back.find((r) => r.id === 'web/docs').expanded, 'true');
+  assert.equal(await selectedId(page), 'web');
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test('a newer toast replaces the older one at once and is shown for 1800 ms from then', async () => {
+  const { context, page } = await openEditor(browser, { stored: { doc: PLAN }, clock: true });
+  await row(page, 'web').click();
+  await page.keyboard.press('Delete');
+  assert.equal(await toast(page), 'The root node cannot be deleted');
+  await page.clock.runFor(1000);
+  await row(page, 'web/src').click();
+  await page.keyboard.press('Shift+Tab');
+  assert.equal(await text(page, '#toast'), 'Nothing to outdent into');
+  await page.clock.runFor(1799);
+  assert.equal(await page.isVisible('#toast'), true);
+  await page.clock.runFor(1);
+  assert.equal(await page.isHidden('#toast'), true);
+  await context.close();
+});
+
+// Dialog modes: native modal dialogs, and the fallback when the browser lacks showModal (and close).
+const DIALOG_MODES = [
+  { mode: 'native', remove: [] },
+  { mode: 'fallback without showModal', remove: ['showModal'] },
+  { mode: 'fallback without showModal and close', remove: ['showModal', 'close'] },
+];
+for (const { mode, remove } of DIALOG_MODES) {
+  test(`dialogs in ${mode} mode: open, Escape, ✕, and no page shortcuts while open`, async () => {
+    const init = remove.map((name) => `delete HTMLDialogElement.prototype.${name};`);
+    const { context, page, errors } = await openEditor(browser, { stored: { doc: PLAN }, init });
+    for (const [button, id] of [['#btn-export', 'export-dialog'], ['#btn-import', 'import-dialog'], ['#btn-templates', 'template-dialog']]) {
+      for (const closeBy of ['Escape', '✕']) {
+        await page.click(button);
+        const open = await page.$eval(`#${id}`, (d) => ({ open: d.hasAttribute('open'), modal: d.matches(':modal') }));
+        assert.deepEqual(open, { open: true, modal: remove.length === 0 });
+        // Ctrl+Z and Ctrl+N do nothing in the page while a dialog is open.
+        await page.keyboard.press('Control+n');
+        await page.keyboard.press('Control+z');
+        assert.equal((await readNames(page)).length, 7);
+        if (closeBy === 'Escape') await page.keyboard.press('Escape');
+        else await page.click(`#${id} .dialog-head button`);
+        assert.equal(await page.$eval(`#${id}`, (d) => d.hasAttribute('open')), false, `${id} closed by ${closeBy}`);
+      }
+    }
+    assert.equal(page.url().endsWith('index.html'), true);
+    // Closed again, the shortcuts work.
+    await page.keyboard.press('Control+n');
+    assert.equal((await readNames(page)).length, 8);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+}
+
+// Copy path on both clipboard paths. The fallback's outcome is decided by document.execCommand.
+const COPY_CASES = [
+  { name: 'asynchronous clipboard', api: true, toast: 'Path copied', copied: 'web/src/' },
+  { name: 'text-area fallback', api: false, exec: 'real', toast: 'Path copied', copied: 'web/src/' },
+  { name: 'text-area fallback refused', api: false, exec: 'false', toast: 'Copy failed' },
+  { name: 'text-area fallback throwing', api: false, exec: 'throw', toast: 'Copy failed' },
+];
+for (const c of COPY_CASES) {
+  test(`copy path through the ${c.name}`, async () => {
+    const init = [];
+    if (!c.api) {
+      init.push(`Object.defineProperty(Navigator.prototype, 'clipboard', { configurable: true, get: () => undefined });
+        document.addEventListener('copy', (e) => { window.__copied = e.target.value; }, true);`);
+    }
+    if (c.exec === 'false') init.push('document.execCommand = () => false;');
+    if (c.exec === 'throw') init.push('document.execCommand = () => { throw new Error("denied"); };');
+    const { context, page, errors } = await openEditor(browser, {
+      stored: { doc: PLAN }, init, contextOptions: c.api ? { permissions: ['clipboard-read', 'clipboard-write'] } : {},
+    });
+    await row(page, 'web/src').click();
+    await page.click('#inspector [data-act="copy-path"]');
+    assert.equal(await toast(page), c.toast);
+    if (c.api) assert.equal(await page.evaluate(() => navigator.clipboard.readText()), c.copied);
+    else if (c.copied) assert.equal(await page.evaluate(() => window.__copied), c.copied);
+    // The temporary text area is gone and the focus is back on the button that was pressed.
+    assert.equal(await page.locator('body > textarea').count(), 0);
+    assert.equal(await page.evaluate(() => document.activeElement.dataset.act), 'copy-path');
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+}
+
+// The name cleaner, seen through renaming "main.ts".
+const NAME_CASES = [
+  ['    ', 'main.ts'],
+  ['a/b\\c.ts', 'a-b-c.ts'],
+  ['   padded   ', 'padded'],
+  ['tabs\tand   runs', 'tabs and runs'],
+  ['x'.repeat(100), 'x'.repeat(80)],
+  [`${'y'.repeat(79)}  z`, `${'y'.repeat(79)} `],
+];
+test('names are cleaned: slashes become hyphens, white space is collapsed and trimmed, 80 characters at most', async () => {
+  const { context, page, errors } = await openEditor(browser, { stored: { doc: PLAN } });
+  for (const [typed, expected] of NAME_CASES) {
+    await row(page, 'web/src/main.ts').click();
+    await page.keyboard.press('F2');
+    await page.fill('#tree .row-rename', typed);
+    await page.keyboard.press('Enter');
+    assert.equal((await readRows(page)).find((r) => r.id === 'web/src/main.ts').name, expected, JSON.stringify(typed));
+  }
+  assert.deepEqual(errors, []);
+  await context.close();
+});
