@@ -1,0 +1,234 @@
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const vm = require('node:vm');
+const fc = require('fast-check');
+const TM = require('../../app/assets/tree-model.js');
+const { runScripts } = require('./load.js');
+const { shape } = require('./tree.js');
+
+const MAX_DEPTH = 80;
+const SPACE = '\t\n\u000b\f\r \u00a0\u1680\u2000\u2001\u2002\u2003\u2004\u2005\u2006\u2007\u2008\u2009\u200a' +
+  '\u2028\u2029\u202f\u205f\u3000\ufeff';
+const CONNECTORS = '├└╰╭';
+
+// Every plan document keeps these, whatever it was read from.
+function assertPlan(doc) {
+  assert.deepEqual(Object.keys(doc), ['version', 'root']);
+  assert.equal(doc.version, 1);
+  const ids = new Set();
+  const stack = [[doc.root, 0]];
+  while (stack.length) {
+    const [n, depth] = stack.pop();
+    assert.deepEqual(Object.keys(n), ['id', 'name', 'type', 'note', 'children']);
+    assert.ok(typeof n.id === 'string' && n.id !== '' && !ids.has(n.id), `id ${n.id}`);
+    ids.add(n.id);
+    assert.ok(typeof n.name === 'string' && n.name !== '' && !SPACE.includes(n.name[0]), `name ${JSON.stringify(n.name)}`);
+    assert.ok(n.type === 'folder' || n.type === 'file');
+    assert.equal(typeof n.note, 'string');
+    assert.ok(Array.isArray(n.children));
+    if (n.children.length) assert.equal(n.type, 'folder');
+    assert.ok(depth <= MAX_DEPTH, `depth ${depth}`);
+    for (const c of n.children) stack.push([c, depth + 1]);
+  }
+}
+
+// Characters that steer the reader, mixed with anything at all (lone surrogates included).
+const trickyChar = fc.oneof(
+  { arbitrary: fc.constantFrom(...CONNECTORS, '│', '─', '-', '–', '*', '+', '.', ')', '/', '\\', '{', '[', '"', '1', 'a'), weight: 6 },
+  { arbitrary: fc.constantFrom(...SPACE, ' ', ' ', ' ', '\r\n'), weight: 5 },
+  { arbitrary: fc.integer({ min: 0, max: 0x1f }).map((c) => String.fromCharCode(c)), weight: 1 },
+  { arbitrary: fc.integer({ min: 0xd800, max: 0xdfff }).map((c) => String.fromCharCode(c)), weight: 1 },
+  { arbitrary: fc.integer({ min: 0, max: 0xffff }).map((c) => String.fromCharCode(c)), weight: 2 },
+);
+const trickyText = fc.string({ unit: trickyChar, maxLength: 300 });
+// Line-shaped text: an indentation, an optional drawing, a name, and any line end.
+const trickyLine = fc.tuple(
+  fc.nat({ max: 24 }).map((n) => ' '.repeat(n)),
+  fc.constantFrom('', '├── ', '└── ', '│   ├── ', '│   └── ', '    ╰─ ', '- ', '1. ', '* '),
+  trickyText,
+).map((parts) => parts.join(''));
+const lineEnd = fc.constantFrom('\n', '\r\n', '\r');
+const trickyLines = (min, max) => fc.array(fc.tuple(trickyLine, lineEnd), { minLength: min, maxLength: max })
+  .map((lines) => lines.map(([line, end]) => line + end).join(''));
+
+test('parseDocText and parseTextTree never throw and give sound plans for any text', () => {
+  fc.assert(fc.property(fc.oneof(trickyText, trickyLines(0, 40), fc.string({ unit: 'binary' })), (text) => {
+    const doc = TM.parseDocText(text);
+    if (doc !== null) assertPlan(doc);
+    const root = TM.parseTextTree(text);
+    if (root !== null) {
+      assertPlan({ version: 1, root });
+      assert.ok(TM.countStats(root).depth >= 1);
+    }
+  }), { numRuns: 400 });
+});
+
+test('texts of 10,000 lines read into sound plans', () => {
+  fc.assert(fc.property(trickyLines(10000, 10000), (text) => {
+    const doc = TM.parseDocText(text);
+    if (doc !== null) assertPlan(doc);
+  }), { numRuns: 3 });
+});
+
+// Records shaped like plan nodes, with every member sometimes of the wrong kind.
+const anyScalar = fc.oneof(fc.constant(null), fc.boolean(), fc.double(), fc.integer(), trickyText);
+const { record: nodeRecord } = fc.letrec((tie) => ({
+  record: fc.record({
+    id: fc.oneof(fc.constantFrom('a', 'b', '', 'n1'), anyScalar),
+    name: fc.oneof(trickyText, anyScalar, fc.constant({}), fc.constant([])),
+    title: anyScalar,
+    type: fc.oneof(fc.constantFrom('file', 'folder', 'File'), anyScalar),
+    note: anyScalar,
+    children: fc.oneof(
+      { arbitrary: fc.array(fc.oneof({ arbitrary: tie('record'), weight: 4 }, { arbitrary: anyScalar, weight: 1 }, { arbitrary: fc.array(anyScalar), weight: 1 }), { maxLength: 4 }), weight: 3 },
+      { arbitrary: anyScalar, weight: 1 },
+    ),
+  }, { requiredKeys: [] }),
+}));
+const deepChain = fc.tuple(fc.integer({ min: 70, max: 130 }), nodeRecord).map(([levels, leaf]) => {
+  let rec = leaf;
+  for (let i = 0; i < levels; i++) rec = { name: 'd' + i, children: [rec] };
+  return rec;
+});
+const anyJson = fc.oneof(
+  fc.jsonValue({ maxDepth: 6 }),
+  nodeRecord,
+  nodeRecord.map((root) => ({ version: 1, root })),
+  fc.record({ root: fc.oneof(anyScalar, nodeRecord), name: anyScalar }, { requiredKeys: [] }),
+  deepChain,
+);
+
+test('normalizeDoc never throws and gives sound plans for any JSON value', () => {
+  fc.assert(fc.property(anyJson, (value) => {
+    const text = JSON.stringify(value);
+    for (const keepIds of [false, true]) {
+      const doc = TM.normalizeDoc(JSON.parse(text), keepIds);
+      if (doc !== null) assertPlan(doc);
+      else assert.ok(value === null || typeof (value.root || value) !== 'object');
+    }
+    const read = TM.parseDocText(text);
+    if (read !== null) assertPlan(read);
+  }), { numRuns: 400 });
+});
+
+// Names a plan can hold and the text forms carry back: trimmed, not empty, free of connectors, tabs and
+// line breaks, not ending in a slash or backslash, not opening with a list marker or a rule character.
+const nameChar = fc.oneof(
+  { arbitrary: fc.constantFrom('a', 'Z', '9', '.', '_', '(', ')', '-', '–', '─', '│', '/', '\\', '*', '+', '{', '"', ' ', '\u3000', '\u00a0', 'é', '漢', '😀'), weight: 6 },
+  { arbitrary: fc.integer({ min: 0x20, max: 0xffff }).map((c) => String.fromCharCode(c)), weight: 1 },
+);
+const MARKER = new RegExp(`^([-*+]|[0-9]+[.)])[${SPACE}]`);
+const plainName = fc.string({ unit: nameChar, minLength: 1, maxLength: 12 })
+  .map((s) => s.trim())
+  .filter((s) => s !== '' && !/[\t\r\n]/.test(s) && ![...CONNECTORS].some((c) => s.includes(c)) &&
+    !/[/\\]$/.test(s) && !MARKER.test(s) && !/^[-–─]/.test(s));
+// Outlines as plain data; each run builds its own nodes, since moves change trees in place.
+const { tree: planOutline } = fc.letrec((tie) => ({
+  tree: fc.oneof(
+    { maxDepth: 6 },
+    { arbitrary: plainName.map((name) => ({ name, folder: false, kids: [] })), weight: 2 },
+    {
+      // A folder name may end in a space (read from "docs /"), unless that makes a list marker of it.
+      arbitrary: fc.tuple(plainName, fc.boolean(), fc.array(tie('tree'), { maxLength: 4 }))
+        .map(([name, spaced, kids]) => ({ name: spaced && !MARKER.test(name + ' ') ? name + ' ' : name, folder: true, kids })),
+      weight: 1,
+    },
+  ),
+}));
+const growTree = (o) => TM.node(o.name, o.folder ? TM.FOLDER : TM.FILE, o.kids.map(growTree));
+const planTree = planOutline.map(growTree);
+
+test('the ASCII tree, indented and Markdown forms read back into the same tree', () => {
+  fc.assert(fc.property(planTree, (root) => {
+    for (const render of [TM.toAscii, TM.toIndented, TM.toMarkdown]) {
+      const text = render(root);
+      const back = TM.parseTextTree(text);
+      assert.deepEqual(shape(back), shape(root), render.name + ':\n' + text);
+      assertPlan({ version: 1, root: back });
+      if (!/^[{[]/.test(text)) assert.deepEqual(shape(TM.parseDocText(text).root), shape(root));
+    }
+  }), { numRuns: 300 });
+});
+
+// Any trimmed name, notes of any text: JSON carries them all.
+const anyName = fc.string({ unit: trickyChar, minLength: 1, maxLength: 12 }).map((s) => s.trim() || 'x');
+const { tree: notedTree } = fc.letrec((tie) => ({
+  tree: fc.tuple(anyName, fc.boolean(), fc.oneof(fc.constant(''), trickyText),
+    fc.oneof({ maxDepth: 5 }, fc.constant([]), fc.array(tie('tree'), { maxLength: 3 })))
+    .map(([name, folder, note, kids]) => {
+      const n = TM.node(name, folder || kids.length ? TM.FOLDER : TM.FILE, kids);
+      n.note = note;
+      return n;
+    }),
+}));
+
+test('plain JSON is the standard layout and reads back with names, types, order and notes', () => {
+  const reduce = (n) => Object.assign(
+    { name: n.name, type: n.type },
+    n.note ? { note: n.note } : {},
+    n.type === TM.FOLDER && n.children.length ? { children: n.children.map(reduce) } : {},
+  );
+  const strip = (n) => ({ name: n.name, type: n.type, note: n.note, children: n.children.map(strip) });
+  fc.assert(fc.property(notedTree, (root) => {
+    const text = TM.toPlainJson(root);
+    assert.equal(text, JSON.stringify({ version: 1, root: reduce(root) }, null, 2));
+    const back = TM.parseDocText(text);
+    assert.deepEqual(strip(back.root), strip(root));
+    // The stored form keeps every id when read with keepIds.
+    const stored = { version: 1, root };
+    assert.deepEqual(TM.normalizeDoc(JSON.parse(JSON.stringify(stored)), true), stored);
+  }), { numRuns: 300 });
+});
+
+test('indent and outdent keep every node, and every node within depth 80', () => {
+  // A chain to depth 78 holding a folder with an empty folder and a file at depth 80, and a random
+  // tail hung so that it reaches depth 80 too.
+  const height = (o) => (o.kids.length ? 1 + Math.max(...o.kids.map(height)) : 0);
+  const nearLimit = planOutline.map((outline) => () => {
+    const hangAt = Math.min(79 - height(outline), 78);
+    const levels = [];
+    for (let d = 0; d <= 78; d++) levels.push(TM.node('d' + d, TM.FOLDER));
+    for (let d = 0; d < 78; d++) levels[d].children.push(levels[d + 1], TM.node('f' + d, TM.FILE));
+    levels[78].children.push(TM.node('box', TM.FOLDER, [TM.node('in', TM.FOLDER), TM.node('leaf', TM.FILE)]));
+    levels[hangAt].children.push(growTree(outline));
+    return levels[0];
+  });
+  const moves = fc.array(fc.tuple(fc.boolean(), fc.nat()), { minLength: 1, maxLength: 40 });
+  fc.assert(fc.property(nearLimit, moves, (grow, steps) => {
+    const root = grow();
+    const ids = () => {
+      const out = [];
+      TM.walk(root, (n) => out.push(n.id));
+      return out.sort();
+    };
+    const before = ids();
+    assertPlan({ version: 1, root });
+    for (const [inward, pick] of steps) {
+      const all = [];
+      TM.walk(root, (n, d) => d > 70 && all.push(n.id));
+      const ref = TM.find(root, all[pick % all.length]);
+      const snapshot = JSON.stringify(root);
+      const moved = inward ? TM.indent(ref) : TM.outdent(ref);
+      if (!moved) assert.equal(JSON.stringify(root), snapshot);
+      assert.deepEqual(ids(), before);
+      assertPlan({ version: 1, root });
+    }
+  }), { numRuns: 60 });
+});
+
+test('the random part of an id is the first four base-36 digits of Math.random()', () => {
+  const context = vm.createContext({});
+  vm.runInContext('var nextRandom = 0; Date.now = () => 1766200000000; Math.random = () => nextRandom;', context);
+  const model = runScripts(['tree-model.js'], context).TreeModel;
+  const head = 'n' + (1766200000000).toString(36);
+  let count = 0;
+  const edges = [0, 0.5, 1 / 256, 255 / 256, 1 / 36, 35 / 36, 1e-300, 5e-324, 1 - 2 ** -53, 0.1, 1 / 3];
+  const fraction = fc.oneof(fc.constantFrom(...edges), fc.double({ min: 0, max: 1, maxExcluded: true, noNaN: true }),
+    fc.integer({ min: 0, max: 1679615 }).map((k) => k / 1679616));
+  fc.assert(fc.property(fraction, (r) => {
+    context.nextRandom = r;
+    count++;
+    assert.equal(model.uid(), head + count.toString(36) + r.toString(36).slice(2, 6));
+  }), { numRuns: 2000 });
+});
