@@ -1,0 +1,466 @@
+'use strict';
+// Runs the real Windows programs under Wine for the tests.
+//
+// A template prefix is made once per Wine version under build/wine-template (under a lock, so
+// that test files running in parallel do not race) and copied for every test: its large system
+// binaries are hard-linked, everything else (registry, user folders, ini files) is copied.
+// Each prefix gets its own scratch HOME with a Desktop folder, so Wine never touches the real home.
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { spawn, execFileSync } = require('node:child_process');
+
+const REPO_ROOT = path.resolve(__dirname, '../..');
+const BUILD_DIR = path.join(REPO_ROOT, 'build');
+const TEMPLATE_ROOT = path.join(BUILD_DIR, 'wine-template');
+const SCRATCH_ROOT = path.join(BUILD_DIR, 'wine-scratch');
+const WIN_BUILD_DIR = path.join(BUILD_DIR, 'win');
+const DIST_DIR = path.join(BUILD_DIR, 'dist');
+
+const WINE = process.env.NESTWORK_WINE || '/usr/lib/wine/wine64';
+const WINESERVER = process.env.NESTWORK_WINESERVER || '/usr/lib/wine/wineserver';
+
+// Menu integration writes under $HOME; the Mono and Gecko installers can pop up a dialog.
+const DLL_OVERRIDES = 'winemenubuilder.exe=d;mscoree=;mshtml=';
+const READY_MARK = '.nestwork-template-ready';
+const TEMPLATE_LOCK_LIMIT_MS = 10 * 60 * 1000;
+const DEFAULT_RUN_LIMIT_MS = 120 * 1000;
+
+// System binaries of the template are never written while tests run; hard links save ~650 MB per copy.
+const LINKED_EXTENSIONS = new Set([
+  '.dll', '.exe', '.drv', '.sys', '.ocx', '.cpl', '.acm', '.tlb', '.ax', '.ds', '.nls', '.com', '.msstyles',
+]);
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+let cachedVersion = null;
+function wineVersion() {
+  if (!cachedVersion) cachedVersion = execFileSync(WINE, ['--version'], { encoding: 'utf8' }).trim();
+  return cachedVersion;
+}
+
+// Polls `check` until it returns a truthy value (which is returned), at most `timeoutMs`.
+async function waitFor(check, { timeoutMs = 20000, intervalMs = 100, what = 'a condition' } = {}) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() >= deadline) throw new Error(`gave up waiting for ${what} after ${timeoutMs} ms`);
+    await sleep(intervalMs);
+  }
+}
+
+function scratchHome(dir) {
+  const home = path.join(dir, 'home');
+  fs.mkdirSync(path.join(home, 'Desktop'), { recursive: true });
+  return home;
+}
+
+// The environment of every Wine process: the prefix, a scratch home, no debug output, no display
+// unless one is given.
+function wineEnv({ prefixDir, home, display = null, extra = {} }) {
+  const env = { ...process.env };
+  for (const name of ['DISPLAY', 'WAYLAND_DISPLAY', 'WINEARCH', 'WINELOADER', 'WINESERVER']) delete env[name];
+  Object.assign(env, {
+    WINEPREFIX: prefixDir,
+    HOME: home,
+    XDG_CONFIG_HOME: path.join(home, '.config'),
+    XDG_DATA_HOME: path.join(home, '.local', 'share'),
+    XDG_CACHE_HOME: path.join(home, '.cache'),
+    WINEDEBUG: '-all',
+    WINEDLLOVERRIDES: DLL_OVERRIDES,
+  });
+  if (display) env.DISPLAY = display;
+  return { ...env, ...extra };
+}
+
+// Runs a program to its end; resolves with its exit code and output (never rejects on a nonzero
+// code). Output goes through files, not pipes: Wine's background processes (wineserver, services)
+// inherit the program's output handles and would hold pipes open long after the program exited.
+function runProcess(file, args, { env, cwd, timeoutMs = DEFAULT_RUN_LIMIT_MS } = {}) {
+  const outDir = fs.mkdtempSync(path.join(os.tmpdir(), 'nestwork-run-'));
+  const outPath = path.join(outDir, 'stdout');
+  const errPath = path.join(outDir, 'stderr');
+  const outFd = fs.openSync(outPath, 'w');
+  const errFd = fs.openSync(errPath, 'w');
+  const collect = () => {
+    const result = { stdout: fs.readFileSync(outPath, 'utf8'), stderr: fs.readFileSync(errPath, 'utf8') };
+    fs.rmSync(outDir, { recursive: true, force: true });
+    return result;
+  };
+  return new Promise((resolve, reject) => {
+    let child;
+    try {
+      child = spawn(file, args, { env, cwd, stdio: ['ignore', outFd, errFd] });
+    } finally {
+      fs.closeSync(outFd);
+      fs.closeSync(errFd);
+    }
+    let timedOut = false;
+    const timer = setTimeout(() => {
+      timedOut = true;
+      child.kill('SIGKILL');
+    }, timeoutMs);
+    child.on('error', (err) => {
+      clearTimeout(timer);
+      collect();
+      reject(err);
+    });
+    child.on('exit', (code, signal) => {
+      clearTimeout(timer);
+      resolve({ code, signal, timedOut, ...collect() });
+    });
+  });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Template prefix
+
+function templateDir() {
+  const key = wineVersion().replace(/[^A-Za-z0-9.]+/g, '-').replace(/^-+|-+$/g, '');
+  return path.join(TEMPLATE_ROOT, key);
+}
+
+function processAlive(pid) {
+  try {
+    process.kill(pid, 0);
+    return true;
+  } catch (err) {
+    return err.code === 'EPERM';
+  }
+}
+
+// mkdir is atomic: whoever creates the lock folder builds the template; the others wait.
+async function withLock(lockDir, work) {
+  const deadline = Date.now() + TEMPLATE_LOCK_LIMIT_MS;
+  for (;;) {
+    try {
+      fs.mkdirSync(lockDir);
+      fs.writeFileSync(path.join(lockDir, 'pid'), String(process.pid));
+      break;
+    } catch (err) {
+      if (err.code !== 'EEXIST') throw err;
+      let owner = NaN;
+      try {
+        owner = Number(fs.readFileSync(path.join(lockDir, 'pid'), 'utf8'));
+      } catch { /* the owner has not written its pid yet */ }
+      if (Number.isInteger(owner) && owner > 0 && !processAlive(owner)) {
+        fs.rmSync(lockDir, { recursive: true, force: true });
+        continue;
+      }
+      if (Date.now() >= deadline) throw new Error(`wine template lock ${lockDir} still held after waiting`);
+      await sleep(250);
+    }
+  }
+  try {
+    return await work();
+  } finally {
+    fs.rmSync(lockDir, { recursive: true, force: true });
+  }
+}
+
+// Wine links the user's Desktop, Documents, … to folders under $HOME; a template must not point
+// outside itself, so those links become real, empty folders.
+function detachUserFolders(prefixDir) {
+  const usersDir = path.join(prefixDir, 'drive_c', 'users');
+  const walk = (dir, depth) => {
+    for (const entry of fs.readdirSync(dir, { withFileTypes: true })) {
+      const full = path.join(dir, entry.name);
+      if (entry.isSymbolicLink()) {
+        fs.unlinkSync(full);
+        fs.mkdirSync(full);
+      } else if (entry.isDirectory() && depth < 6) {
+        walk(full, depth + 1);
+      }
+    }
+  };
+  walk(usersDir, 0);
+}
+
+async function buildTemplate(finalDir) {
+  const work = `${finalDir}.tmp-${process.pid}`;
+  fs.rmSync(work, { recursive: true, force: true });
+  fs.mkdirSync(work, { recursive: true });
+  const prefixDir = path.join(work, 'prefix');
+  const home = scratchHome(work);
+  const env = wineEnv({ prefixDir, home });
+  const boot = await runProcess(WINE, ['wineboot', '-i'], { env, timeoutMs: 5 * 60 * 1000 });
+  await runProcess(WINESERVER, ['-w'], { env, timeoutMs: 5 * 60 * 1000 });
+  if (!fs.existsSync(path.join(prefixDir, 'system.reg'))) {
+    throw new Error(`wineboot did not create a prefix (code ${boot.code}): ${boot.stderr}`);
+  }
+  detachUserFolders(prefixDir);
+  fs.rmSync(path.join(work, 'home'), { recursive: true, force: true });
+  fs.writeFileSync(path.join(work, READY_MARK), wineVersion());
+  fs.renameSync(work, finalDir);
+}
+
+// The template prefix for this Wine version, made on first use.
+async function ensureTemplate() {
+  const dir = templateDir();
+  if (fs.existsSync(path.join(dir, READY_MARK))) return path.join(dir, 'prefix');
+  fs.mkdirSync(TEMPLATE_ROOT, { recursive: true });
+  await withLock(`${dir}.lock`, async () => {
+    if (!fs.existsSync(path.join(dir, READY_MARK))) {
+      fs.rmSync(dir, { recursive: true, force: true });
+      await buildTemplate(dir);
+    }
+  });
+  return path.join(dir, 'prefix');
+}
+
+function copyTree(from, to, linkFiles) {
+  fs.mkdirSync(to, { recursive: true });
+  for (const entry of fs.readdirSync(from, { withFileTypes: true })) {
+    const src = path.join(from, entry.name);
+    const dst = path.join(to, entry.name);
+    if (entry.isSymbolicLink()) {
+      fs.symlinkSync(fs.readlinkSync(src), dst);
+    } else if (entry.isDirectory()) {
+      copyTree(src, dst, linkFiles || (from.endsWith(`${path.sep}drive_c`) && entry.name === 'windows'));
+    } else if (linkFiles && LINKED_EXTENSIONS.has(path.extname(entry.name).toLowerCase())) {
+      try {
+        fs.linkSync(src, dst);
+      } catch {
+        fs.copyFileSync(src, dst);
+      }
+    } else {
+      fs.copyFileSync(src, dst);
+      fs.chmodSync(dst, fs.statSync(src).mode);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// A prefix of one test
+
+let prefixCounter = 0;
+
+class WinePrefix {
+  constructor(dir, prefixDir, home) {
+    this.dir = dir; // scratch folder holding the prefix and the home
+    this.prefixDir = prefixDir; // WINEPREFIX
+    this.home = home;
+    this.display = null;
+    this.user = fs.readdirSync(path.join(prefixDir, 'drive_c', 'users')).find((n) => n !== 'Public');
+    // Known folders of the prefix (Windows paths).
+    this.userProfile = `C:\\users\\${this.user}`;
+    this.localAppData = `${this.userProfile}\\AppData\\Local`;
+    this.roamingAppData = `${this.userProfile}\\AppData\\Roaming`;
+    this.programs = `${this.roamingAppData}\\Microsoft\\Windows\\Start Menu\\Programs`;
+    this.desktop = `${this.userProfile}\\Desktop`;
+    this.programFiles = 'C:\\Program Files';
+    this.programFilesX86 = 'C:\\Program Files (x86)';
+  }
+
+  // Window-creating programs need a display (see startXvfb).
+  useDisplay(display) {
+    this.display = typeof display === 'string' ? display : display.display;
+    return this;
+  }
+
+  env(extra = {}) {
+    return wineEnv({ prefixDir: this.prefixDir, home: this.home, display: this.display, extra });
+  }
+
+  // Windows path (C:\… or Z:\…) → Linux path, without Wine and without any length limit.
+  unixPath(winPath) {
+    const m = /^([A-Za-z]):[\\/]?(.*)$/.exec(winPath);
+    if (!m) throw new Error(`not an absolute Windows path: ${winPath}`);
+    const rest = m[2].split(/[\\/]+/).filter(Boolean);
+    const drive = m[1].toLowerCase();
+    if (drive === 'c') return path.join(this.prefixDir, 'drive_c', ...rest);
+    if (drive === 'z') return path.join('/', ...rest);
+    throw new Error(`drive ${drive}: is not mapped in test prefixes`);
+  }
+
+  // Linux path → Windows path: inside drive_c as C:\…, anything else as Z:\….
+  windowsPath(unixPath) {
+    const abs = path.resolve(unixPath);
+    const drive = path.join(this.prefixDir, 'drive_c');
+    if (abs === drive || abs.startsWith(drive + path.sep)) {
+      return `C:\\${path.relative(drive, abs).split(path.sep).join('\\')}`;
+    }
+    return `Z:${abs.split(path.sep).join('\\')}`;
+  }
+
+  // Wine's own conversion (note: `winepath -w` cuts its answer at 260 characters).
+  async winepath(p, toWindows = true) {
+    const r = await this.run('winepath', [toWindows ? '-w' : '-u', p]);
+    return r.stdout.replace(/\r?\n$/, '');
+  }
+
+  // Runs a program (a Linux path, a Windows path, or a built-in such as `reg`) to its end.
+  run(program, args = [], { env = {}, cwd, timeoutMs } = {}) {
+    return runProcess(WINE, [program, ...args], { env: this.env(env), cwd, timeoutMs });
+  }
+
+  // Starts a program and returns at once; `exited` resolves like run().
+  start(program, args = [], { env = {}, cwd, timeoutMs } = {}) {
+    const exited = runProcess(WINE, [program, ...args], { env: this.env(env), cwd, timeoutMs });
+    return { exited };
+  }
+
+  // Runs a program through cmd with some variables removed from its environment (Wine sets
+  // ProgramFiles and the like afresh in every process it starts from Linux, so they cannot be
+  // removed from the Linux side). Each piece is its own argument: cmd cannot read the quotes
+  // that Wine would put into a single one.
+  runWithoutVariables(program, names, { timeoutMs } = {}) {
+    const args = ['cmd', '/c'];
+    for (const name of names) args.push('set', `${name}=&&`);
+    args.push(program);
+    return runProcess(WINE, args, { env: this.env(), timeoutMs });
+  }
+
+  // --- registry (wine's reg.exe) ---
+
+  async reg(args) {
+    const r = await this.run('reg', args);
+    return r;
+  }
+
+  // Sets a value; `name` null is the key's default value.
+  async regAdd(key, name, data, type = 'REG_SZ') {
+    const args = ['add', key];
+    if (name === null) args.push('/ve');
+    else args.push('/v', name);
+    args.push('/t', type, '/d', String(data), '/f');
+    const r = await this.reg(args);
+    if (r.code !== 0) throw new Error(`reg add ${key} failed: ${r.stdout}${r.stderr}`);
+  }
+
+  // Deletes a key with all its values and subkeys; a missing key is fine.
+  async regDeleteKey(key) {
+    await this.reg(['delete', key, '/f']);
+  }
+
+  async regDeleteValue(key, name) {
+    await this.reg(name === null ? ['delete', key, '/ve', '/f'] : ['delete', key, '/v', name, '/f']);
+  }
+
+  // The values of a key as { name: { type, data } } ('(Default)' for the default value), or
+  // null when the key does not exist. DWORDs come back as numbers.
+  async regQuery(key) {
+    const r = await this.reg(['query', key]);
+    if (r.code !== 0) return null;
+    const values = {};
+    let section = 0; // 0 before the key's header line, 1 in its values, 2 past them
+    for (const line of r.stdout.split(/\r?\n/)) {
+      if (!line.trim()) continue;
+      if (!line.startsWith('    ')) {
+        section += 1;
+        continue;
+      }
+      if (section !== 1) continue;
+      const m = /^ {4}(.*?) {4}(REG_[A-Z_]+)(?: {4}(.*))?$/.exec(line);
+      if (!m) continue;
+      let data = m[3] === undefined ? '' : m[3];
+      if (m[2] === 'REG_DWORD' || m[2] === 'REG_QWORD') data = Number(data);
+      values[m[1]] = { type: m[2], data };
+    }
+    return values;
+  }
+
+  // Imports registry text in the .reg format (header added).
+  async regImport(text) {
+    const file = path.join(this.dir, `import-${Date.now()}-${Math.random().toString(36).slice(2)}.reg`);
+    fs.writeFileSync(file, `Windows Registry Editor Version 5.00\r\n\r\n${text.replace(/\r?\n/g, '\r\n')}\r\n`, 'utf16le');
+    const r = await this.run('regedit', ['/S', this.windowsPath(file)]);
+    fs.rmSync(file, { force: true });
+    if (r.code !== 0) throw new Error(`regedit import failed: ${r.stdout}${r.stderr}`);
+  }
+
+  // Keeps the prefix's wineserver (and so its Wine session) running until dispose or
+  // restartSession: each program then starts in ~0.2 s instead of booting a session (~1 s).
+  async startServer() {
+    await runProcess(WINESERVER, ['-p'], { env: this.env(), timeoutMs: 30000 });
+  }
+
+  // Ends the Wine session (every process of the prefix) and starts a new one; what Wine does at a
+  // session start (e.g. renames delayed "until reboot") happens at the next program start.
+  async restartSession() {
+    await runProcess(WINESERVER, ['-k'], { env: this.env(), timeoutMs: 30000 });
+    await runProcess(WINESERVER, ['-w'], { env: this.env(), timeoutMs: 30000 });
+    await this.startServer();
+  }
+
+  // Ends every Wine process of this prefix and removes it (kept when NESTWORK_KEEP_PREFIX is set).
+  async dispose() {
+    await runProcess(WINESERVER, ['-k'], { env: this.env(), timeoutMs: 30000 }).catch(() => {});
+    if (!process.env.NESTWORK_KEEP_PREFIX) fs.rmSync(this.dir, { recursive: true, force: true });
+  }
+}
+
+// A fresh prefix for one test, copied from the template.
+async function createPrefix({ display = null } = {}) {
+  const template = await ensureTemplate();
+  fs.mkdirSync(SCRATCH_ROOT, { recursive: true });
+  const dir = fs.mkdtempSync(path.join(SCRATCH_ROOT, `p${process.pid}-${++prefixCounter}-`));
+  const prefixDir = path.join(dir, 'prefix');
+  copyTree(template, prefixDir, false);
+  const prefix = new WinePrefix(dir, prefixDir, scratchHome(dir));
+  if (display) prefix.useDisplay(display);
+  await prefix.startServer();
+  return prefix;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Display
+
+// Starts Xvfb on a free display; resolves with { display: ':N', stop() }.
+function startXvfb({ size = '1280x1024x24' } = {}) {
+  return new Promise((resolve, reject) => {
+    const child = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', size, '-nolisten', 'tcp'], {
+      stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
+    });
+    let answer = '';
+    let stderr = '';
+    child.stderr.on('data', (chunk) => { stderr += chunk; });
+    child.on('error', reject);
+    child.on('exit', (code) => reject(new Error(`Xvfb exited (${code}) before reporting a display: ${stderr}`)));
+    child.stdio[3].on('data', (chunk) => {
+      answer += chunk;
+      if (!answer.includes('\n')) return;
+      const display = `:${answer.trim()}`;
+      resolve({
+        display,
+        pid: child.pid,
+        stop() {
+          if (child.exitCode === null && child.signalCode === null) child.kill('SIGTERM');
+        },
+      });
+    });
+  });
+}
+
+// Screenshots the display and returns the pixels of one rectangle ([left, top, right, bottom],
+// screen coordinates) as { width, height, rgb: Buffer } with three bytes per pixel.
+// `keepAs` also keeps the whole screenshot as a PNG file (useful when a check fails).
+function screenPixels(display, [left, top, right, bottom], { keepAs = null } = {}) {
+  const shot = keepAs || path.join(os.tmpdir(), `nestwork-shot-${process.pid}-${Date.now()}.png`);
+  execFileSync('import', ['-display', display, '-window', 'root', shot]);
+  const width = right - left;
+  const height = bottom - top;
+  const rgb = execFileSync('convert', [shot, '-crop', `${width}x${height}+${left}+${top}`, '+repage', '-depth', '8', 'rgb:-'],
+    { maxBuffer: 64 * 1024 * 1024 });
+  if (!keepAs) fs.rmSync(shot, { force: true });
+  return { width, height, rgb };
+}
+
+module.exports = {
+  REPO_ROOT,
+  BUILD_DIR,
+  WIN_BUILD_DIR,
+  DIST_DIR,
+  WINE,
+  WINESERVER,
+  wineVersion,
+  waitFor,
+  sleep,
+  ensureTemplate,
+  createPrefix,
+  startXvfb,
+  screenPixels,
+  runProcess,
+  WinePrefix,
+};
