@@ -397,3 +397,22 @@ for (const id of DIALOG_IDS) {
     }
   });
 }
+
+test('the first opening of the export dialog shows "ASCII tree"', async () => {
+  const { context, page, errors } = await openPlanner(browser);
+  try {
+    await page.click('#btn-export');
+    const shown = await page.evaluate(() => {
+      const select = document.getElementById('export-format');
+      return {
+        open: document.getElementById('export-dialog').open,
+        format: select.selectedOptions[0].textContent,
+        output: document.getElementById('export-output').value.split('\n')[0],
+      };
+    });
+    assert.deepEqual(shown, { open: true, format: 'ASCII tree', output: 'my-project/' });
+    assert.deepEqual(errors.map(String), []);
+  } finally {
+    await context.close();
+  }
+});
