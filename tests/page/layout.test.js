@@ -259,6 +259,22 @@ for (const c of ROW_CASES) {
   });
 }
 
+test('the inline rename box and its 2px focus ring fit inside the row, which clips what overflows it', async () => {
+  await withPage({}, async (page) => {
+    await page.click('.row[data-type="file"]');
+    await page.keyboard.press('F2');
+    const m = await page.evaluate(() => {
+      const input = document.querySelector('.row-rename');
+      const row = input.closest('.row');
+      const [i, r] = [input.getBoundingClientRect(), row.getBoundingClientRect()];
+      return { focused: document.activeElement === input, above: i.top - 2 - r.top, below: r.bottom - (i.bottom + 2), rowHeight: r.height };
+    });
+    assert.equal(m.focused, true);
+    assert.equal(m.rowHeight, 30, 'the row keeps its height');
+    assert.ok(m.above >= 0 && m.below >= 0, `ring inside the row (${m.above}px above, ${m.below}px below)`);
+  });
+});
+
 // Buttons, with reduced motion so that every colour is final at once. Hover colours are not limited to
 // enabled buttons; a disabled one only fades and stays in place when pressed.
 const BUTTON_CASES = [
