@@ -254,8 +254,53 @@
     return lines.join('\n');
   }
 
-  // Same text as JSON.stringify(reduced, null, 2), written without recursion.
+  // Nesting that JSON.stringify handles without meeting the call-stack limit, with room to spare.
+  var STRINGIFY_DEPTH = 1000;
+
   function toPlainJson(root) {
+    var reduced = reduceTree(root);
+    if (reduced === null) return writePlainJson(root);
+    return JSON.stringify({ version: 1, root: reduced }, null, 2);
+  }
+
+  // The tree as JSON records without ids, empty notes or a file's list; null when too deep to stringify.
+  function reduceTree(root) {
+    var top = reduceNode(root);
+    if (root.type !== FOLDER || root.children.length === 0) return top;
+    var lists = [root.children];
+    var outs = [top.children = []];
+    var next = [0];
+    var depth = 0;
+    while (depth >= 0) {
+      var list = lists[depth];
+      var i = next[depth];
+      if (i >= list.length) {
+        depth--;
+        continue;
+      }
+      next[depth] = i + 1;
+      var child = list[i];
+      var record = reduceNode(child);
+      outs[depth].push(record);
+      if (child.type === FOLDER && child.children.length > 0) {
+        if (depth + 1 >= STRINGIFY_DEPTH) return null;
+        depth++;
+        lists[depth] = child.children;
+        outs[depth] = record.children = [];
+        next[depth] = 0;
+      }
+    }
+    return top;
+  }
+
+  function reduceNode(n) {
+    var record = { name: n.name, type: n.type };
+    if (typeof n.note === 'string' && n.note !== '') record.note = n.note;
+    return record;
+  }
+
+  // The same text as the standard two-space layout, written without recursion for very deep trees.
+  function writePlainJson(root) {
     var pads = [''];
     function pad(width) {
       while (pads.length <= width) pads.push(pads[pads.length - 1] + ' ');
@@ -314,40 +359,46 @@
     return c === 0x2500 || c === 0x2d || c === 0x2013 || isSpace(c);
   }
 
-  function skipSpace(s, from) {
+  function skipSpace(s, from, to) {
     var i = from;
-    var n = s.length;
-    while (i < n && isSpace(s.charCodeAt(i))) i++;
+    while (i < to && isSpace(s.charCodeAt(i))) i++;
     return i;
   }
 
-  // Length of a list marker with its whitespace at the start of s, or 0 when s has none.
-  function markerLength(s) {
-    var c = s.charCodeAt(0);
-    var i = 0;
+  function isConnector(c) {
+    return c === 0x251c || c === 0x2514 || c === 0x2570 || c === 0x256d;
+  }
+
+  // Length of a list marker with the whitespace after it at s[from..to), or 0 when there is none.
+  function markerLength(s, from, to) {
+    var i = from;
+    var c = s.charCodeAt(i);
     if (c === 0x2d || c === 0x2a || c === 0x2b) {
-      i = 1;
+      i++;
     } else {
-      while (i < s.length && s.charCodeAt(i) >= 48 && s.charCodeAt(i) <= 57) i++;
-      if (i === 0) return 0;
+      while (i < to && s.charCodeAt(i) >= 48 && s.charCodeAt(i) <= 57) i++;
+      if (i === from || i >= to) return 0;
       c = s.charCodeAt(i);
       if (c !== 0x2e && c !== 0x29) return 0;
       i++;
     }
-    return isSpace(s.charCodeAt(i)) ? skipSpace(s, i) : 0;
+    return i < to && isSpace(s.charCodeAt(i)) ? skipSpace(s, i, to) - from : 0;
   }
 
   // Reads the lines into parallel arrays: names, connector flags and offsets (connector column or indent).
+  // Lines are read in place by index; only names are cut out of the text.
   function readRows(text, ascii) {
     var rows = { names: [], connectors: [], offsets: [] };
     var n = text.length;
     var lf = text.indexOf('\n');
     var cr = text.indexOf('\r');
+    var tab = text.indexOf('\t');
     var pos = 0;
     for (;;) {
-      // Each search resumes where the last one stopped, so lines are found in one pass.
+      // Each search resumes where the last one stopped, so the text is scanned once.
       if (lf !== -1 && lf < pos) lf = text.indexOf('\n', pos);
       if (cr !== -1 && cr < pos) cr = text.indexOf('\r', pos);
+      if (tab !== -1 && tab < pos) tab = text.indexOf('\t', pos);
       var end;
       var after;
       if (lf === -1 && cr === -1) {
@@ -360,42 +411,48 @@
         end = cr;
         after = text.charCodeAt(cr + 1) === 10 ? cr + 2 : cr + 1;
       }
-      readRow(text.slice(pos, end), ascii, rows);
+      if (tab !== -1 && tab < end) {
+        var line = text.slice(pos, end).replace(TAB_RE, '    ');
+        readRow(line, 0, line.length, ascii, rows);
+      } else {
+        readRow(text, pos, end, ascii, rows);
+      }
       if (after === -1) break;
       pos = after;
     }
     return rows;
   }
 
-  function readRow(raw, ascii, rows) {
-    var lead = skipSpace(raw, 0);
-    if (lead === raw.length) return;
-    var line = raw;
-    if (line.indexOf('\t') !== -1) {
-      line = line.replace(TAB_RE, '    ');
-      lead = skipSpace(line, 0);
+  // One line, s[start..end), with its tabs already expanded.
+  function readRow(s, start, end, ascii, rows) {
+    var lead = skipSpace(s, start, end);
+    if (lead === end) return;
+    var stop = end;
+    while (isSpace(s.charCodeAt(stop - 1))) stop--;
+    var at = -1;
+    if (ascii) {
+      for (var i = lead; i < stop; i++) {
+        if (isConnector(s.charCodeAt(i))) {
+          at = i;
+          break;
+        }
+      }
     }
-    line = line.trimEnd();
-    var connector = false;
-    var offset = 0;
-    var rest;
-    var col = ascii ? line.search(CONNECTOR_RE) : -1;
-    if (col !== -1) {
-      connector = true;
-      offset = col;
-      var from = col + 1;
-      while (from < line.length && isRule(line.charCodeAt(from))) from++;
-      rest = line.slice(from);
+    var from;
+    var offset;
+    if (at !== -1) {
+      offset = at - start;
+      from = at + 1;
+      while (from < stop && isRule(s.charCodeAt(from))) from++;
     } else {
-      offset = lead;
-      rest = line.slice(offset);
+      offset = lead - start;
+      from = lead;
     }
-    var marker = markerLength(rest);
-    if (marker > 0) rest = rest.slice(marker);
-    var name = rest.trim();
-    if (name === '') return;
-    rows.names.push(name);
-    rows.connectors.push(connector);
+    from += markerLength(s, from, stop);
+    from = skipSpace(s, from, stop);
+    if (from >= stop) return;
+    rows.names.push(s.slice(from, stop));
+    rows.connectors.push(at !== -1);
     rows.offsets.push(offset);
   }
 

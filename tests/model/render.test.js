@@ -148,6 +148,15 @@ test('walks and renderings do not depend on the call stack', () => {
   assert.equal(TM.toPaths(root).split('\n').at(-1), 'd/'.repeat(levels) + 'leaf');
 });
 
+test('plain JSON of a plan nested deeper than JSON.stringify is comfortable with', () => {
+  let root = TM.node('leaf', TM.FILE);
+  root.note = 'deep';
+  for (let i = 0; i < 1500; i++) root = TM.node('d' + i, TM.FOLDER, [root]);
+  const reduce = (n) => Object.assign({ name: n.name, type: n.type }, n.note ? { note: n.note } : {},
+    n.children.length ? { children: n.children.map(reduce) } : {});
+  assert.equal(TM.toPlainJson(root), JSON.stringify({ version: 1, root: reduce(root) }, null, 2));
+});
+
 function leafOf(root) {
   let n = root;
   while (n.children.length) n = n.children[0];

@@ -1,0 +1,106 @@
+'use strict';
+// Generated plan documents for benchmarks: realistic names and fan-out, depth up to 12, and the same
+// document (ids included) for the same count and seed.
+
+const MAX_DEPTH = 12;
+const ID_TIME = (1766200000000).toString(36);
+const DIGITS = '0123456789abcdefghijklmnopqrstuvwxyz';
+
+const FOLDER_WORDS = ['src', 'lib', 'components', 'utils', 'api', 'models', 'services', 'hooks', 'tests', 'docs',
+  'assets', 'config', 'styles', 'core', 'features', 'pages', 'routes', 'store', 'types', 'shared', 'server',
+  'client', 'scripts', 'fixtures', 'images', 'locales', 'widgets', 'layouts', 'handlers', 'middleware'];
+const FILE_WORDS = ['index', 'main', 'app', 'button', 'card', 'dialog', 'form', 'header', 'footer', 'list', 'table',
+  'user', 'session', 'auth', 'router', 'store', 'theme', 'helpers', 'format', 'parse', 'client', 'schema', 'types',
+  'constants', 'logger', 'cache', 'queue', 'worker', 'settings', 'README'];
+const EXTENSIONS = ['.ts', '.tsx', '.js', '.json', '.css', '.md', '.test.ts', '.svg', '.yml', '.py'];
+const NOTES = ['TODO: split this up', 'Generated at build time', 'Owned by the platform team',
+  'Keep in sync with the API schema', 'Move to shared later\nonce the API settles'];
+
+// mulberry32: small, fast and good enough to shape test data.
+function makeRandom(seed) {
+  let a = seed >>> 0;
+  return function random() {
+    a = (a + 0x6d2b79f5) >>> 0;
+    let t = a;
+    t = Math.imul(t ^ (t >>> 15), t | 1);
+    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  };
+}
+
+/**
+ * A plan document { version: 1, root } of exactly `count` nodes (count >= 1), in the stored form:
+ * every node with id, name, type, note and children. Names are unique within each folder, so the
+ * tree can also be given to renderers that key children by name.
+ */
+function makePlan(count, seed = 1) {
+  const random = makeRandom(seed);
+  const pick = (list) => list[Math.floor(random() * list.length)];
+  let serial = 0;
+
+  function makeNode(name, type) {
+    serial++;
+    let tail = '';
+    for (let i = 0; i < 4; i++) tail += DIGITS[Math.floor(random() * 36)];
+    return { id: 'n' + ID_TIME + serial.toString(36) + tail, name, type, note: random() < 0.03 ? pick(NOTES) : '', children: [] };
+  }
+
+  function uniqueName(taken, name) {
+    let unique = name;
+    for (let i = 2; taken.has(unique); i++) unique = name.replace(/^([^.]*)/, `$1-${i}`);
+    taken.add(unique);
+    return unique;
+  }
+
+  // How fast budgets shrink per level, so that large plans still end above the depth cap.
+  const spread = Math.max(2, Math.pow(count, 1 / (MAX_DEPTH - 5)));
+
+  // Gives `folder` exactly `budget` descendants; folders first, then files, as listings usually show.
+  function fill(folder, depth, budget) {
+    const work = [[folder, depth, budget]];
+    while (work.length) {
+      const [parent, level, left] = work.pop();
+      if (left <= 0) continue;
+      const taken = new Set();
+      let files = Math.min(left, 1 + Math.floor(random() * 7));
+      let rest = left - files;
+      let folders = 0;
+      // Each subfolder should receive a handful of entries; small leftovers become files.
+      if (level + 1 < MAX_DEPTH - 1) folders = Math.min(Math.round(spread * (0.4 + random())), Math.floor(rest / 5));
+      if (folders === 0) {
+        files = left;
+        rest = 0;
+      } else {
+        rest -= folders;
+      }
+      const weights = [];
+      let total = 0;
+      for (let i = 0; i < folders; i++) {
+        const w = 0.2 + random() * random();
+        weights.push(w);
+        total += w;
+      }
+      let handed = 0;
+      const shares = weights.map((w) => {
+        const share = Math.floor((rest * w) / total);
+        handed += share;
+        return share;
+      });
+      if (folders > 0) shares[0] += rest - handed;
+      for (let i = 0; i < folders; i++) {
+        const child = makeNode(uniqueName(taken, pick(FOLDER_WORDS)), 'folder');
+        parent.children.push(child);
+        work.push([child, level + 1, shares[i]]);
+      }
+      for (let i = 0; i < files; i++) {
+        parent.children.push(makeNode(uniqueName(taken, pick(FILE_WORDS) + pick(EXTENSIONS)), 'file'));
+      }
+    }
+  }
+
+  const root = makeNode('project', 'folder');
+  fill(root, 0, count - 1);
+  return { version: 1, root };
+}
+
+module.exports = { makePlan };
