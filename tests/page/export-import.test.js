@@ -1,0 +1,278 @@
+'use strict';
+// The export dialog (five renderings, copy, download and its file name) and the import dialog (pasted
+// text, a loaded file, the reset to the sample) in the real page.
+const { describe } = require('node:test');
+const assert = require('node:assert/strict');
+const {
+  planDoc, outline, shapeOf, normalizeOutline: o, flushedDoc, storedValue, select, row, history, undoAll, toasts,
+  lastToast, waitForToast, isOpen, downloadExport, STARTER_OUTLINE, OBJECT_URL_RECORDER, COLLAPSED_KEY, defineEditorTests,
+} = require('./lib/editor-session.js');
+
+const editorTest = defineEditorTests();
+
+const WEB = planDoc(`
+web/
+  src/
+    main.ts
+    util/
+  README.md`, { 'README.md': 'Start here' });
+
+const WEB_JSON = JSON.stringify({
+  version: 1,
+  root: {
+    name: 'web',
+    type: 'folder',
+    children: [
+      { name: 'src', type: 'folder', children: [{ name: 'main.ts', type: 'file' }, { name: 'util', type: 'folder' }] },
+      { name: 'README.md', type: 'file', note: 'Start here' },
+    ],
+  },
+}, null, 2);
+
+const FORMATS = [
+  { value: 'ascii', ext: 'txt', type: 'text/plain', text: 'web/\n├── src/\n│   ├── main.ts\n│   └── util/\n└── README.md' },
+  { value: 'markdown', ext: 'md', type: 'text/plain', text: '- web/\n  - src/\n    - main.ts\n    - util/\n  - README.md' },
+  { value: 'indented', ext: 'txt', type: 'text/plain', text: 'web/\n  src/\n    main.ts\n    util/\n  README.md' },
+  { value: 'paths', ext: 'txt', type: 'text/plain', text: 'web/\nweb/src/\nweb/src/main.ts\nweb/src/util/\nweb/README.md' },
+  { value: 'json', ext: 'json', type: 'application/json', text: WEB_JSON },
+];
+
+function exportText(page) {
+  return page.locator('#export-output').inputValue();
+}
+
+describe('export', () => {
+  for (const f of FORMATS) {
+    editorTest(`${f.value}: shown, and downloaded as UTF-8 bytes under its file name`, { doc: WEB, init: OBJECT_URL_RECORDER }, async ({ page }) => {
+      await page.click('#btn-export');
+      assert.equal(await isOpen(page, 'export-dialog'), true);
+      await page.selectOption('#export-format', f.value);
+      assert.equal(await exportText(page), f.text);
+      const file = await downloadExport(page);
+      assert.equal(file.name, `web-nestwork.${f.ext}`);
+      assert.deepEqual(file.bytes, Buffer.from(f.text, 'utf8'), 'the exact text, without a byte-order mark');
+      assert.equal(await page.locator('body > a').count(), 0, 'the link is removed at once');
+      await page.waitForFunction(() => window.__objectUrls.released.length > 0);
+      const urls = await page.evaluate(() => window.__objectUrls);
+      assert.equal(urls.made.length, 1);
+      assert.equal(urls.made[0].type, f.type);
+      assert.deepEqual(urls.released.map((r) => r.url), [urls.made[0].url]);
+      assert.ok(urls.released[0].at - urls.made[0].at >= 995, 'the address is released 1000 ms later, not at once');
+      assert.equal(await isOpen(page, 'export-dialog'), true);
+      assert.deepEqual(await toasts(page), []);
+    });
+  }
+
+  const names = [
+    ['My Project', 'ascii', 'my-project-nestwork.txt'],
+    ['My Project', 'markdown', 'my-project-nestwork.md'],
+    ['My Project', 'json', 'my-project-nestwork.json'],
+    ['My Project!', 'ascii', 'my-project--nestwork.txt'],
+    ['Проект', 'ascii', '--nestwork.txt'],
+    ['a/b\\c', 'paths', 'a-b-c-nestwork.txt'],
+    ['Ünïcode_v1.2', 'indented', '-n-code_v1.2-nestwork.txt'],
+    ['Big   gaps  here', 'ascii', 'big-gaps-here-nestwork.txt'],
+  ];
+  for (const [rootName, format, expected] of names) {
+    editorTest(`a root named ${JSON.stringify(rootName)} downloads as ${expected}`,
+      { doc: { version: 1, root: { id: 'r', name: rootName, type: 'folder', note: '', children: [] } } }, async ({ page }) => {
+        await page.click('#btn-export');
+        await page.selectOption('#export-format', format);
+        assert.equal((await downloadExport(page)).name, expected);
+      });
+  }
+
+  editorTest('the dialog opens on the ASCII tree, and keeps the last format chosen, rendered afresh', { doc: WEB }, async ({ page }) => {
+    await page.click('#btn-export');
+    assert.equal(await page.locator('#export-format').inputValue(), 'ascii');
+    assert.equal(await exportText(page), FORMATS[0].text);
+    await page.selectOption('#export-format', 'json');
+    await page.click('#export-dialog button[value="close"]');
+    assert.equal(await isOpen(page, 'export-dialog'), false);
+    await select(page, 'util');
+    await page.click('#btn-add-file');
+    await page.keyboard.type('index.ts');
+    await page.keyboard.press('Enter');
+    await page.click('#btn-export');
+    assert.equal(await page.locator('#export-format').inputValue(), 'json');
+    const shown = JSON.parse(await exportText(page));
+    assert.deepEqual(shown.root.children[0].children[1], { name: 'util', type: 'folder', children: [{ name: 'index.ts', type: 'file' }] });
+  });
+
+  editorTest('"Copy to clipboard" copies the rendering through the clipboard',
+    { doc: WEB, contextOptions: { permissions: ['clipboard-read', 'clipboard-write'] } }, async ({ page }) => {
+      await page.click('#btn-export');
+      await page.selectOption('#export-format', 'markdown');
+      await page.click('#btn-copy');
+      await waitForToast(page, 'Copied to clipboard');
+      assert.equal(await page.evaluate(() => navigator.clipboard.readText()), FORMATS[1].text);
+      assert.equal(await isOpen(page, 'export-dialog'), true);
+    });
+
+  const failures = [
+    ['a clipboard that refuses', 'Clipboard.prototype.writeText = function () { return Promise.reject(new DOMException("denied", "NotAllowedError")); };'],
+    ['a copy command that fails', 'delete Clipboard.prototype.writeText; Document.prototype.execCommand = function () { return false; };'],
+    ['a copy command that throws', 'delete Clipboard.prototype.writeText; Document.prototype.execCommand = function () { throw new Error("blocked"); };'],
+  ];
+  for (const [label, init] of failures) {
+    editorTest(`${label} leaves the whole text selected for copying by hand`, { doc: WEB, init }, async ({ page }) => {
+      await page.click('#btn-export');
+      await page.click('#btn-copy');
+      await waitForToast(page, 'Copy failed — text selected');
+      const selection = await page.evaluate(() => {
+        const area = document.getElementById('export-output');
+        return { start: area.selectionStart, end: area.selectionEnd, length: area.value.length };
+      });
+      assert.deepEqual(selection, { start: 0, end: FORMATS[0].text.length, length: FORMATS[0].text.length });
+      assert.equal(await isOpen(page, 'export-dialog'), true);
+      assert.equal(await page.locator('body > textarea').count(), 0);
+    });
+  }
+});
+
+describe('import', () => {
+  const OTHER = 'shop/\n├── api/\n│   └── index.ts\n└── package.json';
+
+  editorTest('"Replace nestwork" reads the text and replaces the plan; one undo brings the old plan back, all expanded',
+    { doc: WEB, collapsed: ['web/src'] }, async ({ page }) => {
+      await select(page, 'README.md');
+      await page.click('#btn-add-file');
+      await page.keyboard.press('Escape');
+      await page.click('#btn-undo'); // a step on the redo list, which the import must clear
+      await page.fill('#search', 'read');
+      await page.click('#btn-import');
+      await page.fill('#import-input', OTHER);
+      await page.click('#btn-apply-import');
+      assert.equal(await isOpen(page, 'import-dialog'), false);
+      assert.equal(await lastToast(page), 'Nestwork imported');
+      assert.equal(await page.locator('#search').inputValue(), '');
+      assert.equal(await outline(page), 'shop/\n  api/\n    index.ts\n  package.json');
+      assert.equal(await page.evaluate(() => document.activeElement.querySelector('.row-name').textContent), 'shop');
+      assert.equal(await page.locator('#inspector .inspector-name').textContent(), 'shop/');
+      assert.deepEqual(await history(page), { undo: true, redo: false });
+      await flushedDoc(page);
+      assert.deepEqual(await storedValue(page, COLLAPSED_KEY), {}, 'every folder expanded');
+      await page.click('#btn-undo');
+      assert.equal(await outline(page), o('web/\n  src/\n    main.ts\n    util/\n  README.md'), 'src comes back expanded');
+      assert.equal(await row(page, 'src').locator('.twisty').textContent(), '▾');
+      assert.equal(await page.locator('#inspector .inspector-name').textContent(), 'web/');
+      assert.deepEqual((await flushedDoc(page)), WEB, 'the old plan with its ids');
+    });
+
+  const texts = [
+    { label: 'an indented list', text: 'web/\n  src/\n    main.ts\n  docs/\n  README.md', shape: 'web/\n  src/\n    main.ts\n  docs/\n  README.md' },
+    { label: 'a Markdown list', text: '- web/\n  - src/\n    - main.ts\n  - README.md', shape: 'web/\n  src/\n    main.ts\n  README.md' },
+    { label: 'the plain JSON export, notes and all', text: WEB_JSON, shape: 'web/\n  src/\n    main.ts\n    util/\n  README.md # Start here' },
+    { label: 'a list without a root line', text: 'a\nb/\nc', shape: 'nestwork/\n  a\n  b/\n  c' },
+    { label: 'a single line', text: '  README.md  ', shape: 'README.md' },
+  ];
+  for (const t of texts) {
+    editorTest(`${t.label} comes in as a plan`, { doc: WEB }, async ({ page }) => {
+      await page.click('#btn-import');
+      await page.fill('#import-input', t.text);
+      await page.click('#btn-apply-import');
+      assert.equal(shapeOf((await flushedDoc(page)).root, { notes: true }), t.shape);
+    });
+  }
+
+  editorTest('the stored form of a plan comes in with new ids', { doc: WEB }, async ({ page }) => {
+    await page.click('#btn-import');
+    await page.fill('#import-input', JSON.stringify(WEB));
+    await page.click('#btn-apply-import');
+    const doc = await flushedDoc(page);
+    assert.equal(shapeOf(doc.root, { notes: true }), shapeOf(WEB.root, { notes: true }));
+    const ids = [];
+    (function visit(n) { ids.push(n.id); n.children.forEach(visit); })(doc.root);
+    assert.equal(new Set(ids).size, ids.length);
+    for (const id of ids) assert.ok(!['web', 'web/src', 'web/src/main.ts', 'web/src/util', 'web/README.md'].includes(id), id);
+  });
+
+  for (const [label, text] of [['an empty text', ''], ['blank lines', '  \n\t\n '], ['a lone connector', '├──']]) {
+    editorTest(`${label} cannot be read: toast, the dialog stays open, nothing changes`, { doc: WEB }, async ({ page }) => {
+      await page.click('#btn-import');
+      await page.fill('#import-input', text);
+      await page.click('#btn-apply-import');
+      assert.equal(await lastToast(page), 'Could not read that — try an indented list or JSON');
+      assert.equal(await isOpen(page, 'import-dialog'), true);
+      assert.equal(await page.locator('#import-input').inputValue(), text);
+      assert.deepEqual(await history(page), { undo: false, redo: false });
+      assert.deepEqual(await flushedDoc(page), WEB);
+    });
+  }
+
+  editorTest('each opening starts with an empty text area and no chosen file', { doc: WEB }, async ({ page }) => {
+    await page.click('#btn-import');
+    await page.fill('#import-input', 'left over');
+    await page.setInputFiles('#import-file', { name: 'a.txt', mimeType: 'text/plain', buffer: Buffer.from('x') });
+    await waitForToast(page, 'File loaded — press Replace nestwork');
+    await page.click('#import-dialog button[value="close"]');
+    await page.click('#btn-import');
+    assert.equal(await page.locator('#import-input').inputValue(), '');
+    assert.equal(await page.evaluate(() => document.getElementById('import-file').files.length), 0);
+  });
+
+  const files = [
+    { label: 'a JSON file', name: 'plan.json', mimeType: 'application/json', text: WEB_JSON.replace('"web"', '"from-file"') },
+    { label: 'a text file with non-ASCII names', name: 'tree.txt', mimeType: 'text/plain', text: 'café/\n  naïve.md\n  Проект.txt' },
+    { label: 'an empty file', name: 'empty.txt', mimeType: 'text/plain', text: '' },
+  ];
+  for (const f of files) {
+    editorTest(`loading ${f.label} fills the text area and changes nothing until "Replace nestwork"`, { doc: WEB }, async ({ page }) => {
+      await page.click('#btn-import');
+      await page.fill('#import-input', 'typed before');
+      await page.setInputFiles('#import-file', { name: f.name, mimeType: f.mimeType, buffer: Buffer.from(f.text, 'utf8') });
+      await waitForToast(page, 'File loaded — press Replace nestwork');
+      assert.equal(await page.locator('#import-input').inputValue(), f.text);
+      assert.equal(await isOpen(page, 'import-dialog'), true);
+      assert.deepEqual(await flushedDoc(page), WEB);
+      assert.deepEqual(await history(page), { undo: false, redo: false });
+    });
+  }
+
+  editorTest('a loaded file is applied by "Replace nestwork"', { doc: WEB }, async ({ page }) => {
+    await page.click('#btn-import');
+    await page.setInputFiles('#import-file', { name: 'tree.txt', mimeType: 'text/plain', buffer: Buffer.from('café/\n  naïve.md', 'utf8') });
+    await waitForToast(page, 'File loaded — press Replace nestwork');
+    await page.click('#btn-apply-import');
+    assert.equal(await outline(page), 'café/\n  naïve.md');
+  });
+
+  editorTest('"Reset to sample" asks first; declining keeps plan and dialog, accepting loads the sample', { doc: WEB }, async (s) => {
+    const { page } = s;
+    const question = 'Replace the current nestwork with the sample project?';
+    await page.click('#btn-import');
+    await page.fill('#import-input', 'kept');
+    s.answer(false);
+    await page.click('#btn-reset');
+    assert.deepEqual(s.dialogs, [{ type: 'confirm', message: question, defaultValue: '' }]);
+    assert.equal(await isOpen(page, 'import-dialog'), true);
+    assert.equal(await page.locator('#import-input').inputValue(), 'kept');
+    assert.deepEqual(await flushedDoc(page), WEB);
+    s.answer(true);
+    await page.click('#btn-reset');
+    assert.equal(s.dialogs.length, 2);
+    assert.equal(await isOpen(page, 'import-dialog'), false);
+    assert.equal(await lastToast(page), 'Sample nestwork loaded');
+    assert.equal(await outline(page), STARTER_OUTLINE);
+    assert.equal(await page.locator('#inspector .inspector-name').textContent(), 'my-project/');
+    assert.equal(await undoAll(page), 1);
+    assert.deepEqual(await flushedDoc(page), WEB);
+  });
+
+  // Deeper texts keep their first 81 levels, the root at depth 0 down to depth 80.
+  const deepIndented = Array.from({ length: 90 }, (_, i) => `${'  '.repeat(i)}l${i}/`).join('\n');
+  let deepJson = { name: 'l89', type: 'folder' };
+  for (let i = 88; i >= 0; i -= 1) deepJson = { name: `l${i}`, type: 'folder', children: [deepJson] };
+  const deepAscii = ['l0/', ...Array.from({ length: 89 }, (_, i) => `${'    '.repeat(i)}└── l${i + 1}/`)].join('\n');
+  for (const [label, text] of [['indented list', deepIndented], ['ASCII tree', deepAscii], ['JSON', JSON.stringify({ version: 1, root: deepJson })]]) {
+    editorTest(`an ${label} 90 levels deep comes in with its first 81 levels`, { doc: WEB }, async ({ page }) => {
+      await page.click('#btn-import');
+      await page.fill('#import-input', text);
+      await page.click('#btn-apply-import');
+      assert.equal(await page.locator('#stats').textContent(), '81 folders · 0 files · depth 81');
+      const names = [];
+      (function visit(n) { names.push(n.name); n.children.forEach(visit); })((await flushedDoc(page)).root);
+      assert.deepEqual(names, Array.from({ length: 81 }, (_, i) => `l${i}`));
+    });
+  }
+});

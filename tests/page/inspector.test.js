@@ -1,0 +1,154 @@
+'use strict';
+// The inspector: what it shows for each kind of node and which of its actions it offers.
+const { describe } = require('node:test');
+const assert = require('node:assert/strict');
+const { planDoc, select, row, action, defineEditorTests } = require('./lib/editor-session.js');
+
+const editorTest = defineEditorTests();
+
+const WEB = planDoc(`
+web/
+  src/
+    main.ts
+    util/
+  docs/
+    guide.md
+  README.md`, { 'README.md': 'Start here\nsecond line' });
+
+const ACTS = ['add-folder', 'add-file', 'up', 'down', 'indent', 'outdent', 'rename', 'copy-path', 'toggle-type', 'delete'];
+
+// Everything the inspector shows, read from its elements.
+function readInspector(page) {
+  return page.evaluate(() => {
+    const box = document.getElementById('inspector');
+    const text = (sel) => { const el = box.querySelector(sel); return el ? el.textContent : null; };
+    const area = box.querySelector('label.field textarea');
+    const buttons = [...box.querySelectorAll('.action-grid > button')];
+    return {
+      name: text('.inspector-title .inspector-name'),
+      tag: text('.inspector-title .tag'),
+      path: text('.path-line'),
+      note: area ? area.value : null,
+      disabled: buttons.filter((b) => b.disabled).map((b) => b.dataset.act),
+      toggleLabel: text('button[data-act="toggle-type"]'),
+    };
+  });
+}
+
+describe('what the inspector shows', () => {
+  const cases = [
+    {
+      node: 'web', doc: WEB, name: 'web/', tag: 'root folder', path: 'web/', note: '',
+      disabled: ['up', 'down', 'indent', 'outdent', 'toggle-type', 'delete'], toggleLabel: 'Convert to file',
+    },
+    {
+      node: 'src', doc: WEB, name: 'src/', tag: 'folder · 2 items', path: 'web/src/', note: '',
+      disabled: ['up', 'indent', 'outdent', 'toggle-type'], toggleLabel: 'Convert to file',
+    },
+    {
+      node: 'docs', doc: WEB, name: 'docs/', tag: 'folder · 1 item', path: 'web/docs/', note: '',
+      disabled: ['outdent', 'toggle-type'], toggleLabel: 'Convert to file',
+    },
+    {
+      node: 'README.md', doc: WEB, name: 'README.md', tag: 'file', path: 'web/README.md', note: 'Start here\nsecond line',
+      disabled: ['down', 'outdent'], toggleLabel: 'Convert to folder',
+    },
+    {
+      node: 'main.ts', doc: WEB, name: 'main.ts', tag: 'file', path: 'web/src/main.ts', note: '',
+      disabled: ['up', 'indent'], toggleLabel: 'Convert to folder',
+    },
+    {
+      // Indent stays offered under a file; the command itself refuses.
+      node: 'util', doc: WEB, name: 'util/', tag: 'folder', path: 'web/src/util/', note: '',
+      disabled: ['down'], toggleLabel: 'Convert to file',
+    },
+    {
+      node: 'guide.md', doc: WEB, name: 'guide.md', tag: 'file', path: 'web/docs/guide.md', note: '',
+      disabled: ['up', 'down', 'indent'], toggleLabel: 'Convert to folder',
+    },
+    {
+      node: 'notes.txt', doc: planDoc('notes.txt', { 'notes.txt': 'alone' }), name: 'notes.txt', tag: 'root file',
+      path: 'notes.txt', note: 'alone', disabled: ['up', 'down', 'indent', 'outdent', 'delete'], toggleLabel: 'Convert to folder',
+    },
+    {
+      node: 'empty', doc: planDoc('empty/'), name: 'empty/', tag: 'root folder', path: 'empty/', note: '',
+      disabled: ['up', 'down', 'indent', 'outdent', 'delete'], toggleLabel: 'Convert to file',
+    },
+  ];
+  for (const c of cases) {
+    editorTest(`${c.node}: ${c.tag}`, { doc: c.doc }, async ({ page }) => {
+      await select(page, c.node);
+      const { node, doc, ...expected } = c;
+      assert.deepEqual(await readInspector(page), expected);
+    });
+  }
+});
+
+editorTest('the inspector\'s parts, in order, with the action grid', { doc: WEB }, async ({ page }) => {
+  await select(page, 'docs');
+  const parts = await page.evaluate(() => {
+    const box = document.getElementById('inspector');
+    const describe = (el) => `${el.tagName.toLowerCase()}.${[...el.classList].join('.')}`;
+    const title = box.querySelector('.inspector-title');
+    const [icon, side] = title.children;
+    const field = box.querySelector('label.field');
+    const actions = box.querySelector('.action-grid').parentElement;
+    return {
+      children: [...box.children].map(describe),
+      title: [describe(icon), icon.querySelectorAll('svg').length, [...side.children].map(describe)],
+      field: [field.querySelector('.section-label').textContent, describe(field.querySelector('textarea')),
+        field.querySelector('textarea').placeholder],
+      actionsCaption: [describe(actions.children[0]), actions.children[0].textContent],
+      buttons: [...box.querySelectorAll('.action-grid > button')].map((b) =>
+        [b.dataset.act, b.textContent, b.type, [...b.classList].sort().join(' ')]),
+    };
+  });
+  assert.deepEqual(parts, {
+    children: ['div.inspector-title', 'div.path-line', 'label.field', 'div.'],
+    title: ['span.row-icon', 1, ['div.inspector-name', 'span.tag']],
+    field: ['Notes', 'textarea.code', 'Why does this exist? Constraints, owner, next step…'],
+    actionsCaption: ['div.section-label', 'Edit nestwork'],
+    buttons: [
+      ['add-folder', '+ Folder inside', 'button', 'btn btn-small'],
+      ['add-file', '+ File inside', 'button', 'btn btn-small'],
+      ['up', 'Move up', 'button', 'btn btn-small'],
+      ['down', 'Move down', 'button', 'btn btn-small'],
+      ['indent', 'Indent', 'button', 'btn btn-small'],
+      ['outdent', 'Outdent', 'button', 'btn btn-small'],
+      ['rename', 'Rename', 'button', 'btn btn-small full'],
+      ['copy-path', 'Copy path', 'button', 'btn btn-small full'],
+      ['toggle-type', 'Convert to file', 'button', 'btn btn-small full'],
+      ['delete', 'Delete', 'button', 'btn btn-danger btn-small full'],
+    ],
+  });
+  assert.deepEqual(ACTS, parts.buttons.map((b) => b[0]));
+});
+
+editorTest('the root is shown at start-up, and every selection change or command redraws the inspector', { doc: WEB }, async ({ page }) => {
+  assert.equal((await readInspector(page)).name, 'web/');
+  await select(page, 'docs');
+  assert.equal((await readInspector(page)).tag, 'folder · 1 item');
+  await action(page, 'add-file').click();
+  await page.keyboard.press('Escape');
+  assert.deepEqual((await readInspector(page)).name, 'new-file');
+  await select(page, 'docs');
+  assert.deepEqual(await readInspector(page), {
+    name: 'docs/', tag: 'folder · 2 items', path: 'web/docs/', note: '', disabled: ['outdent', 'toggle-type'], toggleLabel: 'Convert to file',
+  });
+  await page.keyboard.press('ArrowDown');
+  assert.equal((await readInspector(page)).path, 'web/docs/guide.md');
+  // A node hidden by the filter stays shown.
+  await page.fill('#search', 'readme');
+  assert.equal(await row(page, 'guide.md').count(), 0);
+  assert.equal((await readInspector(page)).path, 'web/docs/guide.md');
+});
+
+editorTest('the path line and title follow a rename of an ancestor', { doc: WEB }, async ({ page }) => {
+  await select(page, 'src');
+  await action(page, 'rename').click();
+  await page.keyboard.type('source');
+  await page.keyboard.press('Enter');
+  assert.equal((await readInspector(page)).name, 'source/');
+  await select(page, 'main.ts');
+  assert.equal((await readInspector(page)).path, 'web/source/main.ts');
+});
