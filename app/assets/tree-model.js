@@ -9,6 +9,8 @@
   // Deepest depth a plan may reach (root at 0). Deeper plans cannot survive a save and reload,
   // and thousands of levels overflow JSON.stringify and recursive callers.
   var MAX_DEPTH = 80;
+  // Nesting that JSON.stringify handles without meeting the call-stack limit, with room to spare.
+  var STRINGIFY_DEPTH = 1000;
 
   var CONNECTOR_CHARS = '\u251c\u2514\u2570\u256d';
   var CONNECTOR_RE = new RegExp('[' + CONNECTOR_CHARS + ']');
@@ -34,12 +36,12 @@
       lastMs = now;
       lastMsText = now.toString(36);
     }
-    return 'n' + lastMsText + seq.toString(36) + randomDigits();
+    return 'n' + lastMsText + seq.toString(36) + drawRandomDigits();
   }
 
   // The first four base-36 digits of Math.random(), computed the way Number#toString(36) does;
   // near the edges, where its rounding or a short expansion could differ, ask toString itself.
-  function randomDigits() {
+  function drawRandomDigits() {
     var r = Math.random();
     var f = r * 36;
     var d1 = f | 0;
@@ -156,7 +158,7 @@
     return { folders: folders, files: files, depth: depth };
   }
 
-  function subtreeBottom(start, startDepth) {
+  function findBottomDepth(start, startDepth) {
     var bottom = startDepth;
     walk(start, function (n, d) {
       if (d > bottom) bottom = d;
@@ -169,7 +171,7 @@
     var siblings = siblingsOf(ref);
     var target = siblings[ref.index - 1];
     if (!target || target.type !== FOLDER) return false;
-    if (subtreeBottom(ref.node, ref.depth + 1) > MAX_DEPTH) return false;
+    if (findBottomDepth(ref.node, ref.depth + 1) > MAX_DEPTH) return false;
     siblings.splice(ref.index, 1);
     target.children.push(ref.node);
     return true;
@@ -253,9 +255,6 @@
     });
     return lines.join('\n');
   }
-
-  // Nesting that JSON.stringify handles without meeting the call-stack limit, with room to spare.
-  var STRINGIFY_DEPTH = 1000;
 
   function toPlainJson(root) {
     var reduced = reduceTree(root);
@@ -365,12 +364,13 @@
     return i;
   }
 
+  // The four characters of CONNECTOR_CHARS.
   function isConnector(c) {
     return c === 0x251c || c === 0x2514 || c === 0x2570 || c === 0x256d;
   }
 
   // Length of a list marker with the whitespace after it at s[from..to), or 0 when there is none.
-  function markerLength(s, from, to) {
+  function measureMarker(s, from, to) {
     var i = from;
     var c = s.charCodeAt(i);
     if (c === 0x2d || c === 0x2a || c === 0x2b) {
@@ -448,7 +448,7 @@
       offset = lead - start;
       from = lead;
     }
-    from += markerLength(s, from, stop);
+    from += measureMarker(s, from, stop);
     from = skipSpace(s, from, stop);
     if (from >= stop) return;
     rows.names.push(s.slice(from, stop));
@@ -456,7 +456,7 @@
     rows.offsets.push(offset);
   }
 
-  function levelsOf(rows, ascii) {
+  function computeLevels(rows, ascii) {
     var count = rows.names.length;
     var unit = 0;
     var i;
@@ -484,7 +484,7 @@
     return false;
   }
 
-  function nodeFromRowName(name) {
+  function makeRowNode(name) {
     var end = name.length;
     while (end > 0) {
       var c = name.charCodeAt(end - 1);
@@ -501,9 +501,9 @@
     var rows = readRows(text, ascii);
     var count = rows.names.length;
     if (count === 0) return null;
-    var levels = levelsOf(rows, ascii);
+    var levels = computeLevels(rows, ascii);
     var rooted = hasRootLine(rows, ascii);
-    var base = rooted ? nodeFromRowName(rows.names[0]) : node('nestwork', FOLDER);
+    var base = rooted ? makeRowNode(rows.names[0]) : node('nestwork', FOLDER);
 
     // Slot map by level: the latest node at each level with its depth; null marks an entry dropped
     // for lying too deep, so that its own entries are dropped too. Levels from `filled` on are empty.
@@ -520,7 +520,7 @@
       }
       var child = null;
       if (parent !== null && parentDepth < MAX_DEPTH) {
-        child = nodeFromRowName(rows.names[i]);
+        child = makeRowNode(rows.names[i]);
         parent.children.push(child);
       }
       while (filled < level) {
@@ -543,7 +543,7 @@
     return typeof value === 'object' && value !== null;
   }
 
-  function nameFrom(value) {
+  function readName(value) {
     var raw = value.name;
     if (raw === undefined || raw === null) raw = value.title;
     var name = '';
@@ -573,7 +573,7 @@
 
     // Recursion is bounded: nothing below MAX_DEPTH is converted.
     function convert(record, depth) {
-      var name = nameFrom(record);
+      var name = readName(record);
       var type = record.type === FILE ? FILE : FOLDER;
       var id = idFor(record);
       var note = typeof record.note === 'string' ? record.note : '';
