@@ -305,11 +305,11 @@ class WinePrefix {
   // ProgramFiles and the like afresh in every process it starts from Linux, so they cannot be
   // removed from the Linux side). Each piece is its own argument: cmd cannot read the quotes
   // that Wine would put into a single one.
-  runWithoutVariables(program, names, { timeoutMs } = {}) {
+  runWithoutVariables(program, names, { cwd, timeoutMs } = {}) {
     const args = ['cmd', '/c'];
     for (const name of names) args.push('set', `${name}=&&`);
     args.push(program);
-    return runProcess(WINE, args, { env: this.env(), timeoutMs });
+    return runProcess(WINE, args, { env: this.env(), cwd, timeoutMs });
   }
 
   // --- registry (wine's reg.exe) ---
