@@ -9,14 +9,14 @@ function shape(n) {
 }
 
 // The tree from an outline like { 'web/': ['main.ts', { 'src/': [] }] }, built with the model's own node().
-function build(spec, TM) {
-  if (typeof spec === 'string') {
-    const folder = spec.endsWith('/');
-    return TM.node(folder ? spec.slice(0, -1) : spec, folder ? TM.FOLDER : TM.FILE);
+function build(outline, TM) {
+  if (typeof outline === 'string') {
+    const folder = outline.endsWith('/');
+    return TM.node(folder ? outline.slice(0, -1) : outline, folder ? TM.FOLDER : TM.FILE);
   }
-  const [key] = Object.keys(spec);
+  const [key] = Object.keys(outline);
   const folder = key.endsWith('/');
-  return TM.node(folder ? key.slice(0, -1) : key, folder ? TM.FOLDER : TM.FILE, spec[key].map((c) => build(c, TM)));
+  return TM.node(folder ? key.slice(0, -1) : key, folder ? TM.FOLDER : TM.FILE, outline[key].map((c) => build(c, TM)));
 }
 
 function allNodes(root) {
