@@ -267,6 +267,24 @@ describe('inline rename', () => {
     assert.deepEqual(await history(page), { undo: true, redo: false });
   });
 
+  // A click elsewhere commits the rename first, then does what it does.
+  const clicks = [
+    ['the inspector\'s "Move up"', (page) => action(page, 'up').click(), 'web/\n  a.md\n  x.md\n  b.md', 'x.md', 2],
+    ['another row', (page) => row(page, 'a.md').locator('.row-name').click(), 'web/\n  a.md\n  b.md\n  x.md', 'a.md', 1],
+    ['"+ File"', (page) => page.click('#btn-add-file'), 'web/\n  a.md\n  b.md\n  x.md\n  new-file', 'new-file', 2],
+  ];
+  for (const [target, click, expected, selected, steps] of clicks) {
+    editorTest(`a click on ${target} commits the rename, then acts`, { doc: planDoc('web/\n  a.md\n  b.md\n  c.md') }, async ({ page }) => {
+      await select(page, 'c.md');
+      await page.keyboard.press('F2');
+      await page.keyboard.type('x.md');
+      await click(page);
+      assert.equal(await outline(page), expected);
+      assert.equal(await selectedName(page), selected);
+      assert.equal(await undoAll(page), steps);
+    });
+  }
+
   editorTest('keys typed into the rename stay in it', { doc: WEB }, async ({ page }) => {
     await select(page, 'api.md');
     await action(page, 'up').click(); // one step to undo
@@ -668,9 +686,12 @@ describe('page-wide shortcuts', () => {
     ['the export dialog', (page) => page.click('#btn-export')],
     ['the import dialog', (page) => page.click('#btn-import')],
     ['the template dialog', (page) => page.click('#btn-templates')],
+    ['the export dialog without native dialogs', (page) => page.click('#btn-export'), 'delete HTMLDialogElement.prototype.showModal;'],
+    ['the import dialog without native dialogs', async (page) => { await page.click('#btn-import'); await row(page, 'web').focus(); },
+      'delete HTMLDialogElement.prototype.showModal;'],
   ];
-  for (const [where, focus] of ignored) {
-    editorTest(`shortcuts are ignored in ${where}`, { doc: WEB }, async ({ page }) => {
+  for (const [where, focus, init = []] of ignored) {
+    editorTest(`shortcuts are ignored in ${where}`, { doc: WEB, init }, async ({ page }) => {
       await prepare(page);
       await focus(page);
       for (const keys of ['Control+z', 'Control+Shift+Z', 'Control+y', 'Control+n', 'Control+Shift+N', 'Control+e']) {

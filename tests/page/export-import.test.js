@@ -229,6 +229,26 @@ describe('import', () => {
     });
   }
 
+  editorTest('a file that cannot be read, or a choice taken back, changes nothing and shows nothing', {
+    doc: WEB,
+    init: `FileReader.prototype.readAsText = function () {
+      setTimeout(() => {
+        this.dispatchEvent(new ProgressEvent('error'));
+        this.dispatchEvent(new ProgressEvent('loadend'));
+        window.__readFailed = true;
+      }, 0);
+    };`,
+  }, async ({ page }) => {
+    await page.click('#btn-import');
+    await page.fill('#import-input', 'typed before');
+    await page.setInputFiles('#import-file', { name: 'a.txt', mimeType: 'text/plain', buffer: Buffer.from('x') });
+    await page.waitForFunction(() => window.__readFailed === true);
+    await page.setInputFiles('#import-file', []);
+    assert.equal(await page.locator('#import-input').inputValue(), 'typed before');
+    assert.deepEqual(await toasts(page), []);
+    assert.equal(await isOpen(page, 'import-dialog'), true);
+  });
+
   editorTest('a loaded file is applied by "Replace nestwork"', { doc: WEB }, async ({ page }) => {
     await page.click('#btn-import');
     await page.setInputFiles('#import-file', { name: 'tree.txt', mimeType: 'text/plain', buffer: Buffer.from('café/\n  naïve.md', 'utf8') });

@@ -205,6 +205,21 @@ describe('saving the plan as a template', () => {
     });
   }
 
+  const defaults = [
+    ['Big   Plan', 'Big Plan plan'],
+    ['web/app', 'web-app plan'],
+  ];
+  for (const [rootName, offered] of defaults) {
+    editorTest(`a root named ${JSON.stringify(rootName)} is offered the name ${JSON.stringify(offered)}`,
+      { doc: { version: 1, root: { id: 'r', name: rootName, type: 'folder', note: '', children: [] } } }, async (s) => {
+        await s.page.click('#btn-templates');
+        s.answer(true);
+        await s.page.click('#btn-save-template');
+        assert.equal(s.dialogs[0].defaultValue, offered);
+        assert.deepEqual((await storedValue(s.page, TEMPLATES_KEY)).map((t) => t.name), [offered]);
+      });
+  }
+
   editorTest('a name of spaces only is refused, and a cancelled prompt does nothing', { doc: SMALL }, async (s) => {
     const { page } = s;
     await page.click('#btn-templates');
@@ -417,4 +432,46 @@ describe('when storage refuses the templates', () => {
     await page.click('#btn-save-template');
     assert.deepEqual((await storedValue(page, TEMPLATES_KEY)).map((t) => t.name), ['other', 'kept']);
   });
+});
+
+describe('a page without some template parts', () => {
+  // The catalogue script still runs; its list is replaced by what the case gives.
+  const catalogue = (value) => `Object.defineProperty(window, 'Templates', { get: () => ${value}, set: () => {}, configurable: true });`;
+  for (const value of ['[]', 'undefined']) {
+    editorTest(`with a catalogue of ${value} and nothing saved, the list says so`, { init: catalogue(value) }, async ({ page }) => {
+      await page.click('#btn-templates');
+      assert.deepEqual(await readList(page), [{ other: 'P hint No templates are bundled with this build.' }]);
+    });
+  }
+
+  editorTest('with an empty catalogue only the saved templates are listed', {
+    init: catalogue('[]'), templates: [entry('tpl-1', 'mine', SMALL)],
+  }, async ({ page }) => {
+    await page.click('#btn-templates');
+    const list = await readList(page);
+    assert.deepEqual(list.map((part) => part.caption || part.items.map((i) => i.name)), ['Your templates', ['mine']]);
+  });
+
+  // Takes an element out of the markup as soon as it is parsed, before the editor script runs.
+  const without = (id) => `new MutationObserver((records) => {
+    for (const r of records) for (const n of r.addedNodes) if (n.id === ${JSON.stringify(id)}) n.remove();
+  }).observe(document, { childList: true, subtree: true });`;
+  for (const id of ['btn-templates', 'btn-save-template', 'template-list']) {
+    editorTest(`without #${id} the rest of the page works`, { doc: SMALL, init: without(id) }, async ({ page }) => {
+      assert.equal(await page.locator(`#${id}`).count(), 0);
+      await select(page, 'small');
+      await page.click('#btn-add-file');
+      await page.keyboard.press('Escape');
+      assert.equal(await outline(page), 'small/\n  notes.md\n  new-file');
+      await page.click('#btn-export');
+      assert.equal(await page.locator('#export-output').inputValue(), 'small/\n├── notes.md\n└── new-file');
+      await page.keyboard.press('Escape');
+      if (id === 'btn-save-template') {
+        await page.click('#btn-templates');
+        assert.deepEqual(await readList(page), STARTING_POINTS);
+      } else if (id === 'template-list') {
+        await page.click('#btn-templates'); // whether the picker opens without its list is left open; it must not fail
+      }
+    });
+  }
 });
