@@ -67,8 +67,8 @@ function main() {
   const windowSize = switchValue('window-size');
   const args = [
     ...(config.headless ? ['--headless=new'] : [`--app=${pageUrl}`]),
-    // chromium refuses to run as root with its sandbox.
-    ...(process.getuid() === 0 ? ['--no-sandbox'] : []),
+    // chromium refuses to run as root with its sandbox; --test-type drops the warning bar about it.
+    ...(process.getuid() === 0 ? ['--no-sandbox', '--test-type'] : []),
     '--remote-debugging-port=0', `--user-data-dir=${profile}`,
     '--no-first-run', '--no-default-browser-check',
     ...(windowSize ? [`--window-size=${windowSize}`] : []),
