@@ -252,6 +252,26 @@ describe('inline rename', () => {
     });
   }
 
+  editorTest('the rename box takes the name\'s place; twisty, icon and note mark stay', {
+    doc: planDoc('web/\n  src/\n    main.ts', { src: 'has a note' }),
+  }, async ({ page }) => {
+    await select(page, 'src');
+    await page.keyboard.press('F2');
+    const parts = await page.evaluate(() => {
+      const input = document.activeElement;
+      return { parts: [...input.closest('.row').children].map((el) => el.className), spellcheck: input.spellcheck, tag: input.tagName };
+    });
+    assert.deepEqual(parts, { parts: ['twisty', 'row-icon', 'row-rename', 'row-note'], spellcheck: false, tag: 'INPUT' });
+  });
+
+  editorTest('a node without a drawn row is not renamed', { doc: WEB }, async ({ page }) => {
+    await select(page, 'guide.md');
+    await page.fill('#search', 'main');
+    await action(page, 'rename').click();
+    assert.equal(await page.locator('.row-rename').count(), 0);
+    assert.deepEqual(await history(page), { undo: false, redo: false });
+  });
+
   editorTest('a double-click on an empty folder renames it', { doc: WEB }, async ({ page }) => {
     await row(page, 'util').locator('.row-name').dblclick();
     assert.equal((await renameInput(page)).value, 'util');
