@@ -30,7 +30,7 @@ function record(event, fields) {
 record('start', { time: startTime, argv, cwd: process.cwd(), pid: process.pid });
 if (config.browser === false) process.exit(0);
 
-const WINE = process.env.NESTWORK_WINE64 || '/usr/lib/wine/wine64';
+const WINE = process.env.NESTWORK_WINE || '/usr/lib/wine/wine64';
 
 // winepath -u cuts long answers near 260 characters, so long paths map only their drive through it.
 function toLinuxPath(windowsPath) {
@@ -80,6 +80,7 @@ function main() {
   let announced = false;
   child.stderr.setEncoding('utf8');
   child.stderr.on('data', (chunk) => {
+    process.stderr.write(chunk); // into standin.out, for failure messages
     if (announced) return;
     pending += chunk;
     const m = /DevTools listening on (ws:\/\/\S+)/.exec(pending);

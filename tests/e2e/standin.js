@@ -56,19 +56,31 @@ class StandinLog {
     return runs;
   }
 
-  // Waits (bounded) until run number `run` (0-based) has recorded `event`; an error record fails at once.
+  // Waits (bounded) until run number `run` (0-based) has recorded `event`; an error record, or chromium
+  // ending before the event, fails at once.
   async waitFor(run, event, { timeout = 60000 } = {}) {
     const deadline = Date.now() + timeout;
     for (;;) {
       const records = this.runs()[run] || [];
-      const error = records.find((r) => r.event === 'error');
-      if (error) throw new Error(`stand-in browser failed: ${error.message}`);
       const found = records.find((r) => r.event === event);
       if (found) return found;
+      const error = records.find((r) => r.event === 'error');
+      if (error) throw new Error(`stand-in browser failed: ${error.message}\n${this.output()}`);
+      const exit = records.find((r) => r.event === 'exit');
+      if (exit) throw new Error(`chromium ended (${exit.code ?? exit.signal}) before ${event}\n${this.output()}`);
       if (Date.now() > deadline) {
         throw new Error(`stand-in run ${run} recorded no ${event} within ${timeout} ms: ${JSON.stringify(records)}`);
       }
       await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+  }
+
+  // The end of what the stand-in and chromium printed, for failure messages.
+  output() {
+    try {
+      return fs.readFileSync(path.join(path.dirname(this.file), 'standin.out'), 'utf8').slice(-2000);
+    } catch {
+      return '';
     }
   }
 
