@@ -23,6 +23,7 @@ const WINESERVER = process.env.NESTWORK_WINESERVER || '/usr/lib/wine/wineserver'
 // Menu integration writes under $HOME; the Mono and Gecko installers can pop up a dialog.
 const DLL_OVERRIDES = 'winemenubuilder.exe=d;mscoree=;mshtml=';
 const READY_MARK = '.nestwork-template-ready';
+const KEPT_MARK = '.kept';
 const TEMPLATE_LOCK_LIMIT_MS = 10 * 60 * 1000;
 const DEFAULT_RUN_LIMIT_MS = 120 * 1000;
 
@@ -177,8 +178,28 @@ function detachUserFolders(prefixDir) {
   walk(usersDir, 0);
 }
 
+// Folders named "<prefix><pid>…" whose process has ended: left behind by an interrupted run.
+function removeAbandoned(parent, prefix, { keepMarked = null } = {}) {
+  let names = [];
+  try {
+    names = fs.readdirSync(parent);
+  } catch {
+    return;
+  }
+  const literal = prefix.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+  const pattern = new RegExp(`^${literal}(\\d+)`);
+  for (const name of names) {
+    const m = pattern.exec(name);
+    if (!m || Number(m[1]) === process.pid || processAlive(Number(m[1]))) continue;
+    const full = path.join(parent, name);
+    if (keepMarked && fs.existsSync(path.join(full, keepMarked))) continue;
+    fs.rmSync(full, { recursive: true, force: true });
+  }
+}
+
 async function buildTemplate(finalDir) {
   const work = `${finalDir}.tmp-${process.pid}`;
+  removeAbandoned(path.dirname(finalDir), `${path.basename(finalDir)}.tmp-`);
   fs.rmSync(work, { recursive: true, force: true });
   fs.mkdirSync(work, { recursive: true });
   const prefixDir = path.join(work, 'prefix');
@@ -364,7 +385,8 @@ class WinePrefix {
   // Imports registry text in the .reg format (header added).
   async regImport(text) {
     const file = path.join(this.dir, `import-${Date.now()}-${Math.random().toString(36).slice(2)}.reg`);
-    fs.writeFileSync(file, `Windows Registry Editor Version 5.00\r\n\r\n${text.replace(/\r?\n/g, '\r\n')}\r\n`, 'utf16le');
+    const body = `\ufeffWindows Registry Editor Version 5.00\r\n\r\n${text.replace(/\r?\n/g, '\r\n')}\r\n`;
+    fs.writeFileSync(file, body, 'utf16le');
     const r = await this.run('regedit', ['/S', this.windowsPath(file)]);
     fs.rmSync(file, { force: true });
     if (r.code !== 0) throw new Error(`regedit import failed: ${r.stdout}${r.stderr}`);
@@ -387,7 +409,8 @@ class WinePrefix {
   // Ends every Wine process of this prefix and removes it (kept when NESTWORK_KEEP_PREFIX is set).
   async dispose() {
     await runProcess(WINESERVER, ['-k'], { env: this.env(), timeoutMs: 30000 }).catch(() => {});
-    if (!process.env.NESTWORK_KEEP_PREFIX) fs.rmSync(this.dir, { recursive: true, force: true });
+    if (process.env.NESTWORK_KEEP_PREFIX) fs.writeFileSync(path.join(this.dir, KEPT_MARK), '');
+    else fs.rmSync(this.dir, { recursive: true, force: true });
   }
 }
 
@@ -395,6 +418,7 @@ class WinePrefix {
 async function createPrefix({ display = null } = {}) {
   const template = await ensureTemplate();
   fs.mkdirSync(SCRATCH_ROOT, { recursive: true });
+  if (prefixCounter === 0) removeAbandoned(SCRATCH_ROOT, 'p', { keepMarked: KEPT_MARK });
   const dir = fs.mkdtempSync(path.join(SCRATCH_ROOT, `p${process.pid}-${++prefixCounter}-`));
   const prefixDir = path.join(dir, 'prefix');
   copyTree(template, prefixDir, false);
