@@ -8,7 +8,7 @@ const os = require('node:os');
 const path = require('node:path');
 const { createPrefix, startXvfb, wineVersion } = require('../tests/lib/wine.js');
 const {
-  SETUP_EXE, LAUNCHER_EXE, INSTALLED, prepare, drive, timeOf, runSetupWindow,
+  SETUP_EXE, LAUNCHER_EXE, DRIVER_EXE, INSTALLED, prepare, drive, timeOf, runSetupWindow,
 } = require('../tests/e2e/installed.js');
 
 const RUNS = Math.max(1, Number(process.argv[2]) || 5);
@@ -46,7 +46,7 @@ async function main() {
 
   const xvfb = await startXvfb();
   const m = {
-    launch: [], shown: [], installSeq: [], install: [], closing: [], uninstallSeq: [], uninstall: [],
+    launch: [], empty: [], shown: [], installSeq: [], install: [], closing: [], uninstallSeq: [], uninstall: [],
   };
   try {
     for (let i = 0; i < RUNS; i++) {
@@ -63,8 +63,12 @@ async function main() {
         m.closing.push(timeOf(inst, 'exit') - timeOf(inst, 'status'));
         m.install.push(timeOf(inst, 'exit'));
 
-        // Launcher start → stand-in start, with the install folder as working folder (as the shortcuts do).
+        // Launcher start → stand-in start, with the install folder as working folder (as the shortcuts do),
+        // beside the start and end of a console program that does nothing (the driver without commands).
         for (let k = 0; k < 3; k++) {
+          const t = performance.now();
+          await prefix.run(DRIVER_EXE, []);
+          m.empty.push(performance.now() - t);
           const before = standin.runs().length;
           const t0 = performance.timeOrigin + performance.now();
           const r = await prefix.run(where.launcher, [], { cwd: prefix.unixPath(where.installFolder) });
@@ -93,6 +97,7 @@ async function main() {
   table(`Windows programs under ${wineVersion()}: wall-clock ms, a fresh prefix per run`,
     ['measure', 'runs', 'min', 'median', 'max'], [
       row('launcher start → browser start', m.launch),
+      row('(an empty console program: start → end)', m.empty),
       row('setup program start → window shown', m.shown),
       row('install sequence (Install → success text)', m.installSeq),
       row('setup window Close → program ended', m.closing),
