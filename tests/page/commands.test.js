@@ -634,6 +634,15 @@ describe('notes', () => {
     assert.equal(await outline(page), o(WEB_OUTLINE.replace('    guide.md\n    api.md', '    api.md\n    guide.md')));
   });
 
+  editorTest('a note typed for a node hidden by the filter shows its mark once the row is drawn again', { doc: WEB }, async ({ page }) => {
+    await select(page, 'faq.md');
+    await page.fill('#search', 'main');
+    await page.locator('#inspector textarea').fill('hidden for now');
+    await page.fill('#search', '');
+    assert.equal(await row(page, 'faq.md').locator('.row-note').count(), 1);
+    assert.equal((await flushedDoc(page)).root.children[1].children[2].note, 'hidden for now');
+  });
+
   editorTest('the notes box edits the node that was selected when it was drawn', { doc: WEB }, async ({ page }) => {
     await select(page, 'guide.md');
     await page.locator('#inspector textarea').fill('first');
