@@ -8,8 +8,11 @@
 //   status             the status label's text
 //   hold <path>        open a file without sharing and keep it open; release closes it again
 //   lnk <path>         the fields of a shell link, read through IShellLinkW
+//   values <key>       the values of a key under HKEY_CURRENT_USER in enumeration (writing) order
 //   pending            the delayed file operations Windows will carry out at the next start
-// Texts are escaped: "\" as "\\", line feed as "\n", carriage return as "\r".
+//   sync               print "sync" and wait for a line on stdin (the test looks at the screen meanwhile)
+// Texts are escaped: "\" as "\\", line feed as "\n", carriage return as "\r". The last line is "done":
+// Wine's session processes inherit the output pipe, so its end does not mark the end of the report.
 #include <windows.h>
 #include <objbase.h>
 #include <shlobj.h>
@@ -288,6 +291,30 @@ bool DescribeLink(const std::wstring& path) {
   return true;
 }
 
+bool PrintValues(const std::wstring& subkey) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, subkey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
+    Print(L"values missing");
+    return true;
+  }
+  for (DWORD index = 0;; ++index) {
+    wchar_t name[256] = {};
+    DWORD nameLength = ARRAYSIZE(name);
+    DWORD type = 0;
+    BYTE data[4096] = {};
+    DWORD size = sizeof(data) - sizeof(wchar_t);
+    if (RegEnumValueW(key, index, name, &nameLength, nullptr, &type, data, &size) != ERROR_SUCCESS) break;
+    std::wstring shown;
+    if (type == REG_DWORD && size == sizeof(DWORD)) shown = std::to_wstring(*reinterpret_cast<DWORD*>(data));
+    else if (type == REG_SZ || type == REG_EXPAND_SZ) shown = Escaped(reinterpret_cast<wchar_t*>(data));
+    Print(L"value " + std::wstring(name) + L" type=" + std::to_wstring(type) + L" size=" + std::to_wstring(size) +
+          L" data=" + shown);
+  }
+  RegCloseKey(key);
+  Print(L"values end");
+  return true;
+}
+
 bool PrintPending() {
   HKEY key = nullptr;
   if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\Session Manager", 0, KEY_READ, &key) !=
@@ -316,6 +343,15 @@ bool PrintPending() {
   return true;
 }
 
+bool WaitForGoAhead() {
+  Print(L"sync");
+  char c = 0;
+  DWORD read = 0;
+  while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), &c, 1, &read, nullptr) && read == 1 && c != '\n') {
+  }
+  return true;
+}
+
 bool RunCommands(int argc, wchar_t** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::wstring command = argv[i];
@@ -336,7 +372,9 @@ bool RunCommands(int argc, wchar_t** argv) {
     else if (command == L"hold") ok = argument(value) && Hold(value);
     else if (command == L"release") ok = (Release(), true);
     else if (command == L"lnk") ok = argument(value) && DescribeLink(value);
+    else if (command == L"values") ok = argument(value) && PrintValues(value);
     else if (command == L"pending") ok = PrintPending();
+    else if (command == L"sync") ok = WaitForGoAhead();
     else ok = Fail(L"unknown command " + command);
     if (!ok) return false;
   }
@@ -355,5 +393,6 @@ int wmain(int argc, wchar_t** argv) {
     Print(L"terminated");
   }
   CoUninitialize();
+  Print(L"done");
   return ok ? 0 : 2;
 }

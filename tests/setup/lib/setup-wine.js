@@ -1,0 +1,289 @@
+'use strict';
+// Runs the real Nestwork-Setup.exe under Wine through the test driver (tests/setup/tools/setup_driver.cpp)
+// and reads back what the tests look at: the driver's report, installed files, the screen.
+const fs = require('node:fs');
+const path = require('node:path');
+const { spawn } = require('node:child_process');
+const { createPrefix, screenPixels, DIST_DIR, WIN_BUILD_DIR, REPO_ROOT, WINE } = require('../../lib/wine.js');
+
+// NESTWORK_SETUP_EXE runs the tests against another build (e.g. a deliberately broken one).
+const SETUP_EXE = process.env.NESTWORK_SETUP_EXE || path.join(DIST_DIR, 'Nestwork-Setup.exe');
+const LAUNCHER_EXE = path.join(DIST_DIR, 'Nestwork.exe');
+const TOOLS_DIR = path.join(WIN_BUILD_DIR, 'tests', 'setup', 'tools');
+const DRIVER_EXE = path.join(TOOLS_DIR, 'setup_driver.exe');
+const RECORDER_EXE = path.join(TOOLS_DIR, 'record_start.exe');
+const APP_DIR = path.join(REPO_ROOT, 'app');
+
+// The page files as the payload lists them, relative to app/.
+const PAGE_FILES = [
+  'index.html', 'manifest.webmanifest', 'assets/mark.svg', 'assets/planner.css', 'assets/planner.js',
+  'assets/templates.js', 'assets/theme.css', 'assets/tree-model.js',
+];
+const UNINSTALL_KEY = 'Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Nestwork';
+const SHELL_FOLDERS_KEY = 'HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders';
+const DRIVER_LIMIT_MS = 4 * 60 * 1000;
+// How long output may trail the exit of a driver that died without its "done" line.
+const TRAILING_OUTPUT_MS = 1000;
+
+const INSTALLED = 'Installed. Start it from the Start menu, or open it now.';
+// The install folder after an install, as listTree gives it.
+const INSTALLED_TREE = [
+  'Nestwork.exe', 'Uninstall.exe', 'app/', 'app/assets/', ...PAGE_FILES.map((f) => `app/${f}`),
+].sort();
+
+const ACTION = 1001;
+const CANCEL = 1002;
+
+const COLOURS = {
+  background: [8, 13, 21],
+  normal: [226, 238, 245],
+  muted: [140, 160, 176],
+};
+
+function unescapeText(text) {
+  return text.replace(/\\(.)/g, (_, c) => (c === 'n' ? '\n' : c === 'r' ? '\r' : c));
+}
+
+const CONTROL_LINE = /^control (\d+) class=(\S+) id=(-?\d+) x=(-?\d+) y=(-?\d+) w=(\d+) h=(\d+) style=0x([0-9A-F]+) enabled=([01]) text=(.*)$/;
+
+// The driver's lines as a list of events, in order.
+function parseReport(lines) {
+  const events = [];
+  let current = null;
+  for (const line of lines) {
+    const [word, ...rest] = line.split(' ');
+    const tail = rest.join(' ');
+    if (word === 'title') {
+      current = { kind: 'window', title: unescapeText(tail), controls: [] };
+      events.push(current);
+    } else if (word === 'style' && current) {
+      current.style = parseInt(tail, 16);
+    } else if (word === 'client' && current) {
+      const [w, h] = rest.map(Number);
+      current.client = { width: w, height: h };
+    } else if (word === 'origin' && current) {
+      const [x, y] = rest.map(Number);
+      current.origin = { x, y };
+    } else if (word === 'focus' && current) {
+      current.focus = tail === 'none' ? null : Number(tail);
+    } else if (word === 'control' && current) {
+      const m = CONTROL_LINE.exec(line);
+      if (!m) throw new Error(`driver line not understood: ${line}`);
+      current.controls.push({
+        className: m[2], id: Number(m[3]), x: Number(m[4]), y: Number(m[5]), width: Number(m[6]),
+        height: Number(m[7]), style: parseInt(m[8], 16), enabled: m[9] === '1', text: unescapeText(m[10]),
+      });
+    } else if (word.startsWith('lnk.')) {
+      let link = events[events.length - 1];
+      if (!link || link.kind !== 'lnk' || word === 'lnk.target') {
+        link = { kind: 'lnk', missing: false };
+        events.push(link);
+      }
+      link[word.slice(4)] = unescapeText(tail);
+    } else if (line === 'lnk missing') {
+      events.push({ kind: 'lnk', missing: true });
+    } else if (word === 'value' || line.startsWith('values ')) {
+      let block = events[events.length - 1];
+      if (!block || block.kind !== 'values' || block.done) {
+        block = { kind: 'values', values: [], missing: false, done: false };
+        events.push(block);
+      }
+      if (line === 'values missing') Object.assign(block, { missing: true, values: null, done: true });
+      else if (line === 'values end') block.done = true;
+      else {
+        const m = /^value (\S+) type=(\d+) size=(\d+) data=(.*)$/.exec(line);
+        block.values.push({ name: m[1], type: Number(m[2]), size: Number(m[3]), data: unescapeText(m[4]) });
+      }
+    } else if (word === 'pending') {
+      let block = events[events.length - 1];
+      if (!block || block.kind !== 'pending' || block.done) {
+        block = { kind: 'pending', operations: [], done: false };
+        events.push(block);
+      }
+      if (tail === 'end') block.done = true;
+      else {
+        const [source, target] = unescapeText(tail).split(' -> ');
+        block.operations.push({ source, target });
+      }
+    } else if (word === 'status') {
+      events.push({ kind: 'status', text: unescapeText(tail) });
+    } else if (word === 'exit') {
+      events.push({ kind: 'exit', code: Number(tail) });
+    } else {
+      events.push({ kind: word, text: unescapeText(tail) });
+    }
+  }
+  return events;
+}
+
+// Runs the driver with `commands`; at each "sync" it awaits `onSync(eventsSoFar)` before going on.
+// Resolves with { code, events, lines, of(kind) } once the driver has exited after its "done" line:
+// the pipe itself stays open as long as Wine's session processes, which inherit it, run.
+function drive(prefix, commands, { onSync = async () => {} } = {}) {
+  return new Promise((resolve, reject) => {
+    // Started in C:\ of the prefix: a program that wrongly wrote to the root of the current drive
+    // would write there, not into the root of the Linux file system (Z:\).
+    const child = spawn(WINE, [DRIVER_EXE, ...commands], {
+      env: prefix.env(), cwd: prefix.unixPath('C:\\'), stdio: ['pipe', 'pipe', 'pipe'],
+    });
+    const lines = [];
+    let pending = '';
+    let stderr = '';
+    let chain = Promise.resolve();
+    let exitCode = null;
+    let settled = false;
+    const timer = setTimeout(() => child.kill('SIGKILL'), DRIVER_LIMIT_MS);
+    const finish = () => {
+      if (settled) return;
+      settled = true;
+      clearTimeout(timer);
+      chain.then(() => {
+        const events = parseReport(lines);
+        const errors = events.filter((e) => e.kind === 'error');
+        if (errors.length || lines[lines.length - 1] !== 'done') {
+          reject(new Error(`driver (code ${exitCode}): ${errors.map((e) => e.text).join('; ')}\n${lines.join('\n')}\n${stderr}`));
+          return;
+        }
+        resolve({ code: exitCode, events, lines, of: (kind) => events.filter((e) => e.kind === kind) });
+      });
+    };
+    child.stderr.on('data', (chunk) => { stderr += chunk; });
+    child.stdout.on('data', (chunk) => {
+      pending += chunk.toString('utf8');
+      let nl;
+      while ((nl = pending.indexOf('\n')) >= 0) {
+        const line = pending.slice(0, nl).replace(/\r$/, '');
+        pending = pending.slice(nl + 1);
+        lines.push(line);
+        if (line === 'done' && exitCode !== null) finish();
+        if (line === 'sync') {
+          const soFar = parseReport(lines);
+          chain = chain.then(() => onSync(soFar)).then(() => child.stdin.write('\n'), (err) => {
+            child.kill('SIGKILL');
+            settled = true;
+            reject(err);
+          });
+        }
+      }
+    });
+    child.on('error', reject);
+    child.on('exit', (code) => {
+      exitCode = code;
+      if (lines[lines.length - 1] === 'done') finish();
+      else setTimeout(finish, TRAILING_OUTPUT_MS);
+    });
+  });
+}
+
+// A prefix with the setup program copied in as C:\dl\<name>; returns [prefix, Windows path of the copy].
+async function prefixWithSetup(display, name = 'Nestwork-Setup.exe') {
+  const prefix = await createPrefix({ display });
+  const windowsPath = `C:\\dl\\${name}`;
+  const unix = prefix.unixPath(windowsPath);
+  fs.mkdirSync(path.dirname(unix), { recursive: true });
+  fs.copyFileSync(SETUP_EXE, unix);
+  return [prefix, windowsPath];
+}
+
+function installFolder(prefix) {
+  return `${prefix.localAppData}\\Quenmoor\\Nestwork`;
+}
+
+// Every file and folder below `dir` with its size and modification time; missing folders give {}.
+function snapshotTree(dir) {
+  const result = {};
+  const walk = (sub) => {
+    let entries;
+    try {
+      entries = fs.readdirSync(path.join(dir, sub), { withFileTypes: true });
+    } catch {
+      return;
+    }
+    for (const entry of entries) {
+      const rel = path.join(sub, entry.name);
+      const stat = fs.lstatSync(path.join(dir, rel));
+      result[rel] = entry.isDirectory() ? 'folder' : `${stat.size} ${stat.mtimeMs}`;
+      if (entry.isDirectory()) walk(rel);
+    }
+  };
+  walk('');
+  return result;
+}
+
+// Relative paths of the files below `dir` (folders end with "/"), sorted.
+function listTree(dir) {
+  return Object.entries(snapshotTree(dir))
+    .map(([rel, kind]) => (kind === 'folder' ? `${rel.split(path.sep).join('/')}/` : rel.split(path.sep).join('/')))
+    .sort();
+}
+
+// The pixels of one control on the screen, as rows of [r, g, b].
+function screenRows(display, window, controlIndex) {
+  const control = window.controls[controlIndex];
+  const left = window.origin.x + control.x;
+  const top = window.origin.y + control.y;
+  const { width, height, rgb } = screenPixels(display, [left, top, left + control.width, top + control.height]);
+  const rows = [];
+  for (let y = 0; y < height; y++) {
+    const row = [];
+    for (let x = 0; x < width; x++) {
+      const i = (y * width + x) * 3;
+      row.push([rgb[i], rgb[i + 1], rgb[i + 2]]);
+    }
+    rows.push(row);
+  }
+  return rows;
+}
+
+// The colour of the status label's text: its brightest pixel.
+function statusTextColour(display, window) {
+  let best = null;
+  for (const row of screenRows(display, window, 2)) {
+    for (const pixel of row) {
+      if (!best || pixel[0] + pixel[1] + pixel[2] > best[0] + best[1] + best[2]) best = pixel;
+    }
+  }
+  return best;
+}
+
+// Driver commands that read both shortcuts.
+function lnkCommands(prefix, { programs = prefix.programs } = {}) {
+  return ['lnk', `${programs}\\Nestwork.lnk`, 'lnk', `${prefix.desktop}\\Nestwork.lnk`];
+}
+
+// Text and enabled state of the action and the cancel button.
+function buttons(window) {
+  return window.controls.slice(4).map((c) => [c.text, c.enabled]);
+}
+
+// Makes Windows report no folder for a known folder: Wine answers only for folders that exist.
+async function hideKnownFolder(prefix, valueName) {
+  await prefix.regAdd(SHELL_FOLDERS_KEY, valueName, 'C:\\missing-known-folder', 'REG_EXPAND_SZ');
+}
+
+module.exports = {
+  ACTION,
+  CANCEL,
+  APP_DIR,
+  COLOURS,
+  DRIVER_EXE,
+  INSTALLED,
+  INSTALLED_TREE,
+  LAUNCHER_EXE,
+  PAGE_FILES,
+  RECORDER_EXE,
+  SETUP_EXE,
+  SHELL_FOLDERS_KEY,
+  UNINSTALL_KEY,
+  buttons,
+  drive,
+  hideKnownFolder,
+  installFolder,
+  listTree,
+  lnkCommands,
+  parseReport,
+  prefixWithSetup,
+  screenRows,
+  snapshotTree,
+  statusTextColour,
+};

@@ -1,0 +1,145 @@
+'use strict';
+// The uninstall sequence of the real Nestwork-Setup.exe, run as Uninstall.exe under Wine: what goes,
+// what stays (the profile folder with the saved plans), and where the running uninstaller ends up.
+//
+// A fresh Wine prefix has no LocalAppData\Temp folder (Windows has one); tests that model Windows
+// create it. Wine carries out delayed deletes when its next session starts, so the moved uninstaller
+// is looked at before another Wine process starts on the prefix.
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+const { startXvfb } = require('../lib/wine.js');
+const {
+  ACTION, CANCEL, COLOURS, INSTALLED, INSTALLED_TREE, SETUP_EXE, UNINSTALL_KEY, buttons, drive, hideKnownFolder,
+  installFolder, listTree, lnkCommands, prefixWithSetup, snapshotTree, statusTextColour,
+} = require('./lib/setup-wine.js');
+
+const removedText = (folder) =>
+  `Nestwork has been removed. Your saved plans were kept in the app folder: ${folder}\\profile`;
+
+let xvfb;
+test.before(async () => { xvfb = await startXvfb(); });
+test.after(() => xvfb && xvfb.stop());
+
+async function install(prefix, program) {
+  const run = await drive(prefix, ['start', program, 'click', String(ACTION), 'press', String(CANCEL)]);
+  assert.deepEqual(run.of('status').map((s) => s.text), [INSTALLED]);
+}
+
+function tempUninstaller(prefix) {
+  return `${prefix.localAppData}\\Temp\\Nestwork-uninstall.exe`;
+}
+
+// A browser profile with a few files of saved plans; returns its contents by relative path.
+function writeProfile(dir) {
+  const files = {
+    'Local State': '{"profile":{"info_cache":{}}}',
+    'Default/Local Storage/leveldb/000003.log': Buffer.from([0, 1, 2, 0xff, 13, 10, 0x6e, 0x65, 0x73, 0x74]),
+    'Default/Preferences': '{"plans":"kept"}\r\n',
+  };
+  for (const [rel, content] of Object.entries(files)) {
+    fs.mkdirSync(path.dirname(path.join(dir, rel)), { recursive: true });
+    fs.writeFileSync(path.join(dir, rel), content);
+  }
+  return readTreeBytes(dir);
+}
+
+function readTreeBytes(dir) {
+  const out = {};
+  for (const rel of listTree(dir)) {
+    if (!rel.endsWith('/')) out[rel] = fs.readFileSync(path.join(dir, rel)).toString('base64');
+  }
+  return out;
+}
+
+test('the installed uninstaller removes all but the profile folder, and a reinstall finds it again', async (t) => {
+  const [prefix, setup] = await prefixWithSetup(xvfb);
+  t.after(() => prefix.dispose());
+  await install(prefix, setup);
+  const folder = installFolder(prefix);
+  const dir = prefix.unixPath(folder);
+  const profile = writeProfile(path.join(dir, 'profile'));
+  // What an earlier uninstall left behind is replaced.
+  const temp = prefix.unixPath(tempUninstaller(prefix));
+  fs.mkdirSync(path.dirname(temp), { recursive: true });
+  fs.writeFileSync(temp, 'left over from an earlier uninstall');
+
+  let colour;
+  const run = await drive(prefix, [
+    'start', `${folder}\\Uninstall.exe`, 'window', 'click', String(ACTION), 'window', 'pending', ...lnkCommands(prefix),
+    'values', UNINSTALL_KEY, 'sync', 'escape',
+  ], {
+    onSync: async (events) => {
+      colour = statusTextColour(xvfb.display, events.filter((e) => e.kind === 'window')[1]);
+    },
+  });
+  const [before, after] = run.of('window');
+  assert.equal(before.title, 'Remove Nestwork');
+  assert.deepEqual(run.of('status').map((s) => s.text), [removedText(folder)]);
+  assert.deepEqual(colour, COLOURS.normal);
+  assert.deepEqual(buttons(after), [['Close', true], ['Close', false]], 'only the action button is left enabled');
+  assert.deepEqual(run.of('exit'), [{ kind: 'exit', code: 0 }], 'Escape still closes the window');
+  assert.deepEqual(run.of('lnk').map((l) => l.missing), [true, true]);
+  assert.equal(run.of('values')[0].missing, true);
+  assert.deepEqual(listTree(dir), listTree(dir).filter((rel) => rel.startsWith('profile/')), 'only the profile is left');
+  assert.deepEqual(readTreeBytes(path.join(dir, 'profile')), profile);
+  assert.ok(fs.readFileSync(temp).equals(fs.readFileSync(SETUP_EXE)), 'the uninstaller moved to the temporary path');
+  // Wine writes the delayed delete in its NT form.
+  assert.deepEqual(run.of('pending')[0].operations, [{ source: `\\??\\${tempUninstaller(prefix)}`, target: '' }]);
+
+  const reinstall = await drive(prefix, ['start', setup, 'click', String(ACTION), 'press', String(CANCEL)]);
+  assert.deepEqual(reinstall.of('status').map((s) => s.text), [INSTALLED]);
+  assert.deepEqual(listTree(dir), [...INSTALLED_TREE, ...listTree(dir).filter((rel) => rel.startsWith('profile/'))].sort());
+  assert.deepEqual(readTreeBytes(path.join(dir, 'profile')), profile);
+});
+
+test('without a profile folder the install folder itself goes, while Quenmoor stays', async (t) => {
+  const [prefix, setup] = await prefixWithSetup(xvfb);
+  t.after(() => prefix.dispose());
+  await install(prefix, setup);
+  const folder = installFolder(prefix);
+  fs.mkdirSync(path.dirname(prefix.unixPath(tempUninstaller(prefix))), { recursive: true });
+  const run = await drive(prefix, ['start', `${folder}\\Uninstall.exe`, 'click', String(ACTION), 'press', String(ACTION)]);
+  assert.deepEqual(run.of('status').map((s) => s.text), [removedText(folder)]);
+  assert.deepEqual(run.of('exit'), [{ kind: 'exit', code: 0 }], 'the action button, now "Close", closes the window');
+  assert.equal(fs.existsSync(prefix.unixPath(folder)), false);
+  assert.deepEqual(listTree(prefix.unixPath(`${prefix.localAppData}\\Quenmoor`)), []);
+  assert.ok(fs.readFileSync(prefix.unixPath(tempUninstaller(prefix))).equals(fs.readFileSync(SETUP_EXE)));
+});
+
+test('with nothing installed and no Temp folder, the uninstaller asks for its own deletion in place', async (t) => {
+  // Wine's fresh prefix lacks LocalAppData\Temp: the move fails.
+  const [prefix, uninstaller] = await prefixWithSetup(xvfb, 'Uninstall.exe');
+  t.after(() => prefix.dispose());
+  const users = prefix.unixPath('C:\\users');
+  const before = snapshotTree(users);
+  const run = await drive(prefix, ['start', uninstaller, 'click', String(ACTION), 'pending', 'press', String(ACTION)]);
+  assert.deepEqual(run.of('status').map((s) => s.text), [removedText(installFolder(prefix))]);
+  assert.deepEqual(run.of('pending')[0].operations, [{ source: `\\??\\${uninstaller}`, target: '' }]);
+  assert.ok(fs.existsSync(prefix.unixPath(uninstaller)), 'the uninstaller stays where it is until the restart');
+  assert.deepEqual(snapshotTree(users), before, 'nothing else changes');
+});
+
+test('without a local app data folder the uninstaller refuses and removes nothing', async (t) => {
+  const [prefix, setup] = await prefixWithSetup(xvfb);
+  t.after(() => prefix.dispose());
+  await install(prefix, setup);
+  const folder = installFolder(prefix);
+  fs.mkdirSync(path.dirname(prefix.unixPath(tempUninstaller(prefix))), { recursive: true });
+  await hideKnownFolder(prefix, 'Local AppData');
+  const run = await drive(prefix, [
+    'start', `${folder}\\Uninstall.exe`, 'click', String(ACTION), 'window', 'pending', ...lnkCommands(prefix),
+    'values', UNINSTALL_KEY, 'press', String(CANCEL),
+  ]);
+  const [window] = run.of('window');
+  assert.deepEqual(run.of('status').map((s) => s.text),
+    ['Windows did not report a local app data folder, so Nestwork cannot be removed.']);
+  assert.equal(window.controls[3].text, '\\Quenmoor\\Nestwork');
+  assert.deepEqual(buttons(window), [['Remove', true], ['Close', true]]);
+  assert.deepEqual(run.of('pending')[0].operations, []);
+  assert.deepEqual(run.of('lnk').map((l) => l.missing), [false, false]);
+  assert.equal(run.of('values')[0].values.length, 8);
+  assert.deepEqual(listTree(prefix.unixPath(folder)), INSTALLED_TREE);
+  assert.equal(fs.existsSync(prefix.unixPath('C:\\Quenmoor')), false);
+});
