@@ -19,10 +19,6 @@
   // Depth 0 is the root; the model keeps every plan within depths 0 to 80.
   const MAX_DEPTH = 80;
   const TEMPLATE_NAME_MAX = 60;
-  const INDENT_PX = 14;
-  const BASE_PX = 6;
-  // Rows this deep can be wider than the pane; they must not clip their content (see planner.css).
-  const UNCONTAINED_DEPTH = 16;
 
   const SVG_NS = 'http://www.w3.org/2000/svg';
   const ICON_PATHS = {
@@ -348,7 +344,11 @@
       area.style.top = '0';
       area.style.left = '0';
       area.style.opacity = '0';
-      document.body.appendChild(area);
+      // Everything outside a modal dialog is inert, and an inert text area copies nothing while the
+      // copy still reports success: inside an open dialog the area goes into that dialog.
+      const host = (previous && previous.closest && previous.closest('dialog[open]')) ||
+        document.querySelector('dialog[open]') || document.body;
+      host.appendChild(area);
       try {
         area.focus({ preventScroll: true });
         area.select();
@@ -484,10 +484,9 @@
     else kind = isCollapsed(node.id) ? 'closed' : 'open';
     const row = ROW_PROTOS[kind].cloneNode(true);
     row.setAttribute('data-id', node.id);
+    // The indentation (6px + 14px per level) comes from planner.css by aria-level: rows then share
+    // their computed style instead of each carrying an inline one.
     row.setAttribute('aria-level', String(depth + 1));
-    let style = 'padding-left:' + (BASE_PX + INDENT_PX * depth) + 'px';
-    if (depth >= UNCONTAINED_DEPTH) style += ';content-visibility:visible';
-    row.setAttribute('style', style);
     if (node.id === state.selectedId) row.setAttribute('aria-selected', 'true');
     if (matches && matches.has(node.id)) {
       row.className = 'row is-match';
@@ -596,11 +595,10 @@
     }
     if (marked) marked.setAttribute('aria-selected', 'false');
     markedRow = row;
-    if (row) {
-      row.setAttribute('aria-selected', 'true');
-      if (focus) focusRow(row);
-    }
+    if (row) row.setAttribute('aria-selected', 'true');
+    // Inspector first: the scroll below then lays out the page once for both changes.
     renderInspector();
+    if (row && focus) focusRow(row);
   }
 
   function moveSelection(offset) {
@@ -656,7 +654,8 @@
 
   function onTreeKey(event) {
     if (state.editingId != null || event.target.closest('.row-rename')) return;
-    const ref = currentRef();
+    // Only the left and right keys need the node's place; arrow up and down stay cheap.
+    const ref = event.key === 'ArrowRight' || event.key === 'ArrowLeft' ? currentRef() : null;
     switch (event.key) {
       case 'ArrowDown':
         moveSelection(1);

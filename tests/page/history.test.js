@@ -210,33 +210,43 @@ for (const { mode, remove } of DIALOG_MODES) {
   });
 }
 
-// Copy path on both clipboard paths. The fallback's outcome is decided by document.execCommand.
+// Copy on both clipboard paths, checked on the real clipboard (read with permission granted). Without
+// the asynchronous API the page falls back to a temporary text area and document.execCommand.
+const copyPath = async (page) => {
+  await row(page, 'web/src').click();
+  await page.click('#inspector [data-act="copy-path"]');
+};
+const copyExport = async (page) => {
+  await page.click('#btn-export');
+  await page.click('#btn-copy');
+};
 const COPY_CASES = [
-  { name: 'asynchronous clipboard', api: true, toast: 'Path copied', copied: 'web/src/' },
-  { name: 'text-area fallback', api: false, exec: 'real', toast: 'Path copied', copied: 'web/src/' },
-  { name: 'text-area fallback refused', api: false, exec: 'false', toast: 'Copy failed' },
-  { name: 'text-area fallback throwing', api: false, exec: 'throw', toast: 'Copy failed' },
+  { name: 'a path through the asynchronous clipboard', api: true, act: copyPath, toast: 'Path copied', copied: 'web/src/', focus: 'copy-path' },
+  { name: 'a path through the text-area fallback', act: copyPath, toast: 'Path copied', copied: 'web/src/', focus: 'copy-path' },
+  { name: 'the export, from its modal dialog, through the text-area fallback', act: copyExport, toast: 'Copied to clipboard', copied: 'web/\n├── src/', focus: 'btn-copy' },
+  { name: 'a path through a refused text-area fallback', exec: 'false', act: copyPath, toast: 'Copy failed', focus: 'copy-path' },
+  { name: 'a path through a throwing text-area fallback', exec: 'throw', act: copyPath, toast: 'Copy failed', focus: 'copy-path' },
 ];
 for (const c of COPY_CASES) {
-  test(`copy path through the ${c.name}`, async () => {
-    const init = [];
-    if (!c.api) {
-      init.push(`Object.defineProperty(Navigator.prototype, 'clipboard', { configurable: true, get: () => undefined });
-        document.addEventListener('copy', (e) => { window.__copied = e.target.value; }, true);`);
-    }
+  test(`copy ${c.name}`, async () => {
+    const init = [`window.__readClipboard = navigator.clipboard.readText.bind(navigator.clipboard);
+      window.__writeClipboard = navigator.clipboard.writeText.bind(navigator.clipboard);`];
+    if (!c.api) init.push(`Object.defineProperty(Navigator.prototype, 'clipboard', { configurable: true, get: () => undefined });`);
     if (c.exec === 'false') init.push('document.execCommand = () => false;');
     if (c.exec === 'throw') init.push('document.execCommand = () => { throw new Error("denied"); };');
     const { context, page, errors } = await openEditor(browser, {
-      stored: { doc: PLAN }, init, contextOptions: c.api ? { permissions: ['clipboard-read', 'clipboard-write'] } : {},
+      stored: { doc: PLAN }, init, contextOptions: { permissions: ['clipboard-read', 'clipboard-write'] },
     });
-    await row(page, 'web/src').click();
-    await page.click('#inspector [data-act="copy-path"]');
+    // The clipboard is shared by the whole browser: start each case from a known text.
+    await page.evaluate(() => window.__writeClipboard('before the copy'));
+    await c.act(page);
     assert.equal(await toast(page), c.toast);
-    if (c.api) assert.equal(await page.evaluate(() => navigator.clipboard.readText()), c.copied);
-    else if (c.copied) assert.equal(await page.evaluate(() => window.__copied), c.copied);
+    const clip = await page.evaluate(() => window.__readClipboard());
+    if (c.copied) assert.ok(clip.startsWith(c.copied), JSON.stringify(clip));
+    else assert.equal(clip, 'before the copy');
     // The temporary text area is gone and the focus is back on the button that was pressed.
-    assert.equal(await page.locator('body > textarea').count(), 0);
-    assert.equal(await page.evaluate(() => document.activeElement.dataset.act), 'copy-path');
+    assert.equal(await page.locator('textarea:not(#export-output):not(#import-input):not(#inspector textarea)').count(), 0);
+    assert.equal(await page.evaluate(() => document.activeElement.dataset.act || document.activeElement.id), c.focus);
     assert.deepEqual(errors, []);
     await context.close();
   });

@@ -1,0 +1,205 @@
+'use strict';
+// Benchmark of the planner page on a generated 5,000-node plan, in the same headless chromium as the
+// browser tests. Every measurement is taken inside the page through the page's own triggers (a stored
+// plan at start-up, the Undo and Redo buttons, a twisty click, the filter's input event, ArrowDown on a
+// row) and ends by forcing layout. The floor is the cheapest possible redraw: 5,000 bare div rows with
+// textContent built in a fragment and swapped into the tree container. `make bench` runs it.
+const path = require('node:path');
+const { launchBrowser, PAGE_URL } = require('../tests/lib/browser.js');
+
+const NODES = 5000;
+const SEED = 7;
+const RUNS = { startup: 11, redraw: 21, filterCycles: 5, moves: 200 };
+const TARGETS = { render: 3, filter: 3, moveMs: 2 };
+const STORAGE_KEY = 'nestwork.planner.doc.v1';
+
+// The shared generator when it is there; otherwise a small deterministic one of the same shape.
+function loadGenerator() {
+  try {
+    return require(path.join(__dirname, 'lib/plan.js')).makePlan;
+  } catch (err) {
+    return function makePlan(count, seed) {
+      let state = seed >>> 0;
+      const random = () => {
+        state = (Math.imul(state, 1664525) + 1013904223) >>> 0;
+        return state / 4294967296;
+      };
+      const WORDS = ['src', 'lib', 'components', 'utils', 'api', 'models', 'tests', 'docs', 'core', 'pages'];
+      const FILES = ['index', 'main', 'button', 'card', 'form', 'user', 'router', 'store', 'schema', 'helpers'];
+      const EXT = ['.ts', '.tsx', '.json', '.css', '.md'];
+      let serial = 0;
+      const make = (name, type) => ({ id: 'b' + (serial++).toString(36), name, type, note: random() < 0.03 ? 'note' : '', children: [] });
+      const root = make('project', 'folder');
+      const folders = [[root, 0]];
+      while (serial < count) {
+        const [parent, depth] = folders[Math.floor(random() * folders.length)];
+        const folder = depth < 11 && random() < 0.2;
+        const pick = (list) => list[Math.floor(random() * list.length)];
+        const child = make(folder ? pick(WORDS) : pick(FILES) + pick(EXT), folder ? 'folder' : 'file');
+        parent.children.push(child);
+        if (folder) folders.push([child, depth + 1]);
+      }
+      return { version: 1, root };
+    };
+  }
+}
+
+function median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  const mid = sorted.length >> 1;
+  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+}
+
+// Seeds storage and records the time of the first full render: DOMContentLoaded fires once every
+// classic script has run, and this listener, added before the page's scripts, runs first.
+function startupScript(docText) {
+  return `(() => {
+    ${docText ? `localStorage.setItem(${JSON.stringify(STORAGE_KEY)}, ${JSON.stringify(docText)});` : 'localStorage.clear();'}
+    document.addEventListener('DOMContentLoaded', () => {
+      void document.getElementById('tree').scrollHeight;
+      window.__startup = performance.now();
+    }, { once: true });
+  })();`;
+}
+
+async function measureStartup(browser, docText) {
+  const times = [];
+  for (let i = 0; i < RUNS.startup; i++) {
+    const context = await browser.newContext({ viewport: { width: 1280, height: 860 } });
+    await context.addInitScript(startupScript(docText));
+    const page = await context.newPage();
+    await page.goto(PAGE_URL);
+    times.push(await page.evaluate(() => window.__startup));
+    await context.close();
+  }
+  return { times, rows: null };
+}
+
+// In-page helpers, installed once: each returns the milliseconds of one measured action.
+function installProbes() {
+  const tree = document.getElementById('tree');
+  const search = document.getElementById('search');
+  const undo = document.getElementById('btn-undo');
+  const redo = document.getElementById('btn-redo');
+  const names = [...tree.querySelectorAll('.row-name')].map((span) => span.textContent);
+  const layout = () => tree.scrollHeight;
+  const timed = (action) => {
+    const start = performance.now();
+    action();
+    layout();
+    return performance.now() - start;
+  };
+  window.__bench = {
+    rows: () => tree.children.length,
+    floor: () => timed(() => {
+      const frag = document.createDocumentFragment();
+      for (const name of names) {
+        const div = document.createElement('div');
+        div.textContent = name;
+        frag.appendChild(div);
+      }
+      tree.replaceChildren(frag);
+    }),
+    undo: () => timed(() => undo.click()),
+    redo: () => timed(() => redo.click()),
+    // Collapse or expand a small folder near the top: the tree alone is redrawn.
+    toggle: () => timed(() => tree.querySelector('.row[aria-expanded] ~ .row[aria-expanded] .twisty').click()),
+    type: (value) => timed(() => {
+      search.value = value;
+      search.dispatchEvent(new Event('input', { bubbles: true }));
+    }),
+    focusRow: (index) => tree.children[index].click(),
+    arrowDown: () => timed(() => {
+      document.activeElement.dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowDown', bubbles: true, cancelable: true }));
+    }),
+    selectedIndex: () => [...tree.children].findIndex((row) => row.getAttribute('aria-selected') === 'true'),
+  };
+}
+
+async function measureEditing(browser, docText) {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 860 } });
+  await context.addInitScript(startupScript(docText));
+  const page = await context.newPage();
+  await page.goto(PAGE_URL);
+  await page.evaluate(installProbes);
+  const rows = await page.evaluate(() => window.__bench.rows());
+
+  // One command so that Undo and Redo each redraw everything: move the root's first child down.
+  await page.click('#tree > .row:nth-child(2)');
+  await page.click('#inspector [data-act="down"]');
+  const result = { rows, floor: [], undo: [], toggle: [], filter: [], filterClear: [], move: [] };
+  for (let i = 0; i < RUNS.redraw; i++) {
+    result.floor.push(await page.evaluate(() => window.__bench.floor()));
+    await page.evaluate(() => window.__bench.undo());
+    result.undo.push(await page.evaluate(() => window.__bench.redo()));
+    result.undo.push(await page.evaluate(() => window.__bench.undo()));
+    await page.evaluate(() => window.__bench.redo());
+    // Collapse, then expand again, so that every redraw draws the same rows.
+    result.toggle.push(await page.evaluate(() => window.__bench.toggle()));
+    result.toggle.push(await page.evaluate(() => window.__bench.toggle()));
+  }
+
+  // Typing "comp" letter by letter and deleting it again; the last deletion draws the whole tree.
+  const steps = ['c', 'co', 'com', 'comp', 'com', 'co', 'c'];
+  for (let i = 0; i < RUNS.filterCycles; i++) {
+    for (const value of steps) result.filter.push(await page.evaluate((v) => window.__bench.type(v), value));
+    result.filterClear.push(await page.evaluate(() => window.__bench.type('')));
+  }
+  result.filter.push(...result.filterClear);
+
+  // Selection moves from a row in the middle of the tree.
+  await page.evaluate(() => window.__bench.focusRow(Math.floor(document.getElementById('tree').children.length / 3)));
+  // Key presses come one per task with frames between them; let a frame pass before each move.
+  for (let i = 0; i < RUNS.moves; i++) {
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+    result.move.push(await page.evaluate(() => window.__bench.arrowDown()));
+  }
+  const moved = await page.evaluate(() => window.__bench.selectedIndex());
+  await context.close();
+  return { ...result, moved };
+}
+
+function format(ms) {
+  return ms.toFixed(2).padStart(9);
+}
+
+async function main() {
+  const makePlan = loadGenerator();
+  const docText = JSON.stringify(makePlan(NODES, SEED));
+  const browser = await launchBrowser();
+  try {
+    const starter = await measureStartup(browser, null);
+    const startup = await measureStartup(browser, docText);
+    const editing = await measureEditing(browser, docText);
+    const floor = median(editing.floor);
+    const lines = [
+      ['start-up to first full render, starter plan', median(starter.times), null, ''],
+      [`start-up to first full render, ${NODES} nodes`, median(startup.times), null, ''],
+      ['floor: 5,000 bare div rows swapped in', floor, 1, ''],
+      ['render() (through Undo/Redo)', median(editing.undo), median(editing.undo) / floor, `≤ ${TARGETS.render}× floor`],
+      ['tree redraw (twisty click)', median(editing.toggle), median(editing.toggle) / floor, ''],
+      ['filter keystroke (typing and deleting "comp")', median(editing.filter), median(editing.filter) / floor, `≤ ${TARGETS.filter}× floor`],
+      ['filter keystroke that clears the filter', median(editing.filterClear), median(editing.filterClear) / floor, ''],
+      ['selection move (ArrowDown)', median(editing.move), null, `< ${TARGETS.moveMs} ms`],
+    ];
+    console.log(`\nPlanner page, ${editing.rows} rows drawn (medians, ms; each measurement forces layout)`);
+    console.log(`${'measurement'.padEnd(48)} ${'median'.padStart(9)} ${'× floor'.padStart(8)}  target`);
+    for (const [name, ms, ratio, target] of lines) {
+      console.log(`${name.padEnd(48)} ${format(ms)} ${ratio == null ? ''.padStart(8) : ratio.toFixed(2).padStart(8)}  ${target}`);
+    }
+    const met = [
+      ['render()', median(editing.undo) <= TARGETS.render * floor],
+      ['filter keystroke', median(editing.filter) <= TARGETS.filter * floor],
+      ['selection move', median(editing.move) < TARGETS.moveMs],
+    ];
+    console.log(`targets: ${met.map(([name, ok]) => `${name} ${ok ? 'met' : 'MISSED'}`).join(', ')}`);
+    if (editing.moved < 0) throw new Error('the selection moves left no row selected');
+  } finally {
+    await browser.close();
+  }
+}
+
+main().catch((err) => {
+  console.error(err);
+  process.exit(1);
+});
