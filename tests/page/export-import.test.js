@@ -109,6 +109,22 @@ describe('export', () => {
       assert.equal(await isOpen(page, 'export-dialog'), true);
     });
 
+  editorTest('without asynchronous clipboard writing the copy goes through a temporary text area', {
+    doc: WEB,
+    contextOptions: { permissions: ['clipboard-read', 'clipboard-write'] },
+    init: 'delete Clipboard.prototype.writeText;',
+  }, async ({ page }) => {
+    assert.equal(await page.evaluate(() => typeof navigator.clipboard.writeText), 'undefined');
+    await page.click('#btn-export');
+    await page.selectOption('#export-format', 'paths');
+    const areas = await page.locator('textarea').count();
+    await page.click('#btn-copy');
+    await waitForToast(page, 'Copied to clipboard');
+    assert.equal(await page.evaluate(() => navigator.clipboard.readText()), FORMATS[3].text);
+    assert.equal(await page.locator('textarea').count(), areas, 'the temporary text area is gone');
+    assert.equal(await isOpen(page, 'export-dialog'), true);
+  });
+
   const failures = [
     ['a clipboard that refuses', 'Clipboard.prototype.writeText = function () { return Promise.reject(new DOMException("denied", "NotAllowedError")); };'],
     ['a copy command that fails', 'delete Clipboard.prototype.writeText; Document.prototype.execCommand = function () { return false; };'],
