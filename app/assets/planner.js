@@ -948,53 +948,103 @@
     return button;
   }
 
-  function renderInspector() {
-    const box = el.inspector;
-    const ref = currentRef();
-    if (!ref) {
-      box.replaceChildren(make('p', 'inspector-empty', MSG.emptyInspector));
-      return;
-    }
-    const node = ref.node;
-    const isRoot = !ref.parent;
-    const siblings = isRoot ? null : ref.parent.children;
+  const ACTION_BUTTONS = [
+    ['add-folder', '+ Folder inside', {}],
+    ['add-file', '+ File inside', {}],
+    ['up', 'Move up', {}],
+    ['down', 'Move down', {}],
+    ['indent', 'Indent', {}],
+    ['outdent', 'Outdent', {}],
+    ['rename', 'Rename', { full: true }],
+    ['copy-path', 'Copy path', { full: true }],
+    ['toggle-type', 'Convert to file', { full: true }],
+    ['delete', 'Delete', { full: true, danger: true }],
+  ];
 
-    const title = make('div', 'inspector-title');
-    const icon = make('span', 'row-icon');
-    icon.appendChild(iconFor(node.type));
+  // The inspector's parts are built once and then filled in place: building its thirty elements anew
+  // on every selection move would cost more than the move itself. What it shows is the same.
+  let inspectorView = null;
+
+  function buildInspectorView() {
+    const view = {
+      title: make('div', 'inspector-title'),
+      icon: make('span', 'row-icon'),
+      iconType: null,
+      name: make('div', 'inspector-name'),
+      tag: make('span', 'tag'),
+      path: make('div', 'path-line'),
+      field: null,
+      actions: make('div'),
+      buttons: {},
+    };
     const titleText = make('div');
-    titleText.append(make('div', 'inspector-name', displayName(node)), make('span', 'tag', describeTag(ref)));
-    title.append(icon, titleText);
+    titleText.append(view.name, view.tag);
+    view.title.append(view.icon, titleText);
+    const grid = make('div', 'action-grid');
+    for (const [act, label, options] of ACTION_BUTTONS) {
+      view.buttons[act] = actionButton(act, label, options);
+      grid.appendChild(view.buttons[act]);
+    }
+    view.actions.append(make('div', 'section-label', 'Edit nestwork'), grid);
+    return view;
+  }
 
-    const pathLine = make('div', 'path-line', TM.pathOf(ref) + (node.type === FOLDER ? '/' : ''));
+  function setText(node, text) {
+    if (node.textContent !== text) node.textContent = text;
+  }
 
+  // A new notes field for every drawing, bound to that drawing's node: its undo history never carries
+  // one node's note into another's.
+  function buildNotesField(node) {
     const field = make('label', 'field');
     const notes = make('textarea', 'code');
     notes.placeholder = MSG.notesPlaceholder;
     notes.value = node.note;
     notes.addEventListener('input', () => editNote(node, notes.value));
     field.append(make('span', 'section-label', 'Notes'), notes);
+    return field;
+  }
 
-    const actions = make('div');
-    const grid = make('div', 'action-grid');
+  function renderInspector() {
+    const box = el.inspector;
+    const ref = currentRef();
+    // A redraw used to take the focus from any control in the inspector; it still does.
+    if (box.contains(document.activeElement)) document.activeElement.blur();
+    if (!ref) {
+      box.replaceChildren(make('p', 'inspector-empty', MSG.emptyInspector));
+      return;
+    }
+    const node = ref.node;
+    const isRoot = !ref.parent;
     const first = isRoot || ref.index === 0;
-    const last = isRoot || ref.index === siblings.length - 1;
-    grid.append(
-      actionButton('add-folder', '+ Folder inside'),
-      actionButton('add-file', '+ File inside'),
-      actionButton('up', 'Move up', { disabled: first }),
-      actionButton('down', 'Move down', { disabled: last }),
-      actionButton('indent', 'Indent', { disabled: first }),
-      actionButton('outdent', 'Outdent', { disabled: ref.depth < 2 }),
-      actionButton('rename', 'Rename', { full: true }),
-      actionButton('copy-path', 'Copy path', { full: true }),
-      actionButton('toggle-type', node.type === FOLDER ? 'Convert to file' : 'Convert to folder',
-        { full: true, disabled: hasChildren(node) }),
-      actionButton('delete', 'Delete', { full: true, danger: true, disabled: isRoot }),
-    );
-    actions.append(make('div', 'section-label', 'Edit nestwork'), grid);
+    const last = isRoot || ref.index === ref.parent.children.length - 1;
+    const view = inspectorView || (inspectorView = buildInspectorView());
 
-    box.replaceChildren(title, pathLine, field, actions);
+    if (view.iconType !== node.type) {
+      view.icon.replaceChildren(iconFor(node.type));
+      view.iconType = node.type;
+    }
+    setText(view.name, displayName(node));
+    setText(view.tag, describeTag(ref));
+    setText(view.path, TM.pathOf(ref) + (node.type === FOLDER ? '/' : ''));
+    const disabled = {
+      up: first,
+      down: last,
+      indent: first,
+      outdent: ref.depth < 2,
+      'toggle-type': hasChildren(node),
+      delete: isRoot,
+    };
+    for (const [act] of ACTION_BUTTONS) view.buttons[act].disabled = Boolean(disabled[act]);
+    setText(view.buttons['toggle-type'], node.type === FOLDER ? 'Convert to file' : 'Convert to folder');
+
+    const field = buildNotesField(node);
+    if (view.field && view.field.parentNode === box && box.firstChild === view.title) {
+      box.replaceChild(field, view.field);
+    } else {
+      box.replaceChildren(view.title, view.path, field, view.actions);
+    }
+    view.field = field;
   }
 
   function editNote(node, text) {

@@ -36,7 +36,7 @@ const currentOutline = async (page) => {
 };
 
 test('only the last 60 snapshots are kept, and a refused indent or outdent leaves both lists as they were', async () => {
-  const { context, page, errors } = await openEditor(browser, { stored: { doc: PLAN } });
+  const { context, page, errors } = await openEditor(browser, { stored: { doc: PLAN }, clock: true });
   await row(page, 'web/src/util').click();
   // 61 conversions: util ends as a file; the oldest snapshot (util as the original folder) is dropped.
   await page.evaluate(() => {
@@ -108,7 +108,7 @@ for (const { name, steps, redo, afterRedo } of HISTORY_CASES) {
 }
 
 test('undo and redo keep ids and selection, select the root when the selection is gone, and show their toast', async () => {
-  const { context, page, errors } = await openEditor(browser, { stored: { doc: PLAN } });
+  const { context, page, errors } = await openEditor(browser, { stored: { doc: PLAN }, clock: true });
   // Nothing to undo: no toast.
   await click(page, '#btn-undo');
   assert.equal(await page.isHidden('#toast'), true);
@@ -138,7 +138,7 @@ test('undo and redo keep ids and selection, select the root when the selection i
 });
 
 test('replacing the plan: one history step, everything expanded, filter cleared, new root selected and focused', async () => {
-  const { context, page, errors } = await openEditor(browser, { stored: { doc: PLAN, collapsed: { 'web/docs': true } } });
+  const { context, page, errors } = await openEditor(browser, { stored: { doc: PLAN, collapsed: { 'web/docs': true } }, clock: true });
   await page.fill('#search', 'guide');
   await page.click('#btn-import');
   await page.fill('#import-input', 'app/\n  lib/\n    a.ts\n  b.ts');
@@ -235,7 +235,7 @@ for (const c of COPY_CASES) {
     if (c.exec === 'false') init.push('document.execCommand = () => false;');
     if (c.exec === 'throw') init.push('document.execCommand = () => { throw new Error("denied"); };');
     const { context, page, errors } = await openEditor(browser, {
-      stored: { doc: PLAN }, init, contextOptions: { permissions: ['clipboard-read', 'clipboard-write'] },
+      stored: { doc: PLAN }, init, clock: true, contextOptions: { permissions: ['clipboard-read', 'clipboard-write'] },
     });
     // The clipboard is shared by the whole browser: start each case from a known text.
     await page.evaluate(() => window.__writeClipboard('before the copy'));

@@ -212,7 +212,7 @@ for (const { label, fault, start, write } of FAULTS) {
 }
 
 test('a template that cannot be written is not kept, in memory or in the dialog', async () => {
-  const { context, page, errors } = await openEditor(browser, { fault: { write: true, keys: [KEYS.templates] } });
+  const { context, page, errors } = await openEditor(browser, { fault: { write: true, keys: [KEYS.templates] }, clock: true });
   page.removeAllListeners('dialog');
   page.on('dialog', (dialog) => dialog.accept(dialog.defaultValue()));
   await page.click('#btn-templates');

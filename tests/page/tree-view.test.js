@@ -150,15 +150,15 @@ test('a selection change marks two rows and redraws only the inspector', async (
   const { context, page } = await open();
   await page.evaluate(() => {
     for (const r of document.querySelectorAll('#tree > .row')) r.__drawn = true;
-    document.querySelector('#inspector').firstElementChild.__drawn = true;
+    document.querySelector('#inspector textarea').__drawn = true;
   });
   await row(page, 'web').click();
   // The same node again: the inspector stays as drawn.
-  assert.equal(await page.$eval('#inspector', (box) => box.firstElementChild.__drawn), true);
+  assert.equal(await page.$eval('#inspector textarea', (area) => area.__drawn), true);
   await page.keyboard.press('ArrowDown');
   assert.equal(await selectedId(page), 'web/src');
   assert.equal(await page.$$eval('#tree > .row', (rows) => rows.every((r) => r.__drawn)), true);
-  assert.equal(await page.$eval('#inspector', (box) => box.firstElementChild.__drawn), undefined);
+  assert.equal(await page.$eval('#inspector textarea', (area) => area.__drawn), undefined);
   assert.equal(await text(page, '#inspector .inspector-name'), 'src/');
   await context.close();
 });
@@ -187,7 +187,7 @@ const KEY_CASES = [
 ];
 for (const c of KEY_CASES) {
   test(`keys ${c.keys.join(', ')} on ${c.from}`, async () => {
-    const { context, page, errors } = await open();
+    const { context, page, errors } = await open({ clock: true });
     await row(page, c.from).locator('.row-name').click();
     for (const key of c.keys) await page.keyboard.press(key);
     assert.equal(await selectedId(page), c.selected);
