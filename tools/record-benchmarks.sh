@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Runs every benchmark once (as `make bench` does) and records the output, with the machine it ran on,
+# in docs/benchmarks.md. Usage: tools/record-benchmarks.sh (after make).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+doc=docs/benchmarks.md
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+benches=(bench/*.bench.js)
+for b in "${benches[@]}"; do
+  echo "== $b" >&2
+  node "$b" | tee "$tmp/$(basename "$b").out" >&2
+done
+
+cpu=$(lscpu | sed -n 's/^Model name: *//p' | head -1)
+threads=$(nproc)
+mem=$(free -g | awk '/^Mem:/ {print $2 " GiB"}')
+os=$(. /etc/os-release && echo "$PRETTY_NAME")
+{
+  echo '# Benchmarks'
+  echo
+  echo "One run of every benchmark of \`make bench\` at commit $(git rev-parse --short HEAD), recorded with"
+  echo "\`tools/record-benchmarks.sh\` on $(date -u +%Y-%m-%d)."
+  echo
+  echo '| Machine | |'
+  echo '|---|---|'
+  echo "| CPU | $cpu, $threads threads |"
+  echo "| memory | $mem |"
+  echo "| system | $os, Linux $(uname -r) |"
+  echo "| Node | $(node --version) |"
+  echo "| chromium | $(chromium --version 2>/dev/null | head -1) |"
+  echo "| Wine | $(/usr/lib/wine/wine64 --version) |"
+  echo "| compiler | $(x86_64-w64-mingw32-g++-posix --version | head -1) |"
+  echo
+  echo 'Other work ran on the machine at the same time, so single numbers can be noisy; the medians are what'
+  echo 'to compare.'
+  for b in "${benches[@]}"; do
+    echo
+    echo "## $(basename "$b")"
+    echo
+    case "$b" in
+      *windows.bench.js)
+        echo 'The Windows programs under Wine, in a fresh prefix per run with its Wine session already up.'
+        echo 'Times are wall-clock, as a user would wait, and include starting the Wine processes: the'
+        echo '"empty console program" row is that cost alone. The browser is a stand-in that only notes the'
+        echo 'moment Wine starts it. Under Wine every program that has shown a window takes about 2 s to end'
+        echo 'after its window closes (a bare window program does the same), which dominates the "whole" rows;'
+        echo 'the install and uninstall sequences themselves take about a tenth of a second.'
+        echo
+        cat "$tmp/$(basename "$b").out"
+        ;;
+      *)
+        echo '```'
+        cat "$tmp/$(basename "$b").out"
+        echo '```'
+        ;;
+    esac
+  done
+} > "$doc"
+echo "wrote $doc" >&2
