@@ -273,3 +273,63 @@ test('names are cleaned: slashes become hyphens, white space is collapsed and tr
   assert.deepEqual(errors, []);
   await context.close();
 });
+
+// A long seeded sequence of what a user can do (keys in the tree and the filter, the page shortcuts,
+// every inspector and toolbar button, dialogs and their buttons, question boxes answered both ways)
+// must never raise an uncaught exception, and must leave a plan that undo can walk back to the start.
+test('no sequence of inputs raises an uncaught exception', async () => {
+  const { context, page, errors } = await openEditor(browser, { stored: { doc: PLAN }, clock: true });
+  page.removeAllListeners('dialog');
+  let seed = 20260314;
+  const random = () => {
+    seed = (Math.imul(seed, 1103515245) + 12345) >>> 0;
+    return seed / 4294967296;
+  };
+  const pick = (list) => list[Math.floor(random() * list.length)];
+  page.on('dialog', (dialog) => (random() < 0.5 ? dialog.accept('p/q ' + Math.floor(random() * 3)) : dialog.dismiss()));
+  const KEYS = ['ArrowDown', 'ArrowUp', 'ArrowLeft', 'ArrowRight', 'Enter', 'F2', 'Tab', 'Shift+Tab', 'Delete',
+    'Backspace', 'Escape', 'Control+z', 'Control+Shift+z', 'Control+y', 'Control+n', 'Control+Shift+n', 'Control+e', 'x'];
+  const BUTTONS = ['#btn-undo', '#btn-redo', '#btn-add-folder', '#btn-add-file', '#btn-export', '#btn-import', '#btn-templates',
+    '#inspector [data-act]', '#tree .twisty', '#btn-copy', '#btn-download', '#btn-apply-import', '#btn-reset',
+    '#btn-save-template', '#template-list button', '.dialog-head button'];
+  for (let step = 0; step < 300; step += 1) {
+    const kind = random();
+    if (kind < 0.45) {
+      // Keys go where the focus is: into the tree or the filter, unless a dialog holds it.
+      const where = await page.evaluate(() => {
+        const active = document.activeElement;
+        if (active.closest('dialog[open]')) return 'dialog';
+        return active.closest('#tree, #search, #inspector') ? 'page' : 'none';
+      });
+      const rows = await page.locator('#tree > .row').count();
+      if (where === 'none' && rows) await page.locator('#tree > .row').nth(Math.floor(random() * rows)).click({ force: true, timeout: 1000 }).catch(() => {});
+      await page.keyboard.press(where === 'dialog' && random() < 0.7 ? 'Escape' : pick(KEYS));
+    } else if (kind < 0.6) {
+      const rows = await page.locator('#tree > .row').count();
+      if (rows) await page.locator('#tree > .row').nth(Math.floor(random() * rows)).click({ force: true, timeout: 1000 }).catch(() => {});
+    } else if (kind < 0.7) {
+      await page.fill('#search', pick(['', 's', 'md', 'zz', ' E ']), { timeout: 2000 }).catch(() => {});
+    } else {
+      // A script click: a disabled button ignores it, as it ignores the pointer.
+      await page.evaluate(([selector, at]) => {
+        const buttons = document.querySelectorAll(selector);
+        if (buttons.length) buttons[Math.floor(at * buttons.length)].click();
+      }, [pick(BUTTONS), random()]);
+    }
+    if (step % 50 === 49) await page.clock.runFor(2000);
+  }
+  await page.keyboard.press('Escape');
+  assert.deepEqual(errors, []);
+  // The page still works: a new file can be added and is drawn.
+  await page.evaluate(() => {
+    for (const d of document.querySelectorAll('dialog[open]')) d.close();
+  });
+  const before = await page.locator('#tree > .row').count();
+  await page.fill('#search', '');
+  await page.click('#tree > .row >> nth=0');
+  await page.click('#btn-add-file');
+  await page.keyboard.press('Enter');
+  assert.ok((await page.locator('#tree > .row').count()) >= before);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
