@@ -9,7 +9,7 @@ const { launchBrowser, PAGE_URL } = require('../tests/lib/browser.js');
 
 const NODES = 5000;
 const SEED = 7;
-const RUNS = { startup: 11, redraw: 21, filterCycles: 5, moves: 200 };
+const RUNS = { startup: 11, redraw: 21, filterCycles: 5, moves: 200, scrollFrames: 30 };
 const TARGETS = { render: 3, filter: 3, moveMs: 2 };
 const STORAGE_KEY = 'nestwork.planner.doc.v1';
 
@@ -155,6 +155,21 @@ async function measureEditing(browser, docText) {
     result.move.push(await page.evaluate(() => window.__bench.arrowDown()));
   }
   const moved = await page.evaluate(() => window.__bench.selectedIndex());
+
+  // The rendering of the frame after one scroll step of the tree (main thread, from the start of that
+  // frame to its end): containment costs the browser a visibility check per row on such frames.
+  result.scrollFrame = [];
+  for (let i = 0; i < RUNS.scrollFrames; i++) {
+    result.scrollFrame.push(await page.evaluate(() => new Promise((resolve) => {
+      requestAnimationFrame(() => requestAnimationFrame(() => {
+        document.getElementById('tree').scrollTop += 90;
+        requestAnimationFrame(() => {
+          const start = performance.now();
+          setTimeout(() => resolve(performance.now() - start), 0);
+        });
+      }));
+    })));
+  }
   await context.close();
   return { ...result, moved };
 }
@@ -181,6 +196,7 @@ async function main() {
       ['filter keystroke (typing and deleting "comp")', median(editing.filter), median(editing.filter) / floor, `≤ ${TARGETS.filter}× floor`],
       ['filter keystroke that clears the filter', median(editing.filterClear), median(editing.filterClear) / floor, ''],
       ['selection move (ArrowDown)', median(editing.move), null, `< ${TARGETS.moveMs} ms`],
+      ['frame after a scroll step of the tree', median(editing.scrollFrame), null, ''],
     ];
     console.log(`\nPlanner page, ${editing.rows} rows drawn (medians, ms; each measurement forces layout)`);
     console.log(`${'measurement'.padEnd(48)} ${'median'.padStart(9)} ${'× floor'.padStart(8)}  target`);
