@@ -4,45 +4,14 @@
 // plan at start-up, the Undo and Redo buttons, a twisty click, the filter's input event, ArrowDown on a
 // row) and ends by forcing layout. The floor is the cheapest possible redraw: 5,000 bare div rows with
 // textContent built in a fragment and swapped into the tree container. `make bench` runs it.
-const path = require('node:path');
 const { launchBrowser, PAGE_URL } = require('../tests/lib/browser.js');
+const { makePlan } = require('./lib/plan.js');
 
 const NODES = 5000;
 const SEED = 7;
 const RUNS = { startup: 11, redraw: 21, filterCycles: 5, moves: 200, scrollFrames: 30 };
 const TARGETS = { render: 3, filter: 3, moveMs: 2 };
 const STORAGE_KEY = 'nestwork.planner.doc.v1';
-
-// The shared generator when it is there; otherwise a small deterministic one of the same shape.
-function loadGenerator() {
-  try {
-    return require(path.join(__dirname, 'lib/plan.js')).makePlan;
-  } catch (err) {
-    return function makePlan(count, seed) {
-      let state = seed >>> 0;
-      const random = () => {
-        state = (Math.imul(state, 1664525) + 1013904223) >>> 0;
-        return state / 4294967296;
-      };
-      const WORDS = ['src', 'lib', 'components', 'utils', 'api', 'models', 'tests', 'docs', 'core', 'pages'];
-      const FILES = ['index', 'main', 'button', 'card', 'form', 'user', 'router', 'store', 'schema', 'helpers'];
-      const EXT = ['.ts', '.tsx', '.json', '.css', '.md'];
-      let serial = 0;
-      const make = (name, type) => ({ id: 'b' + (serial++).toString(36), name, type, note: random() < 0.03 ? 'note' : '', children: [] });
-      const root = make('project', 'folder');
-      const folders = [[root, 0]];
-      while (serial < count) {
-        const [parent, depth] = folders[Math.floor(random() * folders.length)];
-        const folder = depth < 11 && random() < 0.2;
-        const pick = (list) => list[Math.floor(random() * list.length)];
-        const child = make(folder ? pick(WORDS) : pick(FILES) + pick(EXT), folder ? 'folder' : 'file');
-        parent.children.push(child);
-        if (folder) folders.push([child, depth + 1]);
-      }
-      return { version: 1, root };
-    };
-  }
-}
 
 function median(values) {
   const sorted = [...values].sort((a, b) => a - b);
@@ -179,7 +148,6 @@ function format(ms) {
 }
 
 async function main() {
-  const makePlan = loadGenerator();
   const docText = JSON.stringify(makePlan(NODES, SEED));
   const browser = await launchBrowser();
   try {
