@@ -1035,7 +1035,10 @@
       'toggle-type': hasChildren(node),
       delete: isRoot,
     };
-    for (const [act] of ACTION_BUTTONS) view.buttons[act].disabled = Boolean(disabled[act]);
+    for (const [act] of ACTION_BUTTONS) {
+      const button = view.buttons[act];
+      if (button.disabled !== Boolean(disabled[act])) button.disabled = Boolean(disabled[act]);
+    }
     setText(view.buttons['toggle-type'], node.type === FOLDER ? 'Convert to file' : 'Convert to folder');
 
     const field = buildNotesField(node);

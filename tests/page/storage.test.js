@@ -51,16 +51,17 @@ test('first start with empty storage: starter plan, root selected, nothing focus
 });
 
 test('the stored plan comes back with its ids, notes and collapsed folders; a reload keeps what was changed', async () => {
-  const { context, page, errors } = await openEditor(browser, { stored: { doc: PLAN, collapsed: { 'web/docs': true } } });
+  const { context, page, errors } = await openEditor(browser, { stored: { doc: PLAN, collapsed: { 'web/docs': true } }, clock: true });
   let rows = await readRows(page);
   assert.deepEqual(rows.map((r) => r.id), ['web', 'web/src', 'web/src/main.ts', 'web/src/util', 'web/docs', 'web/README.md']);
   assert.equal(rows.find((r) => r.id === 'web/docs').expanded, 'false');
   assert.equal(rows.find((r) => r.id === 'web/src/main.ts').note, true);
 
-  // Change the plan and the collapse state, then reload before and after the write has happened.
+  // Change the plan and the collapse state, let the write happen, then reload.
   await changePlan(page);
   await row(page, 'web/src').locator('.twisty').click();
-  await page.waitForFunction(() => document.getElementById('save-state').textContent === 'Saved');
+  await page.clock.runFor(300);
+  assert.equal(await text(page, '#save-state'), 'Saved');
   await page.reload();
   rows = await readRows(page);
   assert.deepEqual(rows.map((r) => r.id), ['web', 'web/src', 'web/docs', 'web/README.md']);
