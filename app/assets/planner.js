@@ -627,12 +627,23 @@
     return row && row.parentNode === el.tree ? row : null;
   }
 
+  // Until the frame after a redraw, the browser may not have laid out the contents of a row that the
+  // containment in planner.css skips, and reports the row itself as clicked. Asking for the twisty's
+  // box lays it out, so the click's position tells whether it was on the twisty.
+  function twistyAt(row, x, y) {
+    const twisty = row.querySelector('.twisty');
+    if (!twisty) return null;
+    const box = twisty.getBoundingClientRect();
+    return x >= box.left && x < box.right && y >= box.top && y < box.bottom ? twisty : null;
+  }
+
   function onTreeClick(event) {
     if (event.target.closest('.row-rename')) return;
     const row = rowOf(event.target);
     if (!row) return;
     const id = row.getAttribute('data-id');
-    const twisty = event.target.closest('[data-act="toggle"]');
+    let twisty = event.target.closest('[data-act="toggle"]');
+    if (!twisty && event.target === row) twisty = twistyAt(row, event.clientX, event.clientY);
     if (twisty && !twisty.classList.contains('is-hidden')) toggleFolder(id);
     selectNode(id, { focus: true });
   }

@@ -244,6 +244,11 @@ const MOUSE_CASES = [
   { name: 'a click on the empty part of a row selects', act: (p) => row(p, 'web/src').click({ position: { x: 500, y: 10 } }), selected: 'web/src', rows: 9 },
   { name: 'a click on the note mark selects', act: (p) => row(p, 'web/src/main.ts').locator('.row-note').click(), selected: 'web/src/main.ts', rows: 9 },
   { name: 'a click on a twisty collapses and selects', act: (p) => row(p, 'web/docs').locator('.twisty').click(), selected: 'web/docs', rows: 6 },
+  // Before the frame after a redraw the browser can report the row itself as clicked, even on its twisty.
+  { name: 'a click reported on the row at its twisty\'s place collapses and selects', act: (p) => row(p, 'web/docs').evaluate((r) => {
+    const box = r.querySelector('.twisty').getBoundingClientRect();
+    r.dispatchEvent(new MouseEvent('click', { bubbles: true, clientX: box.left + 8, clientY: box.top + 11 }));
+  }), selected: 'web/docs', rows: 6 },
   { name: 'a click where a file\'s hidden twisty sits only selects', act: (p) => row(p, 'web/README.md').locator('.twisty').click({ force: true }), selected: 'web/README.md', rows: 9 },
   { name: 'a double-click on a folder with children collapses it', act: (p) => row(p, 'web/src').locator('.row-name').dblclick(), selected: 'web/src', rows: 7 },
   { name: 'a double-click on a file opens the rename', act: (p) => row(p, 'web/docs/guide.md').locator('.row-name').dblclick(), selected: 'web/docs/guide.md', rows: 9, rename: 'guide.md' },
