@@ -8,8 +8,9 @@ const os = require('node:os');
 const path = require('node:path');
 const { createPrefix, startXvfb, wineVersion } = require('../tests/lib/wine.js');
 const {
-  SETUP_EXE, LAUNCHER_EXE, DRIVER_EXE, INSTALLED, prepare, drive, timeOf, runSetupWindow,
-} = require('../tests/e2e/installed.js');
+  SETUP_EXE, LAUNCHER_EXE, DRIVER_EXE, INSTALLED, drive, timeOf,
+} = require('../tests/setup/lib/setup-wine.js');
+const { prepare, runSetupWindow } = require('../tests/e2e/installed.js');
 
 const RUNS = Math.max(1, Number(process.argv[2]) || 5);
 
@@ -32,7 +33,7 @@ function table(title, head, rows) {
 const ms = (v) => v.toFixed(0);
 
 function expectStatus(run, text, what) {
-  if (run.errors.length || run.statuses[0] !== text) {
+  if (run.statuses[0] !== text) {
     throw new Error(`${what} did not succeed: ${JSON.stringify(run.lines)}`);
   }
 }

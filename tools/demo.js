@@ -10,7 +10,8 @@ const { execFileSync } = require('node:child_process');
 const { pathToFileURL } = require('node:url');
 const { BUILD_DIR, WINESERVER, WinePrefix, createPrefix, runProcess, startXvfb } = require('../tests/lib/wine.js');
 const { StandinLog } = require('../tests/e2e/standin.js');
-const { INSTALLED, SETUP_EXE, prepare, runSetupWindow } = require('../tests/e2e/installed.js');
+const { INSTALLED, SETUP_EXE } = require('../tests/setup/lib/setup-wine.js');
+const { prepare, runSetupWindow } = require('../tests/e2e/installed.js');
 
 const DEMO_DIR = path.join(BUILD_DIR, 'demo');
 
@@ -69,45 +70,49 @@ async function main() {
     if (xvfb) xvfb.stop();
   };
 
-  console.log(`Wine prefix: ${rel(prefix.prefixDir)}${reused ? ' (kept from the last demo: your plans come back)' : ''}`);
-  const { where, standin } = prepare(prefix, { headless: false, browser: visible });
-  process.on('SIGINT', () => {
-    standin.killAll();
-    end().then(() => process.exit(130));
-  });
-  const before = standin.runs().length;
-  console.log(`Installing with ${where.setupCopy} (Install, then Open Nestwork)…`);
-  const setup = await runSetupWindow(prefix, where.setupCopy);
-  if (setup.statuses[0] !== INSTALLED || setup.exit !== 0) {
-    await end();
-    throw new Error(`the setup window did not install: ${setup.lines.join(' | ')}`);
-  }
-  const start = await standin.waitFor(before, 'start', { timeout: 60000 });
-  console.log(`Installed into ${where.installFolder}`);
-  console.log(`The launcher started the browser with:\n  ${start.argv.join('\n  ')}`);
+  try {
+    console.log(`Wine prefix: ${rel(prefix.prefixDir)}${reused ? ' (kept from the last demo: your plans come back)' : ''}`);
+    const { where, standin } = prepare(prefix, { headless: false, browser: visible });
+    process.on('SIGINT', () => {
+      standin.killAll();
+      end().then(() => process.exit(130));
+    });
+    const before = standin.runs().length;
+    console.log(`Installing with ${where.setupCopy} (Install, then Open Nestwork)…`);
+    const setup = await runSetupWindow(prefix, where.setupCopy);
+    if (setup.statuses[0] !== INSTALLED || setup.exit !== 0) {
+      throw new Error(`the setup window did not install: ${setup.lines.join(' | ')}`);
+    }
+    const start = await standin.waitFor(before, 'start', { timeout: 60000 });
+    console.log(`Installed into ${where.installFolder}`);
+    console.log(`The launcher started the browser with:\n  ${start.argv.join('\n  ')}`);
 
-  const page = prefix.unixPath(where.page);
-  const profile = prefix.unixPath(where.profile);
-  if (!visible) {
-    await end();
-    console.log(`
+    const page = prefix.unixPath(where.page);
+    const profile = prefix.unixPath(where.profile);
+    if (!visible) {
+      await end();
+      console.log(`
 No display here, so no window was opened. To look at the installed page, open this file in a browser:
   ${pathToFileURL(page).href}
 for example, on a machine with a display:
   chromium --user-data-dir=${rel(profile)} --app=${pathToFileURL(page).href}
 (the same page and profile the launcher asked for).`);
-    return;
-  }
-  await standin.waitFor(before, 'devtools', { timeout: 120000 });
-  console.log(`
+      return;
+    }
+    await standin.waitFor(before, 'devtools', { timeout: 120000 });
+    console.log(`
 Nestwork is open in a chromium app window on display ${display}: the page from
   ${rel(page)}
 on the profile folder
   ${rel(profile)}
 Close the window (or press Ctrl+C) to end the demo.`);
-  await standin.waitFor(before, 'exit', { timeout: 7 * 24 * 3600 * 1000 });
-  await end();
-  console.log('Demo ended. Run make demo again to reinstall over it and find your plan again.');
+    await standin.waitFor(before, 'exit', { timeout: 7 * 24 * 3600 * 1000 });
+    await end();
+    console.log('Demo ended. Run make demo again to reinstall over it and find your plan again.');
+  } finally {
+    // Also when the install or the browser failed: no Wine session or Xvfb is left behind.
+    await end();
+  }
 }
 
 main().catch((err) => {

@@ -7,7 +7,8 @@ const path = require('node:path');
 const { execFileSync } = require('node:child_process');
 const { launchBrowser } = require('../tests/lib/browser.js');
 const { createPrefix, startXvfb, waitFor, DIST_DIR, REPO_ROOT } = require('../tests/lib/wine.js');
-const { SETUP_EXE, prepare, drive } = require('../tests/e2e/installed.js');
+const { SETUP_EXE, drive } = require('../tests/setup/lib/setup-wine.js');
+const { prepare } = require('../tests/e2e/installed.js');
 const { pathToFileURL } = require('node:url');
 
 const DOCS = path.join(REPO_ROOT, 'docs');
@@ -58,7 +59,7 @@ async function setupShot(file) {
         }, { timeoutMs: 30000, intervalMs: 200, what: 'a steady picture of the setup window' });
       };
       const r = await drive(prefix, ['start', where.setupCopy, 'sync'], { onSync: shoot });
-      if (r.errors.length || !r.lines.includes('sync')) throw new Error(`setup window: ${r.lines.join(' | ')}`);
+      if (!r.lines.includes('sync')) throw new Error(`setup window: ${r.lines.join(' | ')}`);
     } finally {
       await prefix.dispose();
     }

@@ -4,20 +4,11 @@
 // Shared by the end-to-end test, the Windows benchmarks, the demo and the screenshots.
 const crypto = require('node:crypto');
 const fs = require('node:fs');
-const os = require('node:os');
 const path = require('node:path');
-const { spawn } = require('node:child_process');
 const { chromium } = require('playwright-core');
-const { DIST_DIR, WIN_BUILD_DIR, WINE, waitFor } = require('../lib/wine.js');
+const { waitFor } = require('../lib/wine.js');
+const { ACTION, SETUP_EXE, drive } = require('../setup/lib/setup-wine.js');
 const { makeStandin } = require('./standin.js');
-
-const SETUP_EXE = path.join(DIST_DIR, 'Nestwork-Setup.exe');
-const LAUNCHER_EXE = path.join(DIST_DIR, 'Nestwork.exe');
-const DRIVER_EXE = path.join(WIN_BUILD_DIR, 'tests', 'setup', 'tools', 'setup_driver.exe');
-
-const ACTION_BUTTON = 1001;
-const INSTALLED = 'Installed. Start it from the Start menu, or open it now.';
-const UNINSTALL_KEY = 'HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Nestwork';
 
 // Where things are in a prefix, as Windows paths.
 function layout(prefix) {
@@ -49,93 +40,16 @@ function prepare(prefix, standinOptions = {}) {
   return { where, standin };
 }
 
-// Runs the setup driver with a list of commands; returns its output lines parsed into records, and
-// when each line appeared (ms after the driver was started), for the benchmarks. The output goes
-// through a file that is read as it grows: Wine's background processes would hold a pipe open.
-// At each "sync" line the driver waits until `onSync` has finished (for example a screenshot).
-function drive(prefix, commands, { timeoutMs = 180000, onSync = null } = {}) {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'nestwork-drive-'));
-  const file = path.join(dir, 'stdout');
-  const fd = fs.openSync(file, 'w');
-  const out = { code: null, lines: [], times: [], statuses: [], exit: null, errors: [], link: {} };
-  const t0 = performance.now();
-  let read = 0;
-  let pending = '';
-  const take = (final) => {
-    const bytes = fs.readFileSync(file);
-    pending += bytes.subarray(read).toString('utf8');
-    read = bytes.length;
-    const now = performance.now() - t0;
-    let nl;
-    while ((nl = pending.indexOf('\n')) >= 0) {
-      const line = pending.slice(0, nl).replace(/\r$/, '');
-      pending = pending.slice(nl + 1);
-      if (line) addLine(out, line, now);
-      if (line === 'sync' && onSync) syncs = syncs.then(onSync).then(() => child.stdin.write('\n'), (err) => {
-        out.errors.push(`sync: ${err.message}`);
-        child.stdin.write('\n');
-      });
-    }
-    if (final && pending) addLine(out, pending, now);
-  };
-  let child;
-  let syncs = Promise.resolve();
-  return new Promise((resolve, reject) => {
-    try {
-      child = spawn(WINE, [DRIVER_EXE, ...commands], { env: prefix.env(), stdio: [onSync ? 'pipe' : 'ignore', fd, 'ignore'] });
-      if (onSync) child.stdin.on('error', () => { /* the driver may end without reading */ });
-    } finally {
-      fs.closeSync(fd);
-    }
-    const poll = setInterval(() => take(false), 5);
-    const timer = setTimeout(() => child.kill('SIGKILL'), timeoutMs);
-    const finish = () => {
-      clearInterval(poll);
-      clearTimeout(timer);
-    };
-    child.on('error', (err) => {
-      finish();
-      fs.rmSync(dir, { recursive: true, force: true });
-      reject(err);
-    });
-    child.on('exit', async (code) => {
-      finish();
-      take(true);
-      await syncs;
-      fs.rmSync(dir, { recursive: true, force: true });
-      out.code = code;
-      resolve(out);
-    });
-  });
-}
-
-function addLine(out, line, time) {
-  const unescape = (s) => s.replace(/\\(\\|n|r)/g, (_, c) => ({ '\\': '\\', n: '\n', r: '\r' })[c]);
-  out.lines.push(line);
-  out.times.push(time);
-  const space = line.indexOf(' ');
-  const word = space < 0 ? line : line.slice(0, space);
-  const rest = space < 0 ? '' : unescape(line.slice(space + 1));
-  if (word === 'status') out.statuses.push(rest);
-  else if (word === 'exit') out.exit = Number(rest);
-  else if (word === 'error') out.errors.push(rest);
-  else if (word.startsWith('lnk.')) out.link[word.slice(4)] = rest;
-}
-
-// When the first output line starting with `word` arrived, in ms after the driver started.
-function timeOf(out, word) {
-  const i = out.lines.findIndex((l) => l === word || l.startsWith(`${word} `));
-  return i < 0 ? NaN : out.times[i];
-}
-
 // Starts the setup program (or the uninstaller), clicks its action button, and then the action button
 // again ("Open Nestwork" after an install, "Close" after an uninstall). Resolves with the driver's records.
 function runSetupWindow(prefix, exe) {
-  return drive(prefix, ['start', exe, 'click', String(ACTION_BUTTON), 'press', String(ACTION_BUTTON)]);
+  return drive(prefix, ['start', exe, 'click', String(ACTION), 'press', String(ACTION)]);
 }
 
-function readLink(prefix, file) {
-  return drive(prefix, ['lnk', file]).then((r) => r.link);
+// The fields of a shell link, read through IShellLinkW.
+async function readLink(prefix, file) {
+  const [link] = (await drive(prefix, ['lnk', file])).of('lnk');
+  return link;
 }
 
 // Every entry under a folder: relative path → size and SHA-256 of files, target of links, 'dir' for folders.
@@ -193,6 +107,5 @@ function row(page, name) {
 }
 
 module.exports = {
-  SETUP_EXE, LAUNCHER_EXE, DRIVER_EXE, ACTION_BUTTON, INSTALLED, UNINSTALL_KEY,
-  layout, prepare, drive, timeOf, runSetupWindow, readLink, snapshot, attach, closeBrowser, treeRows, row,
+  layout, prepare, runSetupWindow, readLink, snapshot, attach, closeBrowser, treeRows, row,
 };

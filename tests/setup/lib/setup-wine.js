@@ -3,6 +3,7 @@
 // and reads back what the tests look at: the driver's report, installed files, the screen.
 const fs = require('node:fs');
 const path = require('node:path');
+const os = require('node:os');
 const { spawn } = require('node:child_process');
 const { createPrefix, screenPixels, DIST_DIR, WIN_BUILD_DIR, REPO_ROOT, WINE } = require('../../lib/wine.js');
 
@@ -22,8 +23,6 @@ const PAGE_FILES = [
 const UNINSTALL_KEY = 'Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Nestwork';
 const SHELL_FOLDERS_KEY = 'HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders';
 const DRIVER_LIMIT_MS = 4 * 60 * 1000;
-// How long output may trail the exit of a driver that died without its "done" line.
-const TRAILING_OUTPUT_MS = 1000;
 
 const INSTALLED = 'Installed. Start it from the Start menu, or open it now.';
 // The install folder after an install, as listTree gives it.
@@ -116,63 +115,95 @@ function parseReport(lines) {
   return events;
 }
 
-// Runs the driver with `commands`; at each "sync" it awaits `onSync(eventsSoFar)` before going on.
-// Resolves with { code, events, lines, of(kind) } once the driver has exited after its "done" line:
-// the pipe itself stays open as long as Wine's session processes, which inherit it, run.
-function drive(prefix, commands, { onSync = async () => {} } = {}) {
+// Runs the driver with `commands` and resolves, once it has ended, with { code, lines, times, events,
+// of(kind), statuses, exit }: `times` says when each line appeared (ms after the driver started, for the
+// benchmarks), `statuses` holds the status texts and `exit` the setup program's exit code (null when it
+// did not end). At each "sync" line the driver waits until `onSync(eventsSoFar)` has finished. Rejects
+// when the driver reports an error or does not end its report with "done". The report goes through a
+// file that is read as it grows: Wine's session processes inherit the driver's output handles and would
+// hold a pipe open long after the driver ended.
+function drive(prefix, commands, { onSync = async () => {}, timeoutMs = DRIVER_LIMIT_MS } = {}) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'nestwork-drive-'));
+  const outPath = path.join(dir, 'stdout');
+  const errPath = path.join(dir, 'stderr');
+  const outFd = fs.openSync(outPath, 'w');
+  const errFd = fs.openSync(errPath, 'w');
+  const readFd = fs.openSync(outPath, 'r');
+  const t0 = performance.now();
+  const lines = [];
+  const times = [];
+  let pending = '';
+  let syncs = Promise.resolve();
+  let failure = null;
+  let child;
+  const chunk = Buffer.alloc(64 * 1024);
+  // Takes the complete lines written so far; answers each "sync" once `onSync` is done.
+  const take = () => {
+    let n;
+    while ((n = fs.readSync(readFd, chunk, 0, chunk.length, null)) > 0) pending += chunk.toString('utf8', 0, n);
+    let nl;
+    while ((nl = pending.indexOf('\n')) >= 0) {
+      const line = pending.slice(0, nl).replace(/\r$/, '');
+      pending = pending.slice(nl + 1);
+      lines.push(line);
+      times.push(performance.now() - t0);
+      if (line === 'sync') {
+        const soFar = parseReport(lines);
+        syncs = syncs.then(() => onSync(soFar)).then(() => child.stdin.write('\n'), (err) => {
+          failure = failure || err;
+          child.kill('SIGKILL');
+        });
+      }
+    }
+  };
   return new Promise((resolve, reject) => {
     // Started in C:\ of the prefix: a program that wrongly wrote to the root of the current drive
     // would write there, not into the root of the Linux file system (Z:\).
-    const child = spawn(WINE, [DRIVER_EXE, ...commands], {
-      env: prefix.env(), cwd: prefix.unixPath('C:\\'), stdio: ['pipe', 'pipe', 'pipe'],
-    });
-    const lines = [];
-    let pending = '';
-    let stderr = '';
-    let chain = Promise.resolve();
-    let exitCode = null;
-    let settled = false;
-    const timer = setTimeout(() => child.kill('SIGKILL'), DRIVER_LIMIT_MS);
-    const finish = () => {
-      if (settled) return;
-      settled = true;
+    try {
+      child = spawn(WINE, [DRIVER_EXE, ...commands], {
+        env: prefix.env(), cwd: prefix.unixPath('C:\\'), stdio: ['pipe', outFd, errFd],
+      });
+    } finally {
+      fs.closeSync(outFd);
+      fs.closeSync(errFd);
+    }
+    child.stdin.on('error', () => { /* the driver may end without reading its input */ });
+    const poll = setInterval(take, 5);
+    const timer = setTimeout(() => child.kill('SIGKILL'), timeoutMs);
+    let ended = false;
+    const finish = async (code, err) => {
+      if (ended) return;
+      ended = true;
+      clearInterval(poll);
       clearTimeout(timer);
-      chain.then(() => {
-        const events = parseReport(lines);
-        const errors = events.filter((e) => e.kind === 'error');
-        if (errors.length || lines[lines.length - 1] !== 'done') {
-          reject(new Error(`driver (code ${exitCode}): ${errors.map((e) => e.text).join('; ')}\n${lines.join('\n')}\n${stderr}`));
-          return;
-        }
-        resolve({ code: exitCode, events, lines, of: (kind) => events.filter((e) => e.kind === kind) });
+      if (!err) take();
+      await syncs;
+      const stderr = fs.readFileSync(errPath, 'utf8');
+      fs.closeSync(readFd);
+      fs.rmSync(dir, { recursive: true, force: true });
+      if (err) return reject(err);
+      if (pending) lines.push(pending);
+      if (failure) return reject(failure);
+      const events = parseReport(lines);
+      const errors = events.filter((e) => e.kind === 'error');
+      if (errors.length || lines[lines.length - 1] !== 'done') {
+        return reject(new Error(`driver (code ${code}): ${errors.map((e) => e.text).join('; ')}\n${lines.join('\n')}\n${stderr}`));
+      }
+      const of = (kind) => events.filter((e) => e.kind === kind);
+      const [exit] = of('exit');
+      return resolve({
+        code, lines, times, events, of, statuses: of('status').map((e) => e.text), exit: exit ? exit.code : null,
       });
     };
-    child.stderr.on('data', (chunk) => { stderr += chunk; });
-    child.stdout.on('data', (chunk) => {
-      pending += chunk.toString('utf8');
-      let nl;
-      while ((nl = pending.indexOf('\n')) >= 0) {
-        const line = pending.slice(0, nl).replace(/\r$/, '');
-        pending = pending.slice(nl + 1);
-        lines.push(line);
-        if (line === 'done' && exitCode !== null) finish();
-        if (line === 'sync') {
-          const soFar = parseReport(lines);
-          chain = chain.then(() => onSync(soFar)).then(() => child.stdin.write('\n'), (err) => {
-            child.kill('SIGKILL');
-            settled = true;
-            reject(err);
-          });
-        }
-      }
-    });
-    child.on('error', reject);
-    child.on('exit', (code) => {
-      exitCode = code;
-      if (lines[lines.length - 1] === 'done') finish();
-      else setTimeout(finish, TRAILING_OUTPUT_MS);
-    });
+    child.on('error', (err) => finish(null, err));
+    child.on('exit', (code) => finish(code, null));
   });
+}
+
+// When the first report line starting with `word` appeared, in ms after the driver started.
+function timeOf(run, word) {
+  const i = run.lines.findIndex((l) => l === word || l.startsWith(`${word} `));
+  return i < 0 ? NaN : run.times[i];
 }
 
 // A prefix with the setup program copied in as C:\dl\<name>; returns [prefix, Windows path of the copy].
@@ -286,4 +317,5 @@ module.exports = {
   screenRows,
   snapshotTree,
   statusTextColour,
+  timeOf,
 };
