@@ -1,6 +1,6 @@
 'use strict';
 // The real Nestwork.exe under Wine, each case in a fresh prefix. Stand-in browsers (a test-only
-// Windows program) record the command line they were started with, byte for byte.
+// Windows program) record the command line they were started with, character for character.
 const { describe, test, before, after } = require('node:test');
 const assert = require('node:assert');
 const fs = require('node:fs');
@@ -9,7 +9,7 @@ const wine = require('../lib/wine');
 
 const LAUNCHER = path.join(wine.DIST_DIR, 'Nestwork.exe');
 const TOOLS = path.join(wine.WIN_BUILD_DIR, 'tests', 'launcher', 'tools');
-const STAND_IN = path.join(TOOLS, 'record_command_line.exe');
+const STAND_IN = path.join(TOOLS, 'record_start.exe');
 const PROBE = path.join(TOOLS, 'message_box_probe.exe');
 
 const SWITCHES = '--no-first-run --no-default-browser-check --window-size=1280,860';
@@ -61,8 +61,10 @@ function placeStandIn(prefix, winPath) {
 
 // The command line a stand-in recorded, or null when it was not started.
 function recorded(prefix, winPath) {
-  const file = `${prefix.unixPath(winPath)}.cmdline`;
-  return fs.existsSync(file) ? fs.readFileSync(file).toString('utf16le') : null;
+  const file = `${prefix.unixPath(winPath)}.start`;
+  if (!fs.existsSync(file)) return null;
+  const line = fs.readFileSync(file, 'utf8').split('\n').find((l) => l.startsWith('cmdline '));
+  return line.slice('cmdline '.length);
 }
 
 function waitForRecord(prefix, winPath) {

@@ -10,9 +10,9 @@ const { createPrefix, screenPixels, DIST_DIR, WIN_BUILD_DIR, REPO_ROOT, WINE } =
 // NESTWORK_SETUP_EXE runs the tests against another build (e.g. a deliberately broken one).
 const SETUP_EXE = process.env.NESTWORK_SETUP_EXE || path.join(DIST_DIR, 'Nestwork-Setup.exe');
 const LAUNCHER_EXE = path.join(DIST_DIR, 'Nestwork.exe');
-const TOOLS_DIR = path.join(WIN_BUILD_DIR, 'tests', 'setup', 'tools');
-const DRIVER_EXE = path.join(TOOLS_DIR, 'setup_driver.exe');
-const RECORDER_EXE = path.join(TOOLS_DIR, 'record_start.exe');
+const DRIVER_EXE = path.join(WIN_BUILD_DIR, 'tests', 'setup', 'tools', 'setup_driver.exe');
+// A stand-in browser that records its working folder and command line in "<own path>.start".
+const RECORDER_EXE = path.join(WIN_BUILD_DIR, 'tests', 'launcher', 'tools', 'record_start.exe');
 const APP_DIR = path.join(REPO_ROOT, 'app');
 
 // The page files as the payload lists them, relative to app/.

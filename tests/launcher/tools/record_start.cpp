@@ -1,6 +1,7 @@
-// Test-only stand-in for a browser: records the folder it was started in and its command line, as UTF-8
-// lines, in "<own path>.start", then exits. Written under a temporary name and moved, so a reader never
-// sees half of it.
+// Test-only stand-in for a browser: records the folder it was started in and its command line exactly as
+// GetCommandLineW gives it, as two UTF-8 lines "cwd <folder>" and "cmdline <command line>", in
+// "<own path>.start", then exits. Written under a temporary name and moved, so a reader never sees half
+// of it.
 #include <windows.h>
 
 #include <string>
@@ -8,15 +9,18 @@
 
 namespace {
 
+// Room for the longest path Windows allows, so that no name is ever cut.
+constexpr DWORD kPathUnits = 32768;
+
 std::wstring OwnProgramPath() {
-  std::vector<wchar_t> buffer(32768, L'\0');
-  const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+  std::vector<wchar_t> buffer(kPathUnits, L'\0');
+  const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), kPathUnits);
   return std::wstring(buffer.data(), length);
 }
 
 std::wstring CurrentFolder() {
-  std::vector<wchar_t> buffer(32768, L'\0');
-  const DWORD length = GetCurrentDirectoryW(static_cast<DWORD>(buffer.size()), buffer.data());
+  std::vector<wchar_t> buffer(kPathUnits, L'\0');
+  const DWORD length = GetCurrentDirectoryW(kPathUnits, buffer.data());
   return std::wstring(buffer.data(), length);
 }
 
@@ -36,7 +40,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   const HANDLE file = CreateFileW(partial.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return 2;
   DWORD written = 0;
-  const BOOL ok = WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  const BOOL ok = WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) && written == text.size();
   CloseHandle(file);
   if (!ok) return 3;
   return MoveFileExW(partial.c_str(), record.c_str(), MOVEFILE_REPLACE_EXISTING) ? 0 : 4;
