@@ -9,6 +9,7 @@
 // The log gets one JSON record per line:
 //   start    { time, argv, cwd, pid }            as soon as the process runs (time in ms since 1970)
 //   mapped   { page, profile, pageUrl }          Linux paths of --app and --user-data-dir
+//   chromium { chromiumPid }                     chromium has been started
 //   devtools { ws, chromiumPid }                 the browser is ready for connectOverCDP
 //   exit     { code, signal }                    chromium has ended
 //   error    { message }                         the stand-in could not do its job
@@ -76,6 +77,7 @@ function main() {
     ...(config.headless ? [pageUrl] : []),
   ];
   const child = spawn(config.chromium, args, { stdio: ['ignore', 'ignore', 'pipe'] });
+  if (child.pid) record('chromium', { chromiumPid: child.pid });
   let pending = '';
   let announced = false;
   child.stderr.setEncoding('utf8');

@@ -84,12 +84,12 @@ class StandinLog {
     }
   }
 
-  // Kills every chromium the stand-in started that is still running.
+  // Kills every chromium the stand-in started that is still running, also one that never got ready.
   killAll() {
-    for (const r of this.records()) {
-      if (r.event === 'devtools') {
-        try { process.kill(r.chromiumPid, 'SIGKILL'); } catch { /* already gone */ }
-      }
+    for (const run of this.runs()) {
+      const started = run.find((r) => r.event === 'chromium');
+      if (!started || run.some((r) => r.event === 'exit')) continue;
+      try { process.kill(started.chromiumPid, 'SIGKILL'); } catch { /* already gone */ }
     }
   }
 }

@@ -37,8 +37,8 @@ after(() => xvfb && xvfb.stop());
 
 async function freshPrefix(t) {
   const prefix = await wine.createPrefix({ display: xvfb });
-  assert.strictEqual(prefix.localAppData, LOCAL, 'the prefix has the folders these cases name');
   t.after(() => prefix.dispose());
+  assert.strictEqual(prefix.localAppData, LOCAL, 'the prefix has the folders these cases name');
   return prefix;
 }
 

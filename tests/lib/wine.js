@@ -26,6 +26,10 @@ const READY_MARK = '.nestwork-template-ready';
 const KEPT_MARK = '.kept';
 const TEMPLATE_LOCK_LIMIT_MS = 10 * 60 * 1000;
 const DEFAULT_RUN_LIMIT_MS = 120 * 1000;
+// How long a test prefix's Wine session outlives its last program. Far longer than any pause between
+// the steps of a test, and still bounded, so that a test run that was killed leaves no Wine session
+// behind for long.
+const SESSION_LINGER_S = 120;
 
 // System binaries of the template are never written while tests run; hard links save ~650 MB per copy.
 const LINKED_EXTENSIONS = new Set([
@@ -178,6 +182,16 @@ function detachUserFolders(prefixDir) {
   walk(usersDir, 0);
 }
 
+// Ends the Wine session of a prefix that an interrupted run left behind, before its folder goes.
+function endSession(prefixDir) {
+  if (!fs.existsSync(path.join(prefixDir, 'system.reg'))) return;
+  try {
+    execFileSync(WINESERVER, ['-k'], {
+      env: wineEnv({ prefixDir, home: os.tmpdir() }), stdio: 'ignore', timeout: 30000,
+    });
+  } catch { /* no session was running */ }
+}
+
 // Folders named "<prefix><pid>…" whose process has ended: left behind by an interrupted run.
 function removeAbandoned(parent, prefix, { keepMarked = null } = {}) {
   let names = [];
@@ -193,6 +207,7 @@ function removeAbandoned(parent, prefix, { keepMarked = null } = {}) {
     if (!m || Number(m[1]) === process.pid || processAlive(Number(m[1]))) continue;
     const full = path.join(parent, name);
     if (keepMarked && fs.existsSync(path.join(full, keepMarked))) continue;
+    endSession(path.join(full, 'prefix'));
     fs.rmSync(full, { recursive: true, force: true });
   }
 }
@@ -392,10 +407,11 @@ class WinePrefix {
     if (r.code !== 0) throw new Error(`regedit import failed: ${r.stdout}${r.stderr}`);
   }
 
-  // Keeps the prefix's wineserver (and so its Wine session) running until dispose or
-  // restartSession: each program then starts in ~0.2 s instead of booting a session (~1 s).
+  // Keeps the prefix's wineserver (and so its Wine session) running between programs until dispose or
+  // restartSession (or SESSION_LINGER_S after the last program): each program then starts in ~0.2 s
+  // instead of booting a session (~1 s).
   async startServer() {
-    await runProcess(WINESERVER, ['-p'], { env: this.env(), timeoutMs: 30000 });
+    await runProcess(WINESERVER, [`-p${SESSION_LINGER_S}`], { env: this.env(), timeoutMs: 30000 });
   }
 
   // Ends the Wine session (every process of the prefix) and starts a new one; what Wine does at a

@@ -211,8 +211,13 @@ async function prefixWithSetup(display, name = 'Nestwork-Setup.exe') {
   const prefix = await createPrefix({ display });
   const windowsPath = `C:\\dl\\${name}`;
   const unix = prefix.unixPath(windowsPath);
-  fs.mkdirSync(path.dirname(unix), { recursive: true });
-  fs.copyFileSync(SETUP_EXE, unix);
+  try {
+    fs.mkdirSync(path.dirname(unix), { recursive: true });
+    fs.copyFileSync(SETUP_EXE, unix);
+  } catch (err) {
+    await prefix.dispose();
+    throw err;
+  }
   return [prefix, windowsPath];
 }
 
