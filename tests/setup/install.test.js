@@ -68,13 +68,18 @@ async function damageInstallation(prefix) {
   await prefix.regDeleteKey(`HKCU\\${UNINSTALL_KEY}`);
 }
 
+// A stand-in browser where the launcher looks first; returns the file in which it records its start.
+function placeBrowser(prefix) {
+  const browser = prefix.unixPath(`${prefix.programFilesX86}\\Microsoft\\Edge\\Application\\msedge.exe`);
+  fs.mkdirSync(path.dirname(browser), { recursive: true });
+  fs.copyFileSync(RECORDER_EXE, browser);
+  return `${browser}.start`;
+}
+
 test('a first install writes everything, and "Open Nestwork" starts the launcher in the install folder', async (t) => {
   const [prefix, program] = await prefixWithSetup(xvfb);
   t.after(() => prefix.dispose());
-  // A stand-in browser where the launcher looks first records how it was started.
-  const browser = `${prefix.programFilesX86}\\Microsoft\\Edge\\Application\\msedge.exe`;
-  fs.mkdirSync(path.dirname(prefix.unixPath(browser)), { recursive: true });
-  fs.copyFileSync(RECORDER_EXE, prefix.unixPath(browser));
+  const browserRecord = placeBrowser(prefix);
 
   let colour;
   let treeBeforeOpening;
@@ -95,7 +100,7 @@ test('a first install writes everything, and "Open Nestwork" starts the launcher
   assert.deepEqual(run.of('exit'), [{ kind: 'exit', code: 0 }], '"Open Nestwork" closes the window');
   const record = await waitFor(() => {
     try {
-      return fs.readFileSync(`${prefix.unixPath(browser)}.start`, 'utf8');
+      return fs.readFileSync(browserRecord, 'utf8');
     } catch {
       return null;
     }
@@ -103,14 +108,20 @@ test('a first install writes everything, and "Open Nestwork" starts the launcher
   assert.match(record, new RegExp(`^cwd ${installFolder(prefix).replace(/\\/g, '\\\\')}\n`));
 });
 
-test('a second install over the first repairs it and leaves the same result', async (t) => {
+test('"Close" after an install starts nothing; a second install over the first repairs it', async (t) => {
   const [prefix, program] = await prefixWithSetup(xvfb);
   t.after(() => prefix.dispose());
-  const first = await drive(prefix, ['start', program, 'click', String(ACTION), 'press', String(CANCEL)]);
+  const browserRecord = placeBrowser(prefix);
+  const first = await drive(prefix, ['start', program, 'click', String(ACTION), 'press', String(CANCEL), 'processes']);
   assert.deepEqual(first.of('status').map((s) => s.text), [INSTALLED]);
+  // A launcher started by the setup program would exist by the time it has ended: it would still be
+  // running, or it would have started the browser, which would be running or would have left its record.
+  const running = first.of('process').map((p) => p.text.toLowerCase());
+  assert.deepEqual(running.filter((name) => name === 'nestwork.exe' || name === 'msedge.exe'), [], 'no launcher, no browser');
+  assert.equal(fs.existsSync(browserRecord), false, 'the browser was not started');
+
   await damageInstallation(prefix);
   await prefix.regAdd(`HKCU\\${UNINSTALL_KEY}`, 'DisplayName', 'stale');
-
   const second = await drive(prefix, [
     'start', program, 'click', String(ACTION), ...lnkCommands(prefix), 'values', UNINSTALL_KEY, 'press', String(CANCEL),
   ]);
@@ -158,33 +169,60 @@ test('a file that cannot be replaced stops the install, and a later click repeat
   }
 });
 
-test('a folder in the place of the first page file stops the install before any file is written', async (t) => {
+test('a file or folder in the way stops the install with its text, and a later click repeats it', async (t) => {
   const [prefix, program] = await prefixWithSetup(xvfb);
   t.after(() => prefix.dispose());
-  const dir = prefix.unixPath(installFolder(prefix));
-  fs.mkdirSync(path.join(dir, 'app', 'index.html'), { recursive: true });
-  let treeAfterStop;
-  const run = await drive(prefix, [
-    'start', program, 'click', String(ACTION), 'window', 'sync', 'click', String(ACTION), ...lnkCommands(prefix),
-    'values', UNINSTALL_KEY, 'press', String(CANCEL),
-  ], {
-    onSync: async () => {
-      treeAfterStop = listTree(dir);
-      fs.rmdirSync(path.join(dir, 'app', 'index.html'));
+  const folder = installFolder(prefix);
+  const dir = prefix.unixPath(folder);
+  const quenmoor = path.dirname(dir);
+  const cases = [
+    {
+      name: 'a file where the install folder\'s parent belongs',
+      status: `Could not create ${folder}.`,
+      block: () => fs.writeFileSync(quenmoor, 'not a folder'),
+      left: () => [fs.readFileSync(quenmoor, 'utf8')],
+      expectLeft: ['not a folder'],
+      unblock: () => fs.rmSync(quenmoor),
     },
-  });
-  const [failed, repeated] = run.of('status').map((s) => s.text);
-  assert.equal(failed, 'cannot create app/index.html');
-  assert.deepEqual(treeAfterStop, ['app/', 'app/index.html/']);
-  assert.deepEqual(buttons(run.of('window')[0]), [['Install', true], ['Cancel', true]]);
-  assert.equal(repeated, INSTALLED);
-  assertInstalled(prefix, run);
+    {
+      // The first payload entry: nothing is written before it.
+      name: 'a folder in the place of the first page file',
+      status: 'cannot create app/index.html',
+      block: () => fs.mkdirSync(path.join(dir, 'app', 'index.html'), { recursive: true }),
+      left: () => listTree(dir),
+      expectLeft: ['app/', 'app/index.html/'],
+      unblock: () => fs.rmdirSync(path.join(dir, 'app', 'index.html')),
+    },
+  ];
+  for (const c of cases) {
+    fs.rmSync(quenmoor, { recursive: true, force: true });
+    c.block();
+    let left;
+    let colour;
+    const run = await drive(prefix, [
+      'start', program, 'click', String(ACTION), 'window', 'sync', 'click', String(ACTION), ...lnkCommands(prefix),
+      'values', UNINSTALL_KEY, 'press', String(CANCEL),
+    ], {
+      onSync: async (events) => {
+        colour = statusTextColour(xvfb.display, events.find((e) => e.kind === 'window'));
+        left = c.left();
+        c.unblock();
+      },
+    });
+    const [failed, repeated] = run.of('status').map((s) => s.text);
+    assert.equal(failed, c.status, c.name);
+    assert.deepEqual(colour, COLOURS.muted, c.name);
+    assert.deepEqual(left, c.expectLeft, `${c.name}: what is on disk after the stop`);
+    assert.deepEqual(buttons(run.of('window')[0]), [['Install', true], ['Cancel', true]], c.name);
+    assert.equal(repeated, INSTALLED, c.name);
+    assertInstalled(prefix, run);
+  }
 });
 
-test('with a spaced local app data folder and no Start-menu folder reported, the install still completes', async (t) => {
+test('with a local app data folder of spaces and non-ASCII letters and no Start-menu folder reported, the install completes', async (t) => {
   const [prefix, program] = await prefixWithSetup(xvfb);
   t.after(() => prefix.dispose());
-  const localAppData = `${prefix.userProfile}\\Local App Data`;
+  const localAppData = `${prefix.userProfile}\\Local App Data Zoë 漢字`;
   fs.mkdirSync(prefix.unixPath(localAppData), { recursive: true });
   await prefix.regAdd(SHELL_FOLDERS_KEY, 'Local AppData', localAppData, 'REG_EXPAND_SZ');
   await hideKnownFolder(prefix, 'Programs');

@@ -10,6 +10,7 @@
 //   lnk <path>         the fields of a shell link, read through IShellLinkW
 //   values <key>       the values of a key under HKEY_CURRENT_USER in enumeration (writing) order
 //   pending            the delayed file operations Windows will carry out at the next start
+//   processes          the file name of each program running in this Wine session, one line each
 //   sync               print "sync" and wait for a line on stdin (the test looks at the screen meanwhile)
 // Texts are escaped: "\" as "\\", line feed as "\n", carriage return as "\r". The last line is "done":
 // Wine's session processes inherit the output pipe, so its end does not mark the end of the report.
@@ -17,6 +18,7 @@
 #include <objbase.h>
 #include <shlobj.h>
 #include <shobjidl.h>
+#include <tlhelp32.h>
 
 #include <string>
 #include <vector>
@@ -266,8 +268,16 @@ bool DescribeLink(const std::wstring& path) {
     Print(L"lnk missing");
     return true;
   }
+  // The target as the shell starts it: from the link's item list. Wine keeps the link's path text only in
+  // the ANSI code page, so GetPath gives question marks for letters outside it (Windows keeps it whole).
   wchar_t text[MAX_PATH * 4] = {};
-  link.p->GetPath(text, ARRAYSIZE(text), nullptr, SLGP_RAWPATH);
+  PIDLIST_ABSOLUTE items = nullptr;
+  if (FAILED(link.p->GetIDList(&items)) || items == nullptr ||
+      !SHGetPathFromIDListEx(items, text, ARRAYSIZE(text), GPFIDL_DEFAULT)) {
+    text[0] = L'\0';
+    link.p->GetPath(text, ARRAYSIZE(text), nullptr, SLGP_RAWPATH);
+  }
+  CoTaskMemFree(items);
   Print(L"lnk.target " + Escaped(text));
   text[0] = L'\0';
   link.p->GetArguments(text, ARRAYSIZE(text));
@@ -343,6 +353,18 @@ bool PrintPending() {
   return true;
 }
 
+bool PrintProcesses() {
+  const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return Fail(L"cannot list the processes");
+  PROCESSENTRY32W entry = {};
+  entry.dwSize = sizeof(entry);
+  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+    Print(L"process " + Escaped(entry.szExeFile));
+  }
+  CloseHandle(snapshot);
+  return true;
+}
+
 bool WaitForGoAhead() {
   Print(L"sync");
   char c = 0;
@@ -374,6 +396,7 @@ bool RunCommands(int argc, wchar_t** argv) {
     else if (command == L"lnk") ok = argument(value) && DescribeLink(value);
     else if (command == L"values") ok = argument(value) && PrintValues(value);
     else if (command == L"pending") ok = PrintPending();
+    else if (command == L"processes") ok = PrintProcesses();
     else if (command == L"sync") ok = WaitForGoAhead();
     else ok = Fail(L"unknown command " + command);
     if (!ok) return false;
