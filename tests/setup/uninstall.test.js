@@ -11,8 +11,9 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { startXvfb } = require('../lib/wine.js');
 const {
-  ACTION, CANCEL, COLOURS, INSTALLED, INSTALLED_TREE, SETUP_EXE, UNINSTALL_KEY, buttons, drive, hideKnownFolder,
-  installFolder, listTree, lnkCommands, prefixWithSetup, snapshotTree, statusTextColour,
+  ACTION, CANCEL, COLOURS, INSTALLED, INSTALLED_TREE, LAUNCHER_EXE, SETUP_EXE, SHELL_FOLDERS_KEY, UNINSTALL_KEY,
+  buttons, drive, hideKnownFolder, installFolder, listTree, lnkCommands, prefixWithSetup, snapshotTree,
+  statusTextColour,
 } = require('./lib/setup-wine.js');
 
 const removedText = (folder) =>
@@ -121,25 +122,54 @@ test('with nothing installed and no Temp folder, the uninstaller asks for its ow
   assert.deepEqual(snapshotTree(users), before, 'nothing else changes');
 });
 
-test('without a local app data folder the uninstaller refuses and removes nothing', async (t) => {
+test('with the launcher running, Nestwork.exe stays and the removal text is shown all the same', async (t) => {
+  const [prefix, setup] = await prefixWithSetup(xvfb);
+  t.after(() => prefix.dispose());
+  await install(prefix, setup);
+  const folder = installFolder(prefix);
+  const dir = prefix.unixPath(folder);
+  fs.mkdirSync(path.dirname(prefix.unixPath(tempUninstaller(prefix))), { recursive: true });
+  // A running program's file cannot be deleted; a handle that shares nothing holds it the same way.
+  const run = await drive(prefix, [
+    'hold', `${folder}\\Nestwork.exe`, 'start', `${folder}\\Uninstall.exe`, 'click', String(ACTION), 'release',
+    ...lnkCommands(prefix), 'values', UNINSTALL_KEY, 'press', String(ACTION),
+  ]);
+  assert.deepEqual(run.of('status').map((s) => s.text), [removedText(folder)]);
+  assert.deepEqual(listTree(dir), ['Nestwork.exe'], 'only the launcher is left, and so the install folder');
+  assert.ok(fs.readFileSync(path.join(dir, 'Nestwork.exe')).equals(fs.readFileSync(LAUNCHER_EXE)));
+  assert.deepEqual(run.of('lnk').map((l) => l.missing), [true, true]);
+  assert.equal(run.of('values')[0].missing, true);
+});
+
+test('without a local app data folder, at start-up or when Remove is clicked, the uninstaller refuses and removes nothing', async (t) => {
   const [prefix, setup] = await prefixWithSetup(xvfb);
   t.after(() => prefix.dispose());
   await install(prefix, setup);
   const folder = installFolder(prefix);
   fs.mkdirSync(path.dirname(prefix.unixPath(tempUninstaller(prefix))), { recursive: true });
-  await hideKnownFolder(prefix, 'Local AppData');
-  const run = await drive(prefix, [
-    'start', `${folder}\\Uninstall.exe`, 'click', String(ACTION), 'window', 'pending', ...lnkCommands(prefix),
-    'values', UNINSTALL_KEY, 'press', String(CANCEL),
-  ]);
-  const [window] = run.of('window');
-  assert.deepEqual(run.of('status').map((s) => s.text),
-    ['Windows did not report a local app data folder, so Nestwork cannot be removed.']);
-  assert.equal(window.controls[3].text, '\\Quenmoor\\Nestwork');
-  assert.deepEqual(buttons(window), [['Remove', true], ['Close', true]]);
-  assert.deepEqual(run.of('pending')[0].operations, []);
-  assert.deepEqual(run.of('lnk').map((l) => l.missing), [false, false]);
-  assert.equal(run.of('values')[0].values.length, 8);
-  assert.deepEqual(listTree(prefix.unixPath(folder)), INSTALLED_TREE);
-  assert.equal(fs.existsSync(prefix.unixPath('C:\\Quenmoor')), false);
+  const hide = () => hideKnownFolder(prefix, 'Local AppData');
+  const reveal = () => prefix.regAdd(SHELL_FOLDERS_KEY, 'Local AppData', '%USERPROFILE%\\AppData\\Local', 'REG_EXPAND_SZ');
+  // When the folder is missing: before the program starts, or only between its start and the click.
+  const cases = [
+    { name: 'missing throughout', before: hide, between: async () => {}, label: '\\Quenmoor\\Nestwork' },
+    { name: 'missing at start-up only', before: hide, between: reveal, label: '\\Quenmoor\\Nestwork' },
+    { name: 'missing at the click only', before: reveal, between: hide, label: folder },
+  ];
+  for (const c of cases) {
+    await c.before();
+    const run = await drive(prefix, [
+      'start', `${folder}\\Uninstall.exe`, 'sync', 'click', String(ACTION), 'window', 'pending', ...lnkCommands(prefix),
+      'values', UNINSTALL_KEY, 'press', String(CANCEL),
+    ], { onSync: c.between });
+    const [window] = run.of('window');
+    assert.deepEqual(run.of('status').map((s) => s.text),
+      ['Windows did not report a local app data folder, so Nestwork cannot be removed.'], c.name);
+    assert.equal(window.controls[3].text, c.label, c.name);
+    assert.deepEqual(buttons(window), [['Remove', true], ['Close', true]], c.name);
+    assert.deepEqual(run.of('pending')[0].operations, [], c.name);
+    assert.deepEqual(run.of('lnk').map((l) => l.missing), [false, false], c.name);
+    assert.equal(run.of('values')[0].values.length, 8, c.name);
+    assert.deepEqual(listTree(prefix.unixPath(folder)), INSTALLED_TREE, c.name);
+    assert.equal(fs.existsSync(prefix.unixPath('C:\\Quenmoor')), false, c.name);
+  }
 });
