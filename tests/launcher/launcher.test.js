@@ -108,7 +108,7 @@ async function answerMessageBox(prefix) {
   assert.strictEqual(found.code, 0, 'a message box captioned "Nestwork" appears');
   const box = JSON.parse(found.stdout);
   const icon = await wine.waitFor(() => iconColour(wine.screenPixels(xvfb.display, box.icon)),
-    { what: 'the message box icon to be drawn', timeoutMs: 10000 });
+    { what: 'the message box icon to be drawn', timeoutMs: 30000 });
   const closed = await prefix.run(PROBE, ['close', 'Nestwork']);
   assert.strictEqual(closed.code, 0);
   return { text: box.text, icon };

@@ -88,7 +88,7 @@ test('a first install writes everything, and "Open Nestwork" starts the launcher
     'sync', 'press', String(ACTION),
   ], {
     onSync: async (events) => {
-      colour = statusTextColour(xvfb.display, events.find((e) => e.kind === 'window'));
+      colour = await statusTextColour(xvfb.display, events.find((e) => e.kind === 'window'), COLOURS.normal);
       treeBeforeOpening = listTree(prefix.unixPath(installFolder(prefix)));
     },
   });
@@ -151,7 +151,7 @@ test('a file that cannot be replaced stops the install, and a later click repeat
       'values', UNINSTALL_KEY, 'press', String(CANCEL),
     ], {
       onSync: async (events) => {
-        colour = statusTextColour(xvfb.display, events.find((e) => e.kind === 'window'));
+        colour = await statusTextColour(xvfb.display, events.find((e) => e.kind === 'window'), COLOURS.muted);
         pagesRewritten = PAGE_FILES.every((f) => bytes(path.join(dir, 'app', f)).equals(bytes(path.join(APP_DIR, f))));
       },
     });
@@ -204,7 +204,7 @@ test('a file or folder in the way stops the install with its text, and a later c
       'values', UNINSTALL_KEY, 'press', String(CANCEL),
     ], {
       onSync: async (events) => {
-        colour = statusTextColour(xvfb.display, events.find((e) => e.kind === 'window'));
+        colour = await statusTextColour(xvfb.display, events.find((e) => e.kind === 'window'), COLOURS.muted);
         left = c.left();
         c.unblock();
       },

@@ -72,7 +72,7 @@ test('the installed uninstaller removes all but the profile folder, and a reinst
     'values', UNINSTALL_KEY, 'sync', 'escape',
   ], {
     onSync: async (events) => {
-      colour = statusTextColour(xvfb.display, events.filter((e) => e.kind === 'window')[1]);
+      colour = await statusTextColour(xvfb.display, events.filter((e) => e.kind === 'window')[1], COLOURS.normal);
     },
   });
   const [before, after] = run.of('window');

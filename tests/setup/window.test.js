@@ -8,7 +8,7 @@ const path = require('node:path');
 const { startXvfb, createPrefix } = require('../lib/wine.js');
 const {
   ACTION, CANCEL, COLOURS, SETUP_EXE, UNINSTALL_KEY, drive, installFolder, prefixWithSetup,
-  screenRows, snapshotTree,
+  settledRows, snapshotTree,
 } = require('./lib/setup-wine.js');
 
 const WS_CLIPCHILDREN = 0x02000000;
@@ -144,17 +144,18 @@ test('a long install folder is shortened on one line of the path label, never wr
   fs.mkdirSync(prefix.unixPath(longFolder), { recursive: true });
   await prefix.regAdd('HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders',
     'Local AppData', longFolder, 'REG_EXPAND_SZ');
+  // The small font's line is 11 pixels high: text in the upper half only.
+  const inkedLines = (rows) => rows.map((row) => row.some((pixel) => pixel.join() !== COLOURS.background.join()));
   let rows;
   const run = await drive(prefix, ['start', program, 'window', 'sync', 'press', String(CANCEL)], {
     onSync: async (events) => {
       const [window] = events.filter((e) => e.kind === 'window');
-      rows = screenRows(xvfb.display, window, 3);
+      rows = await settledRows(xvfb.display, window, 3, (r) => inkedLines(r).slice(0, 15).some(Boolean));
     },
   });
   const [window] = run.of('window');
   assert.equal(window.controls[3].text, `${longFolder}\\Quenmoor\\Nestwork`, 'the label holds the whole path');
-  // The small font's line is 11 pixels high: text in the upper half only.
-  const inked = rows.map((row) => row.some((pixel) => pixel.join() !== COLOURS.background.join()));
+  const inked = inkedLines(rows);
   assert.ok(inked.slice(0, 15).some(Boolean), 'the path is drawn');
   assert.deepEqual(inked.slice(18).filter(Boolean), [], 'nothing below the first line');
 });

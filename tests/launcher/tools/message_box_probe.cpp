@@ -1,5 +1,5 @@
 // Test-only driver for message boxes of other processes (class "#32770").
-//   message_box_probe find <caption>   waits (at most 30 s) for the box, then prints one JSON line:
+//   message_box_probe find <caption>   waits (at most 60 s) for the box, then prints one JSON line:
 //                                      {"text":"…","icon":[l,t,r,b],"box":[l,t,r,b]} in screen pixels
 //   message_box_probe close <caption>  presses the box's OK button
 // Exit code 0 on success, 1 when no such box appeared, 2 on a usage error.
@@ -14,7 +14,7 @@ constexpr wchar_t kDialogClass[] = L"#32770";
 constexpr int kTextControlId = 0xFFFF;  // the static control holding the message
 // The icon's static control: 20 on Windows, 1088 in Wine.
 constexpr int kIconControlIds[] = {20, 1088};
-constexpr DWORD kWaitLimitMs = 30000;
+constexpr DWORD kWaitLimitMs = 60000;
 constexpr DWORD kPollMs = 50;
 
 HWND WaitForBox(const wchar_t* caption) {

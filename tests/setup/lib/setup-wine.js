@@ -5,7 +5,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const os = require('node:os');
 const { spawn } = require('node:child_process');
-const { createPrefix, screenPixels, DIST_DIR, WIN_BUILD_DIR, REPO_ROOT, WINE } = require('../../lib/wine.js');
+const { createPrefix, screenPixels, sleep, DIST_DIR, WIN_BUILD_DIR, REPO_ROOT, WINE } = require('../../lib/wine.js');
 
 // NESTWORK_SETUP_EXE runs the tests against another build (e.g. a deliberately broken one).
 const SETUP_EXE = process.env.NESTWORK_SETUP_EXE || path.join(DIST_DIR, 'Nestwork-Setup.exe');
@@ -23,6 +23,7 @@ const PAGE_FILES = [
 const UNINSTALL_KEY = 'Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Nestwork';
 const SHELL_FOLDERS_KEY = 'HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders';
 const DRIVER_LIMIT_MS = 4 * 60 * 1000;
+const SCREEN_LIMIT_MS = 20000;
 
 const INSTALLED = 'Installed. Start it from the Start menu, or open it now.';
 // The install folder after an install, as listTree gives it.
@@ -271,15 +272,31 @@ function screenRows(display, window, controlIndex) {
   return rows;
 }
 
-// The colour of the status label's text: its brightest pixel.
-function statusTextColour(display, window) {
-  let best = null;
-  for (const row of screenRows(display, window, 2)) {
-    for (const pixel of row) {
-      if (!best || pixel[0] + pixel[1] + pixel[2] > best[0] + best[1] + best[2]) best = pixel;
-    }
+// Reads a control's pixels until `ready(rows)` holds, at most `timeoutMs`; returns the last rows read.
+// A control is repainted only after its program has gone back to its message loop, and Wine hands the
+// new pixels to the X server a little later still: a program that has answered may not be on the screen.
+async function settledRows(display, window, controlIndex, ready, { timeoutMs = SCREEN_LIMIT_MS } = {}) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const rows = screenRows(display, window, controlIndex);
+    if (ready(rows) || Date.now() >= deadline) return rows;
+    await sleep(100);
   }
-  return best;
+}
+
+// The colour of the status label's text (its brightest pixel) once the screen shows `expected`, or the
+// colour it still shows when it does not within the limit.
+async function statusTextColour(display, window, expected) {
+  const brightest = (rows) => {
+    let best = null;
+    for (const row of rows) {
+      for (const pixel of row) {
+        if (!best || pixel[0] + pixel[1] + pixel[2] > best[0] + best[1] + best[2]) best = pixel;
+      }
+    }
+    return best;
+  };
+  return brightest(await settledRows(display, window, 2, (rows) => brightest(rows).join() === expected.join()));
 }
 
 // Driver commands that read both shortcuts.
@@ -319,7 +336,7 @@ module.exports = {
   lnkCommands,
   parseReport,
   prefixWithSetup,
-  screenRows,
+  settledRows,
   snapshotTree,
   statusTextColour,
   timeOf,
