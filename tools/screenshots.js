@@ -8,7 +8,7 @@ const { execFileSync } = require('node:child_process');
 const { launchBrowser } = require('../tests/lib/browser.js');
 const { createPrefix, startXvfb, waitFor, DIST_DIR, REPO_ROOT } = require('../tests/lib/wine.js');
 const { SETUP_EXE, drive } = require('../tests/setup/lib/setup-wine.js');
-const { prepare } = require('../tests/e2e/installed.js');
+const { prepare, row: rowNamed } = require('../tests/e2e/installed.js');
 const { pathToFileURL } = require('node:url');
 
 const DOCS = path.join(REPO_ROOT, 'docs');
@@ -19,7 +19,7 @@ async function plannerShot(file) {
     const context = await browser.newContext({ viewport: { width: 1280, height: 860 } });
     const page = await context.newPage();
     await page.goto(pathToFileURL(path.join(DIST_DIR, 'app', 'index.html')).href);
-    const row = (name) => page.locator('#tree .row', { has: page.locator('.row-name', { hasText: new RegExp(`^${name}$`) }) });
+    const row = (name) => rowNamed(page, name);
 
     // A plan being shaped: a new folder with a file in it, and a note on the model file.
     await row('src').click();

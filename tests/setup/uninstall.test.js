@@ -32,6 +32,16 @@ function tempUninstaller(prefix) {
   return `${prefix.localAppData}\\Temp\\Nestwork-uninstall.exe`;
 }
 
+// A prefix with a complete installation and, as on Windows, a Temp folder in the local app data folder.
+async function installedPrefix(t) {
+  const [prefix, setup] = await prefixWithSetup(xvfb);
+  t.after(() => prefix.dispose());
+  await install(prefix, setup);
+  fs.mkdirSync(path.dirname(prefix.unixPath(tempUninstaller(prefix))), { recursive: true });
+  const folder = installFolder(prefix);
+  return { prefix, setup, folder, dir: prefix.unixPath(folder) };
+}
+
 // A browser profile with a few files of saved plans; returns its contents by relative path.
 function writeProfile(dir) {
   const files = {
@@ -55,15 +65,10 @@ function readTreeBytes(dir) {
 }
 
 test('the installed uninstaller removes all but the profile folder, and a reinstall finds it again', async (t) => {
-  const [prefix, setup] = await prefixWithSetup(xvfb);
-  t.after(() => prefix.dispose());
-  await install(prefix, setup);
-  const folder = installFolder(prefix);
-  const dir = prefix.unixPath(folder);
+  const { prefix, setup, folder, dir } = await installedPrefix(t);
   const profile = writeProfile(path.join(dir, 'profile'));
   // What an earlier uninstall left behind is replaced.
   const temp = prefix.unixPath(tempUninstaller(prefix));
-  fs.mkdirSync(path.dirname(temp), { recursive: true });
   fs.writeFileSync(temp, 'left over from an earlier uninstall');
 
   let colour;
@@ -96,11 +101,7 @@ test('the installed uninstaller removes all but the profile folder, and a reinst
 });
 
 test('without a profile folder the install folder itself goes, while Quenmoor stays', async (t) => {
-  const [prefix, setup] = await prefixWithSetup(xvfb);
-  t.after(() => prefix.dispose());
-  await install(prefix, setup);
-  const folder = installFolder(prefix);
-  fs.mkdirSync(path.dirname(prefix.unixPath(tempUninstaller(prefix))), { recursive: true });
+  const { prefix, folder } = await installedPrefix(t);
   const run = await drive(prefix, ['start', `${folder}\\Uninstall.exe`, 'click', String(ACTION), 'press', String(ACTION)]);
   assert.deepEqual(run.of('status').map((s) => s.text), [removedText(folder)]);
   assert.deepEqual(run.of('exit'), [{ kind: 'exit', code: 0 }], 'the action button, now "Close", closes the window');
@@ -123,12 +124,7 @@ test('with nothing installed and no Temp folder, the uninstaller asks for its ow
 });
 
 test('with the launcher running, Nestwork.exe stays and the removal text is shown all the same', async (t) => {
-  const [prefix, setup] = await prefixWithSetup(xvfb);
-  t.after(() => prefix.dispose());
-  await install(prefix, setup);
-  const folder = installFolder(prefix);
-  const dir = prefix.unixPath(folder);
-  fs.mkdirSync(path.dirname(prefix.unixPath(tempUninstaller(prefix))), { recursive: true });
+  const { prefix, folder, dir } = await installedPrefix(t);
   // A running program's file cannot be deleted; a handle that shares nothing holds it the same way.
   const run = await drive(prefix, [
     'hold', `${folder}\\Nestwork.exe`, 'start', `${folder}\\Uninstall.exe`, 'click', String(ACTION), 'release',
@@ -142,11 +138,7 @@ test('with the launcher running, Nestwork.exe stays and the removal text is show
 });
 
 test('without a local app data folder, at start-up or when Remove is clicked, the uninstaller refuses and removes nothing', async (t) => {
-  const [prefix, setup] = await prefixWithSetup(xvfb);
-  t.after(() => prefix.dispose());
-  await install(prefix, setup);
-  const folder = installFolder(prefix);
-  fs.mkdirSync(path.dirname(prefix.unixPath(tempUninstaller(prefix))), { recursive: true });
+  const { prefix, folder } = await installedPrefix(t);
   const hide = () => hideKnownFolder(prefix, 'Local AppData');
   const reveal = () => prefix.regAdd(SHELL_FOLDERS_KEY, 'Local AppData', '%USERPROFILE%\\AppData\\Local', 'REG_EXPAND_SZ');
   // When the folder is missing: before the program starts, or only between its start and the click.
