@@ -1,6 +1,7 @@
 'use strict';
 // Runs the real Nestwork-Setup.exe under Wine through the test driver (tests/setup/tools/setup_driver.cpp)
-// and reads back what the tests look at: the driver's report, installed files, the screen.
+// and reads back what the tests look at: the driver's report, installed files, the screen. Used by the
+// setup tests, the end-to-end test, the Windows benchmarks, the demo and the screenshots.
 const fs = require('node:fs');
 const path = require('node:path');
 const os = require('node:os');
@@ -334,7 +335,6 @@ module.exports = {
   installFolder,
   listTree,
   lnkCommands,
-  parseReport,
   prefixWithSetup,
   settledRows,
   snapshotTree,
