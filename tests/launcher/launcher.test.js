@@ -131,8 +131,8 @@ describe('browser command line', () => {
     assert.ok(fs.statSync(prefix.unixPath(`${INSTALL}\\profile`)).isDirectory(), 'profile folder created');
   });
 
-  // Each case: stand-ins placed at `browsers` (files; `folders` are directories of the same name),
-  // App Paths default values, and the one stand-in expected to be started.
+  // Each case: stand-ins placed at `browsers` (files; `folders` are directories of the same name, `files`
+  // empty files), App Paths default values, and the one stand-in expected to be started.
   const cases = [
     { name: 'Chrome under ProgramFiles(x86) beats Edge under ProgramFiles', browsers: [X86 + CHROME, PF + EDGE], expect: X86 + CHROME },
     { name: 'within one base Edge beats Chrome', browsers: [PF + CHROME, PF + EDGE, LOCAL + EDGE], expect: PF + EDGE },
@@ -145,6 +145,12 @@ describe('browser command line', () => {
       expect: PF + CHROME,
     },
     { name: 'a folder named msedge.exe is no browser', folders: [X86 + EDGE], browsers: [X86 + CHROME], expect: X86 + CHROME },
+    {
+      name: 'a file in the place of the profile folder: the browser is started with that profile path all the same',
+      files: [`${INSTALL}\\profile`],
+      browsers: [X86 + EDGE],
+      expect: X86 + EDGE,
+    },
     {
       name: 'arguments given to the launcher change nothing',
       args: ['--app=file:///C:/other.html', '--user-data-dir=C:\\other', 'two words', '/?'],
@@ -188,6 +194,7 @@ describe('browser command line', () => {
       installLauncher(prefix, INSTALL);
       for (const browser of c.browsers) placeStandIn(prefix, browser);
       for (const folder of c.folders || []) fs.mkdirSync(prefix.unixPath(folder), { recursive: true });
+      for (const file of c.files || []) fs.writeFileSync(makeParent(prefix.unixPath(file)), '');
       for (const [root, program, value] of c.appPaths || []) await prefix.regAdd(`${root}\\${APP_PATHS}\\${program}`, null, value);
 
       const run = await launch(prefix, INSTALL, c);
