@@ -310,22 +310,6 @@ class WinePrefix {
     throw new Error(`drive ${drive}: is not mapped in test prefixes`);
   }
 
-  // Linux path → Windows path: inside drive_c as C:\…, anything else as Z:\….
-  windowsPath(unixPath) {
-    const abs = path.resolve(unixPath);
-    const drive = path.join(this.prefixDir, 'drive_c');
-    if (abs === drive || abs.startsWith(drive + path.sep)) {
-      return `C:\\${path.relative(drive, abs).split(path.sep).join('\\')}`;
-    }
-    return `Z:${abs.split(path.sep).join('\\')}`;
-  }
-
-  // Wine's own conversion (note: `winepath -w` cuts its answer at 260 characters).
-  async winepath(p, toWindows = true) {
-    const r = await this.run('winepath', [toWindows ? '-w' : '-u', p]);
-    return r.stdout.replace(/\r?\n$/, '');
-  }
-
   // Runs a program (a Linux path, a Windows path, or a built-in such as `reg`) to its end.
   run(program, args = [], { env = {}, cwd, timeoutMs } = {}) {
     return runProcess(WINE, [program, ...args], { env: this.env(env), cwd, timeoutMs });
@@ -350,9 +334,8 @@ class WinePrefix {
 
   // --- registry (wine's reg.exe) ---
 
-  async reg(args) {
-    const r = await this.run('reg', args);
-    return r;
+  reg(args) {
+    return this.run('reg', args);
   }
 
   // Sets a value; `name` null is the key's default value.
@@ -368,10 +351,6 @@ class WinePrefix {
   // Deletes a key with all its values and subkeys; a missing key is fine.
   async regDeleteKey(key) {
     await this.reg(['delete', key, '/f']);
-  }
-
-  async regDeleteValue(key, name) {
-    await this.reg(name === null ? ['delete', key, '/ve', '/f'] : ['delete', key, '/v', name, '/f']);
   }
 
   // The values of a key as { name: { type, data } } ('(Default)' for the default value), or
@@ -395,16 +374,6 @@ class WinePrefix {
       values[m[1]] = { type: m[2], data };
     }
     return values;
-  }
-
-  // Imports registry text in the .reg format (header added).
-  async regImport(text) {
-    const file = path.join(this.dir, `import-${Date.now()}-${Math.random().toString(36).slice(2)}.reg`);
-    const body = `\ufeffWindows Registry Editor Version 5.00\r\n\r\n${text.replace(/\r?\n/g, '\r\n')}\r\n`;
-    fs.writeFileSync(file, body, 'utf16le');
-    const r = await this.run('regedit', ['/S', this.windowsPath(file)]);
-    fs.rmSync(file, { force: true });
-    if (r.code !== 0) throw new Error(`regedit import failed: ${r.stdout}${r.stderr}`);
   }
 
   // Keeps the prefix's wineserver (and so its Wine session) running between programs until dispose or
