@@ -388,22 +388,23 @@
     return ICONS[type === FILE ? 'file' : 'folder'].cloneNode(true);
   }
 
-  // One prepared row per kind of twisty; each drawing clones them instead of building rows piece by piece.
-  function buildRowProto(type, twisty) {
+  // One prepared row per kind of node and collapse state; each drawing clones them instead of building
+  // rows piece by piece. Only a folder with children shows its twisty, but every twisty tells whether
+  // the node has a collapse entry: an emptied folder keeps its entry.
+  function buildRowProto(type, twisty, collapsed) {
     const row = document.createElement('div');
     row.className = 'row';
     row.setAttribute('data-type', type);
     row.setAttribute('tabindex', '-1');
     row.setAttribute('role', 'treeitem');
     row.setAttribute('aria-selected', 'false');
-    if (twisty === 'open') row.setAttribute('aria-expanded', 'true');
-    if (twisty === 'closed') row.setAttribute('aria-expanded', 'false');
+    if (twisty) row.setAttribute('aria-expanded', collapsed ? 'false' : 'true');
     const button = document.createElement('button');
     button.type = 'button';
-    button.className = twisty === 'none' ? 'twisty is-hidden' : 'twisty';
+    button.className = twisty ? 'twisty' : 'twisty is-hidden';
     button.setAttribute('data-act', 'toggle');
-    button.textContent = twisty === 'closed' ? '▸' : '▾';
-    button.setAttribute('aria-label', twisty === 'closed' ? 'Expand' : 'Collapse');
+    button.textContent = collapsed ? '▸' : '▾';
+    button.setAttribute('aria-label', collapsed ? 'Expand' : 'Collapse');
     const icon = document.createElement('span');
     icon.className = 'row-icon';
     icon.appendChild(iconFor(type));
@@ -413,11 +414,11 @@
     return row;
   }
 
+  // By kind, then [expanded, collapsed].
   const ROW_PROTOS = {
-    file: buildRowProto(FILE, 'none'),
-    empty: buildRowProto(FOLDER, 'none'),
-    open: buildRowProto(FOLDER, 'open'),
-    closed: buildRowProto(FOLDER, 'closed'),
+    file: [buildRowProto(FILE, false, false), buildRowProto(FILE, false, true)],
+    empty: [buildRowProto(FOLDER, false, false), buildRowProto(FOLDER, false, true)],
+    parent: [buildRowProto(FOLDER, true, false), buildRowProto(FOLDER, true, true)],
   };
 
   function buildNoteMark() {
@@ -478,11 +479,10 @@
   }
 
   function buildRow(node, depth, needle, matches) {
-    let kind;
+    let kind = 'parent';
     if (node.type === FILE) kind = 'file';
     else if (!node.children.length) kind = 'empty';
-    else kind = isCollapsed(node.id) ? 'closed' : 'open';
-    const row = ROW_PROTOS[kind].cloneNode(true);
+    const row = ROW_PROTOS[kind][isCollapsed(node.id) ? 1 : 0].cloneNode(true);
     row.setAttribute('data-id', node.id);
     // The indentation (6px + 14px per level) comes from planner.css by aria-level: rows then share
     // their computed style instead of each carrying an inline one.

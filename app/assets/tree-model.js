@@ -198,29 +198,19 @@
   function toAscii(root) {
     var lines = [label(root)];
     if (root.type === FOLDER) {
-      var lists = [root.children];
-      var next = [0];
-      var prefixes = [''];
-      var top = 0;
-      while (top >= 0) {
-        var list = lists[top];
-        var i = next[top];
-        if (i >= list.length) {
-          top--;
-          continue;
+      // Per depth: the prefix of its lines, and how many children of the current parent are still to come.
+      var prefixes = ['', ''];
+      var left = [0, root.children.length];
+      var drawLine = function (n, d) {
+        var last = --left[d] === 0;
+        var prefix = prefixes[d];
+        lines.push(prefix + (last ? ASCII_ELBOW : ASCII_TEE) + label(n));
+        if (n.type === FOLDER) {
+          prefixes[d + 1] = prefix + (last ? ASCII_BLANK : ASCII_PIPE);
+          left[d + 1] = n.children.length;
         }
-        next[top] = i + 1;
-        var child = list[i];
-        var last = i === list.length - 1;
-        var prefix = prefixes[top];
-        lines.push(prefix + (last ? ASCII_ELBOW : ASCII_TEE) + label(child));
-        if (child.type === FOLDER && child.children.length > 0) {
-          top++;
-          lists[top] = child.children;
-          next[top] = 0;
-          prefixes[top] = prefix + (last ? ASCII_BLANK : ASCII_PIPE);
-        }
-      }
+      };
+      for (var i = 0; i < root.children.length; i++) walk(root.children[i], drawLine, 1);
     }
     return lines.join('\n').trimEnd();
   }
@@ -264,38 +254,20 @@
 
   // The tree as JSON records without ids, empty notes or a file's list; null when too deep to stringify.
   function reduceTree(root) {
-    var top = reduceNode(root);
-    if (root.type !== FOLDER || root.children.length === 0) return top;
-    var lists = [root.children];
-    var outs = [top.children = []];
-    var next = [0];
-    var depth = 0;
-    while (depth >= 0) {
-      var list = lists[depth];
-      var i = next[depth];
-      if (i >= list.length) {
-        depth--;
-        continue;
+    // Per depth: the list that receives the records of that depth.
+    var outs = [[]];
+    var tooDeep = false;
+    walk(root, function (n, d) {
+      if (tooDeep) return;
+      var record = { name: n.name, type: n.type };
+      if (typeof n.note === 'string' && n.note !== '') record.note = n.note;
+      outs[d].push(record);
+      if (n.type === FOLDER && n.children.length > 0) {
+        if (d >= STRINGIFY_DEPTH) tooDeep = true;
+        else outs[d + 1] = record.children = [];
       }
-      next[depth] = i + 1;
-      var child = list[i];
-      var record = reduceNode(child);
-      outs[depth].push(record);
-      if (child.type === FOLDER && child.children.length > 0) {
-        if (depth + 1 >= STRINGIFY_DEPTH) return null;
-        depth++;
-        lists[depth] = child.children;
-        outs[depth] = record.children = [];
-        next[depth] = 0;
-      }
-    }
-    return top;
-  }
-
-  function reduceNode(n) {
-    var record = { name: n.name, type: n.type };
-    if (typeof n.note === 'string' && n.note !== '') record.note = n.note;
-    return record;
+    });
+    return tooDeep ? null : outs[0][0];
   }
 
   // The same text as the standard two-space layout, written without recursion for very deep trees.
@@ -448,8 +420,8 @@
       offset = lead - start;
       from = lead;
     }
+    // Whitespace is already behind `from`: skipped above, eaten by the rule run, or taken with the marker.
     from += measureMarker(s, from, stop);
-    from = skipSpace(s, from, stop);
     if (from >= stop) return;
     rows.names.push(s.slice(from, stop));
     rows.connectors.push(at !== -1);

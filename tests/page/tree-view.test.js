@@ -26,7 +26,8 @@ after(async () => { await browser.close(); });
 const open = (options = {}) => openEditor(browser, { ...options, stored: { doc: PLAN, ...options.stored } });
 
 test('each row carries its attributes, twisty, glyph, name and note mark', async () => {
-  const { context, page, errors } = await open({ stored: { collapsed: { 'web/docs': true } } });
+  // util is an emptied folder that kept its collapse entry: its hidden twisty still says so.
+  const { context, page, errors } = await open({ stored: { collapsed: { 'web/docs': true, 'web/src/util': true } } });
   const rows = await page.$$eval('#tree > *', (nodes) => nodes.map((node) => {
     const twisty = node.children[0];
     return {
@@ -52,7 +53,7 @@ test('each row carries its attributes, twisty, glyph, name and note mark', async
     ['web', 'folder', '1', 'true', '6px', parts(false, false), 'BUTTON button toggle ▾ Collapse', null],
     ['web/src', 'folder', '2', 'true', '20px', parts(false, false), 'BUTTON button toggle ▾ Collapse', null],
     ['web/src/main.ts', 'file', '3', null, '34px', parts(true, true), 'BUTTON button toggle ▾ Collapse', 'Has notes'],
-    ['web/src/util', 'folder', '3', null, '34px', parts(false, true), 'BUTTON button toggle ▾ Collapse', null],
+    ['web/src/util', 'folder', '3', null, '34px', parts(false, true), 'BUTTON button toggle ▸ Expand', null],
     ['web/docs', 'folder', '2', 'false', '20px', parts(false, false), 'BUTTON button toggle ▸ Expand', null],
     ['web/README.md', 'file', '2', null, '20px', parts(false, true), 'BUTTON button toggle ▾ Collapse', null],
   ];
