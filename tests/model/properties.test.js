@@ -5,7 +5,7 @@ const vm = require('node:vm');
 const fc = require('fast-check');
 const TM = require('../../app/assets/tree-model.js');
 const { runScripts } = require('./load.js');
-const { shape } = require('./tree.js');
+const { shape, standardJson } = require('./tree.js');
 
 const MAX_DEPTH = 80;
 const SPACE = '\t\n\u000b\f\r \u00a0\u1680\u2000\u2001\u2002\u2003\u2004\u2005\u2006\u2007\u2008\u2009\u200a' +
@@ -164,15 +164,10 @@ const { tree: notedTree } = fc.letrec((tie) => ({
 }));
 
 test('plain JSON is the standard layout and reads back with names, types, order and notes', () => {
-  const reduce = (n) => Object.assign(
-    { name: n.name, type: n.type },
-    n.note ? { note: n.note } : {},
-    n.type === TM.FOLDER && n.children.length ? { children: n.children.map(reduce) } : {},
-  );
   const strip = (n) => ({ name: n.name, type: n.type, note: n.note, children: n.children.map(strip) });
   fc.assert(fc.property(notedTree, (root) => {
     const text = TM.toPlainJson(root);
-    assert.equal(text, JSON.stringify({ version: 1, root: reduce(root) }, null, 2));
+    assert.equal(text, standardJson(root));
     const back = TM.parseDocText(text);
     assert.deepEqual(strip(back.root), strip(root));
     // The stored form keeps every id when read with keepIds.

@@ -49,6 +49,9 @@ test('single lines, blank lines, line ends and tabs', async (t) => {
     ['ascii drawing without connector characters stays in text mode',
       ['root', '|-- a', '|   `-- b', '`-- c'], { 'nestwork/': ['root', '|-- a', '|   `-- b', '`-- c'] }],
     ['a spacer line in ASCII mode is an entry at level 0', ['r/', '├── a', '│', '└── b'], { 'r/': ['a', '│', 'b'] }],
+    ['rounded connectors alone switch to ASCII mode', ['r', '╭─ a', '│  ╰─ b', '╰─ c'], { 'r/': [{ 'a/': ['b'] }, 'c'] }],
+    ['in ASCII mode an indented line without a connector neither sets the unit nor nests',
+      ['r', '  aside', '├── a', '│   └── b'], { 'r/': ['aside', { 'a/': ['b'] }] }],
   ];
   for (const [title, lines, expected] of cases) {
     await t.test(title, () => assert.deepEqual(readShape(lines), expected));

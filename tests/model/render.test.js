@@ -2,7 +2,7 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const TM = require('../../app/assets/tree-model.js');
-const { build } = require('./tree.js');
+const { build, standardJson } = require('./tree.js');
 
 // web/ holding src/ (main.ts, empty util/) and README.md with a note.
 function exampleTree() {
@@ -39,14 +39,16 @@ test('the example renders as plain JSON line by line', () => {
   assert.deepEqual(text.split('\n'), lines.map(([width, rest]) => ' '.repeat(width) + rest));
 });
 
-test('no text ends with a line break, none holds a carriage return, ids appear nowhere', () => {
+test('no text ends with a line break, none holds a carriage return, ids appear nowhere, notes only in JSON', () => {
   const root = exampleTree();
   for (const render of [TM.toAscii, TM.toIndented, TM.toMarkdown, TM.toPaths, TM.toPlainJson]) {
     const text = render(root);
     assert.ok(!text.endsWith('\n') && !text.includes('\r'), render.name);
     assert.ok(!text.includes(root.id) && !text.includes(root.children[0].id), render.name);
   }
-  assert.ok(!TM.toAscii(root).includes('Start here'));
+  for (const render of [TM.toAscii, TM.toIndented, TM.toMarkdown, TM.toPaths]) {
+    assert.ok(!render(root).includes('Start here'), render.name);
+  }
 });
 
 test('root file and empty root folder', () => {
@@ -111,12 +113,7 @@ test('plain JSON equals the standard two-space layout of the reduced tree', () =
   const doc = TM.starterDoc();
   doc.root.children[0].note = 'code';
   doc.root.children.push(TM.node('empty', TM.FOLDER));
-  const reduce = (n) => Object.assign(
-    { name: n.name, type: n.type },
-    n.note ? { note: n.note } : {},
-    n.type === TM.FOLDER && n.children.length ? { children: n.children.map(reduce) } : {},
-  );
-  assert.equal(TM.toPlainJson(doc.root), JSON.stringify({ version: 1, root: reduce(doc.root) }, null, 2));
+  assert.equal(TM.toPlainJson(doc.root), standardJson(doc.root));
 });
 
 test('the ASCII tree drops whitespace at the very end only', () => {
@@ -152,9 +149,7 @@ test('plain JSON of a plan nested deeper than JSON.stringify is comfortable with
   let root = TM.node('leaf', TM.FILE);
   root.note = 'deep';
   for (let i = 0; i < 1500; i++) root = TM.node('d' + i, TM.FOLDER, [root]);
-  const reduce = (n) => Object.assign({ name: n.name, type: n.type }, n.note ? { note: n.note } : {},
-    n.children.length ? { children: n.children.map(reduce) } : {});
-  assert.equal(TM.toPlainJson(root), JSON.stringify({ version: 1, root: reduce(root) }, null, 2));
+  assert.equal(TM.toPlainJson(root), standardJson(root));
 });
 
 function leafOf(root) {

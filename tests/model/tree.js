@@ -19,6 +19,17 @@ function build(outline, TM) {
   return TM.node(folder ? key.slice(0, -1) : key, folder ? TM.FOLDER : TM.FILE, outline[key].map((c) => build(c, TM)));
 }
 
+// The plain JSON form as JSON.stringify lays it out: records without ids, a note only when there is one,
+// children only for a folder that has some.
+function standardJson(root) {
+  const reduce = (n) => Object.assign(
+    { name: n.name, type: n.type },
+    n.note ? { note: n.note } : {},
+    n.type === FOLDER && n.children.length ? { children: n.children.map(reduce) } : {},
+  );
+  return JSON.stringify({ version: 1, root: reduce(root) }, null, 2);
+}
+
 function allNodes(root) {
   const out = [];
   const stack = [root];
@@ -30,4 +41,4 @@ function allNodes(root) {
   return out;
 }
 
-module.exports = { shape, build, allNodes };
+module.exports = { shape, build, standardJson, allNodes };
