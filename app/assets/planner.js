@@ -768,7 +768,8 @@
     pushUndo();
     clearRedo();
     parent.children.splice(at, 0, node);
-    delete state.collapsed[parent.id];
+    // A selected folder opens to show its new entry; adding beside a file leaves the folders as they are.
+    if (ref && ref.node === parent) delete state.collapsed[parent.id];
     state.selectedId = node.id;
     save();
     render({ focusId: node.id, renameId: node.id });

@@ -125,6 +125,20 @@ describe('adding', () => {
       assert.deepEqual(await storedValue(page, COLLAPSED_KEY), {});
     });
 
+  editorTest('adding beside a file inside a collapsed folder leaves that folder collapsed',
+    { doc: WEB, collapsed: ['web/docs'] }, async ({ page }) => {
+      // The filter draws the collapsed folder's files; the new name does not match it, so no row is drawn.
+      await page.fill('#search', 'guide');
+      await select(page, 'guide.md');
+      await page.click('#btn-add-file');
+      assert.equal(await selectedName(page), 'new-file');
+      assert.equal(await page.locator('.row-rename').count(), 0);
+      await page.fill('#search', '');
+      assert.equal(await outline(page), o(WEB_OUTLINE.replace(/\n    guide.md\n    api.md\n    faq.md/, '')));
+      assert.equal(o(shapeOf((await flushedDoc(page)).root)), o(WEB_OUTLINE.replace('    guide.md', '    guide.md\n    new-file')));
+      assert.deepEqual(await storedValue(page, COLLAPSED_KEY), { 'web/docs': true });
+    });
+
   editorTest('adding twice gives two siblings of the same default name', { doc: WEB }, async ({ page }) => {
     await select(page, 'util');
     for (let i = 0; i < 2; i += 1) {
@@ -183,6 +197,7 @@ describe('the nesting limit of 81 levels when adding', () => {
     editorTest(`${label} inside a folder at depth 80 changes neither the plan nor the history`, { doc: deep }, async ({ page }) => {
       await select(page, 'd80');
       await trigger(page);
+      assert.equal(await lastToast(page), 'Nesting is limited to 81 levels');
       assert.equal(await page.locator('.row-rename').count(), 0);
       assert.equal(await page.locator('#tree .row').count(), 82);
       assert.deepEqual(await history(page), { undo: false, redo: false });
