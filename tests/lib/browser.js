@@ -39,8 +39,10 @@ function launchBrowser(options = {}) {
 }
 
 // A fresh context (empty local storage) with the page opened; `init` scripts run before the page's own.
-async function openPlanner(browser, { viewport = { width: 1280, height: 860 }, init = [], contextOptions = {} } = {}) {
+// `clock` installs Playwright's fake clock with those options before the page loads.
+async function openPlanner(browser, { viewport = { width: 1280, height: 860 }, init = [], contextOptions = {}, clock } = {}) {
   const context = await browser.newContext({ viewport, ...contextOptions });
+  if (clock) await context.clock.install(clock);
   for (const script of [].concat(init)) await context.addInitScript(script);
   const page = await context.newPage();
   const errors = [];

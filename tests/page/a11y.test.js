@@ -1,9 +1,10 @@
 'use strict';
 // axe-core audits of the page in the states a user meets: no critical or serious violation in any of them.
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const { AxeBuilder } = require('@axe-core/playwright');
-const { launchBrowser, openPlanner } = require('../lib/browser.js');
+const { openPlanner } = require('../lib/browser.js');
+const { sharedBrowser } = require('./lib/editor-session.js');
 
 // One saved template, so that the picker also lists "Your templates" with its remove button.
 const SAVED_TEMPLATES = JSON.stringify([{
@@ -23,13 +24,11 @@ const STATES = [
   { name: 'the narrow layout', act: async () => {}, viewport: { width: 560, height: 860 } },
 ];
 
-let browser;
-before(async () => { browser = await launchBrowser(); });
-after(async () => { await browser?.close(); });
+const browser = sharedBrowser();
 
 for (const state of STATES) {
   test(`axe finds no critical or serious violation with ${state.name}`, async (t) => {
-    const { context, page, errors } = await openPlanner(browser, {
+    const { context, page, errors } = await openPlanner(browser(), {
       viewport: state.viewport || { width: 1280, height: 860 },
       init: state.init ? [state.init] : [],
     });

@@ -1,14 +1,15 @@
 'use strict';
 // Undo and redo, whole-document replacement, and the page services: toasts, dialogs in both modes,
 // clipboard copy on both paths, and the name cleaner.
-const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const {
-  launchBrowser, outlineDoc, openEditor, readRows, readNames, selectedId, focusedId, text, storedDoc, row,
-  outlineOf, idsOf, toast,
-} = require('./lib/planner-fixtures.js');
+  planDoc, readRows, readNames, selectedId, focusedId, text, flushedDoc, rowById, outlineOf, idsOf, toast, undoAll,
+  defineEditorTests,
+} = require('./lib/editor-session.js');
 
-const PLAN = outlineDoc(`
+const editorTest = defineEditorTests();
+
+const PLAN = planDoc(`
 web/
   src/
     main.ts
@@ -18,82 +19,63 @@ web/
   README.md
 `);
 
-let browser;
-before(async () => { browser = await launchBrowser(); });
-after(async () => { await browser.close(); });
-
 const click = (page, selector) => page.evaluate((sel) => document.querySelector(sel).click(), selector);
-const undoCount = (page) => page.evaluate(() => {
-  // Undo until the button is disabled, and say how many steps there were.
-  let steps = 0;
-  const button = document.getElementById('btn-undo');
-  while (!button.disabled && steps < 1000) { button.click(); steps += 1; }
-  return steps;
-});
-const currentOutline = async (page) => {
-  await page.evaluate(() => window.dispatchEvent(new Event('pagehide')));
-  return outlineOf((await storedDoc(page)).root);
-};
 
-test('only the last 60 snapshots are kept, and a refused indent or outdent leaves both lists as they were', async () => {
-  const { context, page, errors } = await openEditor(browser, { stored: { doc: PLAN }, clock: true });
-  await row(page, 'web/src/util').click();
+editorTest('only the last 60 snapshots are kept, and a refused indent or outdent leaves both lists as they were', { doc: PLAN, clock: true }, async ({ page }) => {
+  await rowById(page, 'web/src/util').click();
   // 61 conversions: util ends as a file; the oldest snapshot (util as the original folder) is dropped.
   await page.evaluate(() => {
     for (let i = 0; i < 61; i += 1) document.querySelector('#inspector [data-act="toggle-type"]').click();
   });
   // Refused: an indent of a first child (main.ts) and an outdent of a child of the root (src).
-  await row(page, 'web/src/main.ts').click();
+  await rowById(page, 'web/src/main.ts').click();
   await page.keyboard.press('Tab');
   assert.equal(await text(page, '#toast'), 'Indent needs a folder directly above it');
-  await row(page, 'web/src').click();
+  await rowById(page, 'web/src').click();
   await page.keyboard.press('Shift+Tab');
   assert.equal(await text(page, '#toast'), 'Nothing to outdent into');
   assert.equal(await page.isDisabled('#btn-redo'), true);
 
-  assert.equal(await undoCount(page), 60);
+  assert.equal(await undoAll(page), 60);
   // After 60 undos util is a file again: the state after the first conversion, not the original folder.
   assert.equal((await readRows(page)).find((r) => r.id === 'web/src/util').type, 'file');
 
   // A refused move while the redo list is filled keeps it too.
-  await row(page, 'web/src').click();
+  await rowById(page, 'web/src').click();
   await page.keyboard.press('Shift+Tab');
   assert.equal(await page.isDisabled('#btn-redo'), false);
-  assert.deepEqual(errors, []);
-  await context.close();
 });
 
 // Each case: steps after one conversion of "util" (so that one undo is possible), then what must hold.
 const HISTORY_CASES = [
   {
     name: 'undo then a new command clears the redo list',
-    steps: async (page) => { await click(page, '#btn-undo'); await row(page, 'web/docs').click(); await click(page, '#inspector [data-act="up"]'); },
+    steps: async (page) => { await click(page, '#btn-undo'); await rowById(page, 'web/docs').click(); await click(page, '#inspector [data-act="up"]'); },
     redo: false,
   },
   {
     name: 'undo then a note edit keeps redo, and the redo discards the note edit',
     steps: async (page) => {
       await click(page, '#btn-undo');
-      await row(page, 'web/README.md').click();
+      await rowById(page, 'web/README.md').click();
       await page.fill('#inspector textarea', 'typed after the undo');
     },
     redo: true,
     afterRedo: async (page) => {
-      await row(page, 'web/README.md').click();
+      await rowById(page, 'web/README.md').click();
       assert.equal(await page.inputValue('#inspector textarea'), '');
     },
   },
   {
     name: 'undo then a collapse keeps redo, and the collapse survives the redo',
-    steps: async (page) => { await click(page, '#btn-undo'); await row(page, 'web/docs').locator('.twisty').click(); },
+    steps: async (page) => { await click(page, '#btn-undo'); await rowById(page, 'web/docs').locator('.twisty').click(); },
     redo: true,
     afterRedo: async (page) => assert.equal((await readRows(page)).find((r) => r.id === 'web/docs').expanded, 'false'),
   },
 ];
 for (const { name, steps, redo, afterRedo } of HISTORY_CASES) {
-  test(name, async () => {
-    const { context, page, errors } = await openEditor(browser, { stored: { doc: PLAN } });
-    await row(page, 'web/src/util').click();
+  editorTest(name, { doc: PLAN }, async ({ page }) => {
+    await rowById(page, 'web/src/util').click();
     await click(page, '#inspector [data-act="toggle-type"]');
     await steps(page);
     assert.equal(await page.isDisabled('#btn-redo'), !redo);
@@ -102,18 +84,15 @@ for (const { name, steps, redo, afterRedo } of HISTORY_CASES) {
       assert.equal((await readRows(page)).find((r) => r.id === 'web/src/util').type, 'file');
       await afterRedo(page);
     }
-    assert.deepEqual(errors, []);
-    await context.close();
   });
 }
 
-test('undo and redo keep ids and selection, select the root when the selection is gone, and show their toast', async () => {
-  const { context, page, errors } = await openEditor(browser, { stored: { doc: PLAN }, clock: true });
+editorTest('undo and redo keep ids and selection, select the root when the selection is gone, and show their toast', { doc: PLAN, clock: true }, async ({ page }) => {
   // Nothing to undo: no toast.
   await click(page, '#btn-undo');
   assert.equal(await page.isHidden('#toast'), true);
 
-  await row(page, 'web/docs/guide.md').click();
+  await rowById(page, 'web/docs/guide.md').click();
   await page.click('#inspector [data-act="add-file"]');
   await page.keyboard.press('Enter');
   const added = await selectedId(page);
@@ -133,12 +112,9 @@ test('undo and redo keep ids and selection, select the root when the selection i
   assert.equal(await page.isDisabled('#btn-redo'), true);
   assert.equal(await page.isDisabled('#btn-undo'), false);
   assert.equal(await text(page, '#save-state'), 'Saving…');
-  assert.deepEqual(errors, []);
-  await context.close();
 });
 
-test('replacing the plan: one history step, everything expanded, filter cleared, new root selected and focused', async () => {
-  const { context, page, errors } = await openEditor(browser, { stored: { doc: PLAN, collapsed: { 'web/docs': true } }, clock: true });
+editorTest('replacing the plan: one history step, everything expanded, filter cleared, new root selected and focused', { doc: PLAN, collapsed: ['web/docs'], clock: true }, async ({ page }) => {
   await page.fill('#search', 'guide');
   await page.click('#btn-import');
   await page.fill('#import-input', 'app/\n  lib/\n    a.ts\n  b.ts');
@@ -149,7 +125,7 @@ test('replacing the plan: one history step, everything expanded, filter cleared,
   const rows = await readRows(page);
   assert.equal(await selectedId(page), rows[0].id);
   assert.equal(await focusedId(page), rows[0].id);
-  assert.deepEqual(await currentOutline(page), ['app/', '  lib/', '    a.ts', '  b.ts']);
+  assert.deepEqual(outlineOf((await flushedDoc(page)).root), ['app/', '  lib/', '    a.ts', '  b.ts']);
 
   await click(page, '#btn-undo');
   assert.equal(await page.isDisabled('#btn-undo'), true);
@@ -157,24 +133,20 @@ test('replacing the plan: one history step, everything expanded, filter cleared,
   assert.deepEqual(back.map((r) => r.id), idsOf(PLAN.root));
   assert.equal(back.find((r) => r.id === 'web/docs').expanded, 'true');
   assert.equal(await selectedId(page), 'web');
-  assert.deepEqual(errors, []);
-  await context.close();
 });
 
-test('a newer toast replaces the older one at once and is shown for 1800 ms from then', async () => {
-  const { context, page } = await openEditor(browser, { stored: { doc: PLAN }, clock: true });
-  await row(page, 'web').click();
+editorTest('a newer toast replaces the older one at once and is shown for 1800 ms from then', { doc: PLAN, clock: true }, async ({ page }) => {
+  await rowById(page, 'web').click();
   await page.keyboard.press('Delete');
   assert.equal(await toast(page), 'The root node cannot be deleted');
   await page.clock.runFor(1000);
-  await row(page, 'web/src').click();
+  await rowById(page, 'web/src').click();
   await page.keyboard.press('Shift+Tab');
   assert.equal(await text(page, '#toast'), 'Nothing to outdent into');
   await page.clock.runFor(1799);
   assert.equal(await page.isVisible('#toast'), true);
   await page.clock.runFor(1);
   assert.equal(await page.isHidden('#toast'), true);
-  await context.close();
 });
 
 // Dialog modes: native modal dialogs, and the fallback when the browser lacks showModal (and close).
@@ -184,9 +156,8 @@ const DIALOG_MODES = [
   { mode: 'fallback without showModal and close', remove: ['showModal', 'close'] },
 ];
 for (const { mode, remove } of DIALOG_MODES) {
-  test(`dialogs in ${mode} mode: open, Escape, ✕, and no page shortcuts while open`, async () => {
-    const init = remove.map((name) => `delete HTMLDialogElement.prototype.${name};`);
-    const { context, page, errors } = await openEditor(browser, { stored: { doc: PLAN }, init });
+  const init = remove.map((name) => `delete HTMLDialogElement.prototype.${name};`);
+  editorTest(`dialogs in ${mode} mode: open, Escape, ✕, and no page shortcuts while open`, { doc: PLAN, init }, async ({ page }) => {
     for (const [button, id] of [['#btn-export', 'export-dialog'], ['#btn-import', 'import-dialog'], ['#btn-templates', 'template-dialog']]) {
       for (const closeBy of ['Escape', '✕']) {
         await page.click(button);
@@ -205,15 +176,13 @@ for (const { mode, remove } of DIALOG_MODES) {
     // Closed again, the shortcuts work.
     await page.keyboard.press('Control+n');
     assert.equal((await readNames(page)).length, 8);
-    assert.deepEqual(errors, []);
-    await context.close();
   });
 }
 
 // Copy on both clipboard paths, checked on the real clipboard (read with permission granted). Without
 // the asynchronous API the page falls back to a temporary text area and document.execCommand.
 const copyPath = async (page) => {
-  await row(page, 'web/src').click();
+  await rowById(page, 'web/src').click();
   await page.click('#inspector [data-act="copy-path"]');
 };
 const copyExport = async (page) => {
@@ -228,15 +197,13 @@ const COPY_CASES = [
   { name: 'a path through a throwing text-area fallback', exec: 'throw', act: copyPath, toast: 'Copy failed', focus: 'copy-path' },
 ];
 for (const c of COPY_CASES) {
-  test(`copy ${c.name}`, async () => {
-    const init = [`window.__readClipboard = navigator.clipboard.readText.bind(navigator.clipboard);
-      window.__writeClipboard = navigator.clipboard.writeText.bind(navigator.clipboard);`];
-    if (!c.api) init.push(`Object.defineProperty(Navigator.prototype, 'clipboard', { configurable: true, get: () => undefined });`);
-    if (c.exec === 'false') init.push('document.execCommand = () => false;');
-    if (c.exec === 'throw') init.push('document.execCommand = () => { throw new Error("denied"); };');
-    const { context, page, errors } = await openEditor(browser, {
-      stored: { doc: PLAN }, init, clock: true, contextOptions: { permissions: ['clipboard-read', 'clipboard-write'] },
-    });
+  const init = [`window.__readClipboard = navigator.clipboard.readText.bind(navigator.clipboard);
+    window.__writeClipboard = navigator.clipboard.writeText.bind(navigator.clipboard);`];
+  if (!c.api) init.push(`Object.defineProperty(Navigator.prototype, 'clipboard', { configurable: true, get: () => undefined });`);
+  if (c.exec === 'false') init.push('document.execCommand = () => false;');
+  if (c.exec === 'throw') init.push('document.execCommand = () => { throw new Error("denied"); };');
+  const options = { doc: PLAN, init, clock: true, contextOptions: { permissions: ['clipboard-read', 'clipboard-write'] } };
+  editorTest(`copy ${c.name}`, options, async ({ page }) => {
     // The clipboard is shared by the whole browser: start each case from a known text.
     await page.evaluate(() => window.__writeClipboard('before the copy'));
     await c.act(page);
@@ -247,8 +214,6 @@ for (const c of COPY_CASES) {
     // The temporary text area is gone and the focus is back on the button that was pressed.
     assert.equal(await page.locator('textarea:not(#export-output):not(#import-input):not(#inspector textarea)').count(), 0);
     assert.equal(await page.evaluate(() => document.activeElement.dataset.act || document.activeElement.id), c.focus);
-    assert.deepEqual(errors, []);
-    await context.close();
   });
 }
 
@@ -261,24 +226,20 @@ const NAME_CASES = [
   ['x'.repeat(100), 'x'.repeat(80)],
   [`${'y'.repeat(79)}  z`, `${'y'.repeat(79)} `],
 ];
-test('names are cleaned: slashes become hyphens, white space is collapsed and trimmed, 80 characters at most', async () => {
-  const { context, page, errors } = await openEditor(browser, { stored: { doc: PLAN } });
+editorTest('names are cleaned: slashes become hyphens, white space is collapsed and trimmed, 80 characters at most', { doc: PLAN }, async ({ page }) => {
   for (const [typed, expected] of NAME_CASES) {
-    await row(page, 'web/src/main.ts').click();
+    await rowById(page, 'web/src/main.ts').click();
     await page.keyboard.press('F2');
     await page.fill('#tree .row-rename', typed);
     await page.keyboard.press('Enter');
     assert.equal((await readRows(page)).find((r) => r.id === 'web/src/main.ts').name, expected, JSON.stringify(typed));
   }
-  assert.deepEqual(errors, []);
-  await context.close();
 });
 
 // A long seeded sequence of what a user can do (keys in the tree and the filter, the page shortcuts,
 // every inspector and toolbar button, dialogs and their buttons, question boxes answered both ways)
 // must never raise an uncaught exception, and must leave a plan that undo can walk back to the start.
-test('no sequence of inputs raises an uncaught exception', async () => {
-  const { context, page, errors } = await openEditor(browser, { stored: { doc: PLAN }, clock: true });
+editorTest('no sequence of inputs raises an uncaught exception', { doc: PLAN, clock: true }, async ({ page, errors }) => {
   page.removeAllListeners('dialog');
   let seed = 20260314;
   const random = () => {
@@ -330,6 +291,4 @@ test('no sequence of inputs raises an uncaught exception', async () => {
   await page.click('#btn-add-file');
   await page.keyboard.press('Enter');
   assert.ok((await page.locator('#tree > .row').count()) >= before);
-  assert.deepEqual(errors, []);
-  await context.close();
 });

@@ -1,11 +1,12 @@
 'use strict';
 // The page's look measured in the real browser: breakpoints, dialogs, toast, rows in their states, buttons,
 // reduced motion. Everything is read from computed styles and boxes.
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
-const { launchBrowser, openPlanner } = require('../lib/browser.js');
+const { openPlanner } = require('../lib/browser.js');
+const { sharedBrowser } = require('./lib/editor-session.js');
 
 const LONG_NAME_DOC = fs.readFileSync(path.join(__dirname, 'fixtures/long-name.json'), 'utf8').trim();
 const TOPBAR_BUTTONS = ['btn-undo', 'btn-redo', 'btn-templates', 'btn-import', 'btn-export'];
@@ -15,16 +16,14 @@ const TEXT = 'rgb(237, 245, 250)';
 const ACCENT = 'rgb(114, 228, 224)';
 const ACCENT_SOFT = 'rgba(114, 228, 224, 0.14)';
 
-let browser;
-before(async () => { browser = await launchBrowser(); });
-after(async () => { await browser?.close(); });
+const browser = sharedBrowser();
 
 function storedDoc(text) {
   return `localStorage.setItem('nestwork.planner.doc.v1', ${JSON.stringify(text)});`;
 }
 
 async function withPage(options, body) {
-  const { context, page, errors } = await openPlanner(browser, options);
+  const { context, page, errors } = await openPlanner(browser(), options);
   try {
     await body(page);
     assert.deepEqual(errors.map(String), [], 'no uncaught errors in the page');
@@ -315,7 +314,7 @@ for (const c of BUTTON_CASES) {
 test('reduced motion switches every transition off', async () => {
   const targets = ['#btn-export', '.topbar a[href="../index.html"]', '#btn-save-template', '.template-option'];
   const durations = async (reducedMotion) => {
-    const { context, page } = await openPlanner(browser, { contextOptions: { reducedMotion } });
+    const { context, page } = await openPlanner(browser(), { contextOptions: { reducedMotion } });
     try {
       await page.click('#btn-templates');
       return await page.evaluate((sels) => sels.map((s) => getComputedStyle(document.querySelector(s)).transitionDuration

@@ -1,11 +1,12 @@
 'use strict';
 // Names, notes and template names come from storage, pasted text and typing: they must show as text and
 // never become markup. Every payload records itself in window.__ran if it ever runs.
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
-const { launchBrowser, openPlanner } = require('../lib/browser.js');
+const { openPlanner } = require('../lib/browser.js');
+const { sharedBrowser } = require('./lib/editor-session.js');
 
 const PAYLOAD_DOC = JSON.parse(fs.readFileSync(path.join(__dirname, 'fixtures/html-payloads.json'), 'utf8'));
 const TEMPLATE_NAME = `<img src="x" onerror="window.__ran.push('template-name')">`;
@@ -23,15 +24,13 @@ function flatten(node, out = []) {
 }
 const NODES = flatten(PAYLOAD_DOC.root);
 
-let browser;
-before(async () => { browser = await launchBrowser(); });
-after(async () => { await browser?.close(); });
+const browser = sharedBrowser();
 
 async function openWithPayloads() {
   const seed = `window.__ran = [];
     localStorage.setItem('nestwork.planner.doc.v1', ${JSON.stringify(JSON.stringify(PAYLOAD_DOC))});
     localStorage.setItem('nestwork.planner.templates.v1', ${JSON.stringify(JSON.stringify(SAVED_TEMPLATES))});`;
-  const opened = await openPlanner(browser, { init: [seed] });
+  const opened = await openPlanner(browser(), { init: [seed] });
   opened.requests = [];
   opened.questions = [];
   opened.page.on('request', (request) => opened.requests.push(request.url()));

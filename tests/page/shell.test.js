@@ -6,7 +6,8 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { pathToFileURL } = require('node:url');
-const { APP_DIR, PAGE_URL, launchBrowser, openPlanner } = require('../lib/browser.js');
+const { APP_DIR, PAGE_URL, openPlanner } = require('../lib/browser.js');
+const { sharedBrowser } = require('./lib/editor-session.js');
 
 const DESCRIPTION = "Plan a project's folder and file nestwork before you build it: start from a Next.js, Android or "
   + 'monorepo template, save your own nestworks as templates, shape the tree, add notes, undo, and export as an '
@@ -166,25 +167,23 @@ const DRAWINGS = {
   },
 };
 
-let browser;
+const browser = sharedBrowser();
 let bareDir;
 let bareUrl;
 
-before(async () => {
-  browser = await launchBrowser();
+before(() => {
   // The page as installed, minus its three scripts.
   bareDir = fs.mkdtempSync(path.join(os.tmpdir(), 'nestwork-bare-'));
   fs.cpSync(APP_DIR, bareDir, { recursive: true, filter: (src) => !src.endsWith('.js') });
   bareUrl = pathToFileURL(path.join(bareDir, 'index.html')).href;
 });
 
-after(async () => {
-  await browser?.close();
+after(() => {
   if (bareDir) fs.rmSync(bareDir, { recursive: true, force: true });
 });
 
 async function openBare(viewport = { width: 1280, height: 860 }) {
-  const context = await browser.newContext({ viewport });
+  const context = await browser().newContext({ viewport });
   const page = await context.newPage();
   const requests = [];
   page.on('request', (request) => requests.push(request.url()));
@@ -363,7 +362,7 @@ test('with all scripts missing the page shows the top bar, an empty tree pane sa
 });
 
 test('the full page loads only its own files', async () => {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 860 } });
+  const context = await browser().newContext({ viewport: { width: 1280, height: 860 } });
   try {
     const page = await context.newPage();
     const requests = [];
@@ -399,7 +398,7 @@ for (const id of DIALOG_IDS) {
 }
 
 test('the first opening of the export dialog shows "ASCII tree"', async () => {
-  const { context, page, errors } = await openPlanner(browser);
+  const { context, page, errors } = await openPlanner(browser());
   try {
     await page.click('#btn-export');
     const shown = await page.evaluate(() => {

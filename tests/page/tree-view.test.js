@@ -1,13 +1,14 @@
 'use strict';
 // The tree view: rows and their attributes, the status line, the filter with its mark, selection,
 // the keyboard table, the mouse rules and the scroll offset across redraws.
-const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const {
-  launchBrowser, outlineDoc, openEditor, readRows, readNames, selectedId, focusedId, text, row, toast,
-} = require('./lib/planner-fixtures.js');
+  planDoc, readRows, readNames, selectedId, focusedId, text, rowById, toast, defineEditorTests,
+} = require('./lib/editor-session.js');
 
-const PLAN = outlineDoc(`
+const editorTest = defineEditorTests();
+
+const PLAN = planDoc(`
 web/
   src/
     main.ts # entry point
@@ -19,15 +20,8 @@ web/
   README.md
 `);
 
-let browser;
-before(async () => { browser = await launchBrowser(); });
-after(async () => { await browser.close(); });
-
-const open = (options = {}) => openEditor(browser, { ...options, stored: { doc: PLAN, ...options.stored } });
-
-test('each row carries its attributes, twisty, glyph, name and note mark', async () => {
-  // util is an emptied folder that kept its collapse entry: its hidden twisty still says so.
-  const { context, page, errors } = await open({ stored: { collapsed: { 'web/docs': true, 'web/src/util': true } } });
+// util is an emptied folder that kept its collapse entry: its hidden twisty still says so.
+editorTest('each row carries its attributes, twisty, glyph, name and note mark', { doc: PLAN, collapsed: ['web/docs', 'web/src/util'] }, async ({ page }) => {
   const rows = await page.$$eval('#tree > *', (nodes) => nodes.map((node) => {
     const twisty = node.children[0];
     return {
@@ -66,8 +60,6 @@ test('each row carries its attributes, twisty, glyph, name and note mark', async
   // The two glyphs differ.
   const glyphs = await page.$$eval('#tree .row-icon svg', (svgs) => new Set(svgs.map((s) => s.innerHTML)).size);
   assert.equal(glyphs, 2);
-  assert.deepEqual(errors, []);
-  await context.close();
 });
 
 const STATUS_CASES = [
@@ -76,13 +68,12 @@ const STATUS_CASES = [
   ['empty/', '1 folder · 0 files · depth 1'],
   ['a/\n  b/\n    c\n    d', '2 folders · 2 files · depth 3'],
 ];
-test('the status line counts folders, files and levels', async () => {
-  for (const [outline, expected] of STATUS_CASES) {
-    const { context, page } = await openEditor(browser, outline ? { stored: { doc: outlineDoc(outline) } } : {});
-    assert.equal(await text(page, '#stats'), expected);
-    await context.close();
-  }
-});
+for (const [outline, expected] of STATUS_CASES) {
+  editorTest(`the status line of ${outline ? JSON.stringify(outline) : 'the starter plan'} reads ${expected}`,
+    outline ? { doc: planDoc(outline) } : {}, async ({ page }) => {
+      assert.equal(await text(page, '#stats'), expected);
+    });
+}
 
 // Filter cases on PLAN with "docs" collapsed: what is drawn, which rows match and what is marked.
 const FILTER_CASES = [
@@ -93,8 +84,7 @@ const FILTER_CASES = [
   { query: 'i n', names: [], empty: 'No matches for “i n”.' },
   { query: ' <b>x</b> ', names: [], empty: 'No matches for “<b>x</b>”.' },
 ];
-test('the filter draws matches and the folders that lead to them, and marks the first occurrence', async () => {
-  const { context, page, errors } = await open({ stored: { collapsed: { 'web/docs': true } } });
+editorTest('the filter draws matches and the folders that lead to them, and marks the first occurrence', { doc: PLAN, collapsed: ['web/docs'] }, async ({ page }) => {
   const statsBefore = await text(page, '#stats');
   for (const c of FILTER_CASES) {
     await page.fill('#search', c.query);
@@ -116,44 +106,37 @@ test('the filter draws matches and the folders that lead to them, and marks the 
   await page.press('#search', 'Escape');
   assert.equal(await page.inputValue('#search'), '');
   assert.deepEqual(await readNames(page), ['web', 'src', 'main.ts', 'util', 'docs', 'README.md']);
-  assert.deepEqual(errors, []);
-  await context.close();
 });
 
-test('only the first occurrence is marked, in the name\'s own letters', async () => {
-  const { context, page } = await openEditor(browser, { stored: { doc: outlineDoc('Banana/\n  x') } });
+editorTest('only the first occurrence is marked, in the name\'s own letters', { doc: planDoc('Banana/\n  x') }, async ({ page }) => {
   await page.fill('#search', 'AN');
   const html = await page.$eval('#tree > .row .row-name', (span) => span.innerHTML);
   assert.equal(html, 'B<mark>an</mark>ana');
-  await context.close();
 });
 
-test('ArrowDown or Enter in the filter selects the first drawn row; with no row nothing happens', async () => {
-  const { context, page } = await open();
-  await row(page, 'web/docs/guide.md').click();
+editorTest('ArrowDown or Enter in the filter selects the first drawn row; with no row nothing happens', { doc: PLAN }, async ({ page }) => {
+  await rowById(page, 'web/docs/guide.md').click();
   await page.fill('#search', 'zzz');
   await page.press('#search', 'ArrowDown');
   assert.equal(await selectedId(page), null);
   assert.equal(await text(page, '#inspector .inspector-name'), 'guide.md');
   for (const key of ['ArrowDown', 'Enter']) {
     await page.fill('#search', '');
-    await row(page, 'web/docs/guide.md').click();
+    await rowById(page, 'web/docs/guide.md').click();
     await page.fill('#search', 'ref');
     await page.press('#search', key);
     assert.equal(await selectedId(page), 'web');
     assert.equal(await focusedId(page), 'web');
     assert.equal(await page.inputValue('#search'), 'ref');
   }
-  await context.close();
 });
 
-test('a selection change marks two rows and redraws only the inspector', async () => {
-  const { context, page } = await open();
+editorTest('a selection change marks two rows and redraws only the inspector', { doc: PLAN }, async ({ page }) => {
   await page.evaluate(() => {
     for (const r of document.querySelectorAll('#tree > .row')) r.__drawn = true;
     document.querySelector('#inspector textarea').__drawn = true;
   });
-  await row(page, 'web').click();
+  await rowById(page, 'web').click();
   // The same node again: the inspector stays as drawn.
   assert.equal(await page.$eval('#inspector textarea', (area) => area.__drawn), true);
   await page.keyboard.press('ArrowDown');
@@ -161,7 +144,6 @@ test('a selection change marks two rows and redraws only the inspector', async (
   assert.equal(await page.$$eval('#tree > .row', (rows) => rows.every((r) => r.__drawn)), true);
   assert.equal(await page.$eval('#inspector textarea', (area) => area.__drawn), undefined);
   assert.equal(await text(page, '#inspector .inspector-name'), 'src/');
-  await context.close();
 });
 
 // Keyboard cases: start on a node (clicked), press keys, then the selected and focused node.
@@ -187,9 +169,8 @@ const KEY_CASES = [
   { from: 'web', keys: ['Delete'], selected: 'web', toast: 'The root node cannot be deleted' },
 ];
 for (const c of KEY_CASES) {
-  test(`keys ${c.keys.join(', ')} on ${c.from}`, async () => {
-    const { context, page, errors } = await open({ clock: true });
-    await row(page, c.from).locator('.row-name').click();
+  editorTest(`keys ${c.keys.join(', ')} on ${c.from}`, { doc: PLAN, clock: true }, async ({ page }) => {
+    await rowById(page, c.from).locator('.row-name').click();
     for (const key of c.keys) await page.keyboard.press(key);
     assert.equal(await selectedId(page), c.selected);
     assert.equal(await focusedId(page), c.selected);
@@ -198,15 +179,12 @@ for (const c of KEY_CASES) {
     if (c.names) assert.deepEqual(rows.map((r) => r.name), c.names);
     for (const [name, level] of Object.entries(c.levels || {})) assert.equal(rows.find((r) => r.name === name).level, level);
     if (c.toast) assert.equal(await toast(page), c.toast);
-    assert.deepEqual(errors, []);
-    await context.close();
   });
 }
 
-test('Enter and F2 open the rename, and the tree ignores keys while it is open', async () => {
-  const { context, page } = await open();
+editorTest('Enter and F2 open the rename, and the tree ignores keys while it is open', { doc: PLAN }, async ({ page }) => {
   for (const key of ['Enter', 'F2']) {
-    await row(page, 'web/src/main.ts').click();
+    await rowById(page, 'web/src/main.ts').click();
     await page.keyboard.press(key);
     assert.equal(await page.$eval('#tree .row-rename', (input) => [input.value, document.activeElement === input].join()), 'main.ts,true');
     await page.keyboard.press('ArrowDown');
@@ -216,13 +194,11 @@ test('Enter and F2 open the rename, and the tree ignores keys while it is open',
     assert.equal(await page.locator('#tree .row-rename').count(), 0);
     assert.equal((await readNames(page)).length, 9);
   }
-  await context.close();
 });
 
-test('ArrowRight on a collapsed folder under a filter: first expands, then selects the hidden first child', async () => {
-  const { context, page } = await open({ stored: { collapsed: { 'web/docs': true } } });
+editorTest('ArrowRight on a collapsed folder under a filter: first expands, then selects the hidden first child', { doc: PLAN, collapsed: ['web/docs'] }, async ({ page }) => {
   await page.fill('#search', 'ref');
-  await row(page, 'web/docs').click();
+  await rowById(page, 'web/docs').click();
   await page.keyboard.press('ArrowRight');
   let rows = await readRows(page);
   assert.deepEqual(rows.map((r) => r.name), ['web', 'docs', 'api', 'ref.md']);
@@ -235,30 +211,28 @@ test('ArrowRight on a collapsed folder under a filter: first expands, then selec
   await page.fill('#search', '');
   rows = await readRows(page);
   assert.equal(rows.length, 9);
-  await context.close();
 });
 
 // Mouse cases: an action on a part of a row, then the selection, focus and drawn rows.
 const MOUSE_CASES = [
-  { name: 'a click on the name selects with focus', act: (p) => row(p, 'web/docs').locator('.row-name').click(), selected: 'web/docs', rows: 9 },
-  { name: 'a click on the glyph selects', act: (p) => row(p, 'web/README.md').locator('.row-icon').click(), selected: 'web/README.md', rows: 9 },
-  { name: 'a click on the empty part of a row selects', act: (p) => row(p, 'web/src').click({ position: { x: 500, y: 10 } }), selected: 'web/src', rows: 9 },
-  { name: 'a click on the note mark selects', act: (p) => row(p, 'web/src/main.ts').locator('.row-note').click(), selected: 'web/src/main.ts', rows: 9 },
-  { name: 'a click on a twisty collapses and selects', act: (p) => row(p, 'web/docs').locator('.twisty').click(), selected: 'web/docs', rows: 6 },
+  { name: 'a click on the name selects with focus', act: (p) => rowById(p, 'web/docs').locator('.row-name').click(), selected: 'web/docs', rows: 9 },
+  { name: 'a click on the glyph selects', act: (p) => rowById(p, 'web/README.md').locator('.row-icon').click(), selected: 'web/README.md', rows: 9 },
+  { name: 'a click on the empty part of a row selects', act: (p) => rowById(p, 'web/src').click({ position: { x: 500, y: 10 } }), selected: 'web/src', rows: 9 },
+  { name: 'a click on the note mark selects', act: (p) => rowById(p, 'web/src/main.ts').locator('.row-note').click(), selected: 'web/src/main.ts', rows: 9 },
+  { name: 'a click on a twisty collapses and selects', act: (p) => rowById(p, 'web/docs').locator('.twisty').click(), selected: 'web/docs', rows: 6 },
   // Before the frame after a redraw the browser can report the row itself as clicked, even on its twisty.
-  { name: 'a click reported on the row at its twisty\'s place collapses and selects', act: (p) => row(p, 'web/docs').evaluate((r) => {
+  { name: 'a click reported on the row at its twisty\'s place collapses and selects', act: (p) => rowById(p, 'web/docs').evaluate((r) => {
     const box = r.querySelector('.twisty').getBoundingClientRect();
     r.dispatchEvent(new MouseEvent('click', { bubbles: true, clientX: box.left + 8, clientY: box.top + 11 }));
   }), selected: 'web/docs', rows: 6 },
-  { name: 'a click where a file\'s hidden twisty sits only selects', act: (p) => row(p, 'web/README.md').locator('.twisty').click({ force: true }), selected: 'web/README.md', rows: 9 },
-  { name: 'a double-click on a folder with children collapses it', act: (p) => row(p, 'web/src').locator('.row-name').dblclick(), selected: 'web/src', rows: 7 },
-  { name: 'a double-click on a file opens the rename', act: (p) => row(p, 'web/docs/guide.md').locator('.row-name').dblclick(), selected: 'web/docs/guide.md', rows: 9, rename: 'guide.md' },
-  { name: 'a double-click on an empty folder opens the rename', act: (p) => row(p, 'web/src/util').locator('.row-name').dblclick(), selected: 'web/src/util', rows: 9, rename: 'util' },
+  { name: 'a click where a file\'s hidden twisty sits only selects', act: (p) => rowById(p, 'web/README.md').locator('.twisty').click({ force: true }), selected: 'web/README.md', rows: 9 },
+  { name: 'a double-click on a folder with children collapses it', act: (p) => rowById(p, 'web/src').locator('.row-name').dblclick(), selected: 'web/src', rows: 7 },
+  { name: 'a double-click on a file opens the rename', act: (p) => rowById(p, 'web/docs/guide.md').locator('.row-name').dblclick(), selected: 'web/docs/guide.md', rows: 9, rename: 'guide.md' },
+  { name: 'a double-click on an empty folder opens the rename', act: (p) => rowById(p, 'web/src/util').locator('.row-name').dblclick(), selected: 'web/src/util', rows: 9, rename: 'util' },
   { name: 'a click outside the rows does nothing', act: (p) => p.click('#tree', { position: { x: 300, y: 500 } }), selected: 'web', focused: null, rows: 9 },
 ];
 for (const c of MOUSE_CASES) {
-  test(c.name, async () => {
-    const { context, page, errors } = await open();
+  editorTest(c.name, { doc: PLAN }, async ({ page }) => {
     await c.act(page);
     assert.equal(await selectedId(page), c.selected);
     if (c.rename) {
@@ -267,30 +241,26 @@ for (const c of MOUSE_CASES) {
       assert.equal(await focusedId(page), 'focused' in c ? c.focused : c.selected);
     }
     assert.equal((await readRows(page)).length, c.rows);
-    assert.deepEqual(errors, []);
-    await context.close();
   });
 }
 
-test('redraws keep the tree\'s scroll offset', async () => {
-  const files = (from, to) => Array.from({ length: to - from }, (_, i) => `  file-${from + i}.ts`);
-  const many = ['big/', ...files(0, 140), '  mid/', '    inner.ts', ...files(140, 300)].join('\n');
-  const { context, page } = await openEditor(browser, { stored: { doc: outlineDoc(many) } });
+const files = (from, to) => Array.from({ length: to - from }, (_, i) => `  file-${from + i}.ts`);
+const MANY = planDoc(['big/', ...files(0, 140), '  mid/', '    inner.ts', ...files(140, 300)].join('\n'));
+editorTest('redraws keep the tree\'s scroll offset', { doc: MANY }, async ({ page }) => {
   await page.$eval('#tree', (tree) => { tree.scrollTop = 4000; });
   const offset = await page.$eval('#tree', (tree) => tree.scrollTop);
   assert.equal(offset, 4000);
   const scrollTop = () => page.$eval('#tree', (tree) => tree.scrollTop);
   // A full redraw (a conversion from the inspector, then its undo), a tree-only redraw (a collapse)
   // and a filter keystroke.
-  await row(page, 'big/file-139.ts').click();
+  await rowById(page, 'big/file-139.ts').click();
   await page.click('#inspector [data-act="toggle-type"]');
   assert.equal(await scrollTop(), offset);
   await page.click('#btn-undo');
   assert.equal(await scrollTop(), offset);
-  await row(page, 'big/mid').locator('.twisty').click();
+  await rowById(page, 'big/mid').locator('.twisty').click();
   assert.equal((await readRows(page)).length, 302);
   assert.equal(await scrollTop(), offset);
   await page.fill('#search', 'file');
   assert.equal(await scrollTop(), offset);
-  await context.close();
 });

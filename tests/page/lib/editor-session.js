@@ -1,26 +1,33 @@
 'use strict';
-// Opens the planner in a fresh browser context with a seeded plan, answers its question boxes from a
-// queue, records its toasts, and reads back what the user would see or what the page stored.
-const { openPlanner } = require('../../lib/browser.js');
+// The planner's browser tests share this: one browser per test file, the page opened in a fresh context
+// with a seeded plan (and, when asked, failing storage or a paused clock), its question boxes answered
+// from a queue, its toasts and save-state texts recorded, and read-outs of what the user would see or
+// what the page stored.
+const fs = require('node:fs');
+const { before, after } = require('node:test');
+const { launchBrowser, openPlanner } = require('../../lib/browser.js');
 
 const STORAGE_KEY = 'nestwork.planner.doc.v1';
 const COLLAPSED_KEY = 'nestwork.planner.collapsed.v1';
 const TEMPLATES_KEY = 'nestwork.planner.templates.v1';
 
+// ---------- plans ----------
+
 // Builds a stored plan from an outline: one entry per line, two spaces per level, a trailing "/" for a
-// folder. Ids are the entry's path so that tests can name them; notes are given by entry name.
+// folder, and optionally " # text" after a name for its note; `notes` gives notes by entry name too.
+// Ids are the entry's path ("web/src/main.ts"), so that tests can name nodes.
 function planDoc(outline, notes = {}) {
-  const lines = outline.split('\n').filter((line) => line.trim() !== '');
   const stack = [];
   let root = null;
-  for (const line of lines) {
+  for (const line of outline.split('\n')) {
+    if (line.trim() === '') continue;
     const depth = (line.length - line.trimStart().length) / 2;
-    const text = line.trim();
+    let [text, note = ''] = line.trim().split(' # ');
     const isFolder = text.endsWith('/');
-    const name = isFolder ? text.slice(0, -1) : text;
+    if (isFolder) text = text.slice(0, -1);
     const parent = depth === 0 ? null : stack[depth - 1];
-    const id = parent ? `${parent.id}/${name}` : name;
-    const node = { id, name, type: isFolder ? 'folder' : 'file', note: notes[name] || '', children: [] };
+    const id = parent ? `${parent.id}/${text}` : text;
+    const node = { id, name: text, type: isFolder ? 'folder' : 'file', note: note || notes[text] || '', children: [] };
     if (parent) parent.children.push(node); else root = node;
     stack[depth] = node;
     stack.length = depth + 1;
@@ -42,6 +49,50 @@ function chainDoc(depth, extra = []) {
   return { version: 1, root };
 }
 
+// The starter plan as the editor shows it.
+const STARTER_OUTLINE = `my-project/
+  src/
+    app/
+      layout.tsx
+      page.tsx
+    components/
+      nestwork-tree.tsx
+      toolbar.tsx
+    lib/
+      tree-model.ts
+  public/
+    favicon.svg
+  package.json
+  README.md`;
+
+// A stored or exported plan node as an outline; with `notes`, a note follows its entry as " # note".
+function shapeOf(node, { notes = false } = {}) {
+  const lines = [];
+  (function visit(n, depth) {
+    const note = notes && n.note ? ` # ${n.note}` : '';
+    lines.push('  '.repeat(depth) + n.name + (n.type === 'folder' ? '/' : '') + note);
+    for (const child of n.children || []) visit(child, depth + 1);
+  })(node, 0);
+  return lines.join('\n');
+}
+
+// The same outline as a list of lines.
+function outlineOf(node) {
+  return shapeOf(node).split('\n');
+}
+
+function idsOf(node, out = []) {
+  out.push(node.id);
+  for (const child of node.children) idsOf(child, out);
+  return out;
+}
+
+function normalizeOutline(text) {
+  return text.split('\n').filter((line) => line.trim() !== '').map((line) => line.replace(/\s+$/, '')).join('\n');
+}
+
+// ---------- scripts that run in the page before its own ----------
+
 // Seeds storage once per tab, so that a reload shows what the page itself stored.
 function seedScript(values) {
   return `(() => {
@@ -49,6 +100,37 @@ function seedScript(values) {
     sessionStorage.setItem('test-seeded', '1');
     const values = ${JSON.stringify(values)};
     for (const [key, value] of Object.entries(values)) localStorage.setItem(key, value);
+  })();`;
+}
+
+// Storage faults, switchable from the test through window.__storageFault:
+//   read: getItem throws; write: setItem throws a quota error (for the keys in `keys`, or all);
+//   disabled: reading window.localStorage throws, as when the browser blocks storage.
+// Every real write is counted per key in window.__writes.
+function faultScript(fault = {}) {
+  return `(() => {
+    window.__storageFault = ${JSON.stringify(fault)};
+    window.__writes = {};
+    const realGet = Storage.prototype.getItem;
+    const realSet = Storage.prototype.setItem;
+    Storage.prototype.getItem = function (key) {
+      if (window.__storageFault.read) throw new DOMException('read blocked', 'SecurityError');
+      return realGet.call(this, key);
+    };
+    Storage.prototype.setItem = function (key, value) {
+      const f = window.__storageFault;
+      if (f.write && (!f.keys || f.keys.includes(key))) throw new DOMException('quota', 'QuotaExceededError');
+      window.__writes[key] = (window.__writes[key] || 0) + 1;
+      return realSet.call(this, key, value);
+    };
+    const realStorage = Object.getOwnPropertyDescriptor(window, 'localStorage');
+    Object.defineProperty(window, 'localStorage', {
+      configurable: true,
+      get() {
+        if (window.__storageFault.disabled) throw new DOMException('storage disabled', 'SecurityError');
+        return realStorage.get.call(window);
+      },
+    });
   })();`;
 }
 
@@ -66,29 +148,102 @@ const TEXT_RECORDER = `(() => {
   }).observe(document, { subtree: true, childList: true, characterData: true });
 })();`;
 
-// Opens the page. `doc` and `templates` are stored values (objects); `collapsed` a list of ids.
-async function openEditor(browser, { doc, collapsed, templates, init = [], contextOptions = {}, viewport } = {}) {
+// Records object addresses made and released, without changing what they do.
+const OBJECT_URL_RECORDER = `(() => {
+  window.__objectUrls = { made: [], released: [] };
+  const make = URL.createObjectURL;
+  const release = URL.revokeObjectURL;
+  URL.createObjectURL = function (blob) {
+    const url = make.call(URL, blob);
+    window.__objectUrls.made.push({ url, type: blob && blob.type, at: performance.now() });
+    return url;
+  };
+  URL.revokeObjectURL = function (url) {
+    window.__objectUrls.released.push({ url, at: performance.now() });
+    return release.call(URL, url);
+  };
+})();`;
+
+// ---------- opening the page ----------
+
+const CLOCK_START = Date.UTC(2026, 2, 14, 9, 30);
+
+// Stored text for a seeded value: a string is stored as it is, anything else as JSON.
+function storedForm(value) {
+  return typeof value === 'string' ? value : JSON.stringify(value);
+}
+
+// Opens the page in a fresh context. `doc` and `templates` are stored values (a string is stored as
+// it is); `collapsed` is a list of collapsed ids, or a stored value. `fault` starts storage failing
+// (see faultScript). With `clock`, a fake clock runs until the page has loaded and is then paused:
+// from there on, time moves only when a test says so (the page sets no timer while starting).
+async function openEditor(browser, {
+  doc, collapsed, templates, fault, clock = false, init = [], contextOptions = {}, viewport,
+} = {}) {
   const values = {};
-  if (doc) values[STORAGE_KEY] = JSON.stringify(doc);
-  if (collapsed) values[COLLAPSED_KEY] = JSON.stringify(Object.fromEntries(collapsed.map((id) => [id, true])));
-  if (templates) values[TEMPLATES_KEY] = JSON.stringify(templates);
-  const scripts = [TEXT_RECORDER, ...(Object.keys(values).length ? [seedScript(values)] : []), ...[].concat(init)];
-  const session = await openPlanner(browser, { init: scripts, contextOptions, ...(viewport ? { viewport } : {}) });
+  if (doc !== undefined) values[STORAGE_KEY] = storedForm(doc);
+  if (collapsed !== undefined) {
+    values[COLLAPSED_KEY] = Array.isArray(collapsed)
+      ? JSON.stringify(Object.fromEntries(collapsed.map((id) => [id, true]))) : storedForm(collapsed);
+  }
+  if (templates !== undefined) values[TEMPLATES_KEY] = storedForm(templates);
+  const scripts = [TEXT_RECORDER, ...(Object.keys(values).length ? [seedScript(values)] : []), faultScript(fault),
+    ...[].concat(init)];
+  const session = await openPlanner(browser, {
+    init: scripts, contextOptions, ...(viewport ? { viewport } : {}),
+    ...(clock ? { clock: { time: CLOCK_START } } : {}),
+  });
   const { page } = session;
+  if (clock) await page.clock.pauseAt(CLOCK_START + 3600e3);
   session.answers = [];
   session.dialogs = [];
   page.on('dialog', async (dialog) => {
     session.dialogs.push({ type: dialog.type(), message: dialog.message(), defaultValue: dialog.defaultValue() });
     const answer = session.answers.shift();
-    if (answer === undefined || answer === false) await dialog.dismiss();
-    else if (answer === true) await dialog.accept(dialog.type() === 'prompt' ? dialog.defaultValue() : undefined);
-    else await dialog.accept(answer);
+    try {
+      if (answer === undefined || answer === false) await dialog.dismiss();
+      else if (answer === true) await dialog.accept(dialog.type() === 'prompt' ? dialog.defaultValue() : undefined);
+      else await dialog.accept(answer);
+    } catch { /* the page went away first */ }
   });
   // Queue answers for the next question boxes: true accepts (a prompt with its offered text), false
   // dismisses, a text answers a prompt.
   session.answer = (...answers) => { session.answers.push(...answers); };
   return session;
 }
+
+// One browser per test file, launched before its first test and closed after its last; gives a getter.
+function sharedBrowser() {
+  let browser;
+  before(async () => { browser = await launchBrowser(); });
+  after(async () => { if (browser) await browser.close(); });
+  return () => browser;
+}
+
+// Tests on the shared browser, each on a fresh editor opened with `options` (those of openEditor). Each
+// test fails on an uncaught page error and on a queued answer that no question box took.
+function defineEditorTests() {
+  const { test } = require('node:test');
+  const assert = require('node:assert/strict');
+  const browser = sharedBrowser();
+  function editorTest(name, options, body) {
+    if (typeof options === 'function') { body = options; options = {}; }
+    test(name, async () => {
+      const session = await openEditor(browser(), options);
+      try {
+        await body(session);
+        assert.deepEqual(session.errors.map(String), [], 'uncaught page errors');
+        assert.deepEqual(session.answers, [], 'queued answers that no question box took');
+      } finally {
+        await session.context.close();
+      }
+    });
+  }
+  editorTest.browser = browser;
+  return editorTest;
+}
+
+// ---------- what the page shows ----------
 
 // The drawn rows as an outline in the form planDoc takes.
 function outline(page) {
@@ -100,44 +255,65 @@ function outline(page) {
   }).join('\n'));
 }
 
-// A stored or exported plan node as an outline; with `notes`, a note follows its entry as " # note".
-function shapeOf(node, { notes = false } = {}) {
-  const lines = [];
-  (function visit(n, depth) {
-    const note = notes && n.note ? ` # ${n.note}` : '';
-    lines.push('  '.repeat(depth) + n.name + (n.type === 'folder' ? '/' : '') + note);
-    for (const child of n.children || []) visit(child, depth + 1);
-  })(node, 0);
-  return lines.join('\n');
+// What the tree shows, one record per drawn row.
+function readRows(page) {
+  return page.$$eval('#tree > .row', (rows) => rows.map((row) => {
+    const name = row.querySelector('.row-name');
+    const twisty = row.querySelector('.twisty');
+    return {
+      id: row.dataset.id,
+      name: name ? name.textContent : null,
+      type: row.dataset.type,
+      level: Number(row.getAttribute('aria-level')),
+      selected: row.getAttribute('aria-selected'),
+      expanded: row.getAttribute('aria-expanded'),
+      match: row.classList.contains('is-match'),
+      mark: name && name.querySelector('mark') ? name.querySelector('mark').textContent : null,
+      twisty: twisty.classList.contains('is-hidden') ? null : twisty.textContent,
+      note: Boolean(row.querySelector('.row-note')),
+    };
+  }));
 }
 
-function normalizeOutline(text) {
-  return text.split('\n').filter((line) => line.trim() !== '').map((line) => line.replace(/\s+$/, '')).join('\n');
+async function readNames(page) {
+  return (await readRows(page)).map((r) => r.name);
 }
 
-// Has the page write what it holds in memory (its page-hide write), then reads it back.
-async function flushedDoc(page) {
-  return page.evaluate((key) => {
-    window.dispatchEvent(new Event('pagehide'));
-    const text = localStorage.getItem(key);
-    return text === null ? null : JSON.parse(text);
-  }, STORAGE_KEY);
+function text(page, selector) {
+  return page.$eval(selector, (node) => node.textContent);
 }
 
-async function storedValue(page, key) {
-  return page.evaluate((k) => {
-    const text = localStorage.getItem(k);
-    return text === null ? null : JSON.parse(text);
-  }, key);
-}
-
+// The row of the entry with that name, and the row of the node with that id.
 function row(page, name) {
   return page.locator('#tree .row').filter({ has: page.locator('.row-name').getByText(name, { exact: true }) });
+}
+
+function rowById(page, id) {
+  return page.locator(`#tree > .row[data-id="${id}"]`);
 }
 
 // Clicks the row's own left edge: deep rows push their name past the pane's right edge.
 async function select(page, name) {
   await row(page, name).click({ position: { x: 2, y: 4 } });
+}
+
+// The id of the row marked selected, and of the row that has the focus.
+function selectedId(page) {
+  return page.$eval('#tree', (tree) => {
+    const marked = tree.querySelector('.row[aria-selected="true"]');
+    return marked ? marked.dataset.id : null;
+  });
+}
+
+function focusedId(page) {
+  return page.evaluate(() => {
+    const focused = document.activeElement && document.activeElement.closest('#tree > .row');
+    return focused ? focused.dataset.id : null;
+  });
+}
+
+function selectedName(page) {
+  return page.locator('#inspector .inspector-name').textContent();
 }
 
 function action(page, act) {
@@ -161,6 +337,13 @@ async function undoAll(page, limit = 200) {
   }, limit);
 }
 
+// The toast's text once it is shown.
+async function toast(page) {
+  await page.waitForSelector('#toast:not([hidden])', { state: 'attached' });
+  return text(page, '#toast');
+}
+
+// Every toast text shown since the page loaded, and the latest of them.
 async function toasts(page) {
   return page.evaluate(() => window.__toasts.slice());
 }
@@ -170,20 +353,8 @@ async function lastToast(page) {
 }
 
 // For toasts that follow asynchronous work (clipboard, file reading).
-async function waitForToast(page, text) {
-  await page.waitForFunction((t) => window.__toasts.includes(t), text);
-}
-
-async function selectedName(page) {
-  return page.locator('#inspector .inspector-name').textContent();
-}
-
-async function isOpen(page, dialogId) {
-  return page.evaluate((id) => document.getElementById(id).hasAttribute('open'), dialogId);
-}
-
-async function saveState(page) {
-  return page.locator('#save-state').textContent();
+async function waitForToast(page, message) {
+  await page.waitForFunction((t) => window.__toasts.includes(t), message);
 }
 
 // The save-state texts shown since the page loaded.
@@ -191,79 +362,39 @@ async function saveStates(page) {
   return page.evaluate(() => window.__saveStates.slice());
 }
 
-module.exports = {
-  STORAGE_KEY, COLLAPSED_KEY, TEMPLATES_KEY,
-  planDoc, chainDoc, openEditor, outline, shapeOf, normalizeOutline, flushedDoc, storedValue,
-  row, select, action, history, undoAll, toasts, lastToast, waitForToast, selectedName, isOpen, saveState, saveStates,
-};
-
-// One browser per test file, a fresh context per test. Each test fails on an uncaught page error and
-// on a queued answer that no question box took.
-function defineEditorTests() {
-  const { test, before, after } = require('node:test');
-  const assert = require('node:assert/strict');
-  const { launchBrowser } = require('../../lib/browser.js');
-  let browser;
-  before(async () => { browser = await launchBrowser(); });
-  after(async () => { if (browser) await browser.close(); });
-  function editorTest(name, options, body) {
-    if (typeof options === 'function') { body = options; options = {}; }
-    test(name, async () => {
-      const session = await openEditor(browser, options);
-      try {
-        await body(session);
-        assert.deepEqual(session.errors.map(String), [], 'uncaught page errors');
-        assert.deepEqual(session.answers, [], 'queued answers that no question box took');
-      } finally {
-        await session.context.close();
-      }
-    });
-  }
-  editorTest.browser = () => browser;
-  return editorTest;
+async function isOpen(page, dialogId) {
+  return page.evaluate((id) => document.getElementById(id).hasAttribute('open'), dialogId);
 }
 
-module.exports.defineEditorTests = defineEditorTests;
+// ---------- what the page stored ----------
 
-// The starter plan as the editor shows it.
-const STARTER_OUTLINE = `my-project/
-  src/
-    app/
-      layout.tsx
-      page.tsx
-    components/
-      nestwork-tree.tsx
-      toolbar.tsx
-    lib/
-      tree-model.ts
-  public/
-    favicon.svg
-  package.json
-  README.md`;
+// A stored value as text (null when absent), and parsed.
+function storedText(page, key) {
+  return page.evaluate((k) => localStorage.getItem(k), key);
+}
 
-// Records object addresses made and released, without changing what they do.
-const OBJECT_URL_RECORDER = `(() => {
-  window.__objectUrls = { made: [], released: [] };
-  const make = URL.createObjectURL;
-  const release = URL.revokeObjectURL;
-  URL.createObjectURL = function (blob) {
-    const url = make.call(URL, blob);
-    window.__objectUrls.made.push({ url, type: blob && blob.type, at: performance.now() });
-    return url;
-  };
-  URL.revokeObjectURL = function (url) {
-    window.__objectUrls.released.push({ url, at: performance.now() });
-    return release.call(URL, url);
-  };
-})();`;
+async function storedValue(page, key) {
+  const stored = await storedText(page, key);
+  return stored === null ? null : JSON.parse(stored);
+}
 
-Object.assign(module.exports, { STARTER_OUTLINE, OBJECT_URL_RECORDER });
+// Has the page write what it holds in memory (its page-hide write), then reads it back.
+async function flushedDoc(page) {
+  await page.evaluate(() => window.dispatchEvent(new Event('pagehide')));
+  return storedValue(page, STORAGE_KEY);
+}
 
 // Presses "Download file" in the open export dialog; gives the suggested file name and the saved bytes.
 async function downloadExport(page) {
-  const fs = require('node:fs');
   const [download] = await Promise.all([page.waitForEvent('download'), page.click('#btn-download')]);
   return { name: download.suggestedFilename(), bytes: fs.readFileSync(await download.path()) };
 }
 
-Object.assign(module.exports, { downloadExport });
+module.exports = {
+  STORAGE_KEY, COLLAPSED_KEY, TEMPLATES_KEY, STARTER_OUTLINE, OBJECT_URL_RECORDER,
+  planDoc, chainDoc, shapeOf, outlineOf, idsOf, normalizeOutline,
+  openEditor, sharedBrowser, defineEditorTests,
+  outline, readRows, readNames, text, row, rowById, select, selectedId, focusedId, selectedName, action, history,
+  undoAll, toast, toasts, lastToast, waitForToast, saveStates, isOpen,
+  storedText, storedValue, flushedDoc, downloadExport,
+};
