@@ -90,8 +90,10 @@
   let saveTimer = null;
   let toastTimer = null;
 
-  // The last tree drawing: rows in display order and by id, and the row marked selected.
+  // The last tree drawing: rows in display order, their nodes' places in the plan (node, parent's
+  // place, index, depth) in the same order, positions by id, and the row marked selected.
   let drawnRows = [];
+  let drawnPlaces = [];
   let rowIndex = new Map();
   let markedRow = null;
   // The open inline rename, so that it finishes exactly once.
@@ -249,7 +251,33 @@
 
   function currentRef() {
     if (state.selectedId == null) return null;
-    return TM.find(state.doc.root, state.selectedId);
+    return drawnRef(state.selectedId) || TM.find(state.doc.root, state.selectedId);
+  }
+
+  // The node reference that `find` would give for a drawn node, read from the place the last tree
+  // drawing recorded: a selection move then costs no walk of the whole plan. Null when the node has no
+  // drawn row or the plan has changed shape since that drawing.
+  function drawnRef(id) {
+    const at = rowIndex.get(id);
+    if (at === undefined) return null;
+    const place = drawnPlaces[at];
+    if (place.node.id !== id) return null;
+    const ancestors = [];
+    let step = place;
+    for (; step.parent; step = step.parent) {
+      const parent = step.parent.node;
+      if (parent.type !== FOLDER || parent.children[step.index] !== step.node) return null;
+      ancestors.push(parent);
+    }
+    if (step.node !== state.doc.root) return null;
+    ancestors.reverse();
+    return {
+      node: place.node,
+      parent: place.parent ? place.parent.node : null,
+      index: place.index,
+      depth: place.depth,
+      ancestors,
+    };
   }
 
   // ---------- full redraw ----------
@@ -528,24 +556,28 @@
     }
     const frag = document.createDocumentFragment();
     const rows = [];
+    const places = [];
     const index = new Map();
     let selected = null;
-    const drawNode = (node, depth) => {
+    const drawNode = (node, parent, at, depth) => {
       if (keep && !keep.has(node.id)) return;
       const row = buildRow(node, depth, needle, matches);
+      const place = { node, parent, index: at, depth };
       if (node.id === state.selectedId) selected = row;
       index.set(node.id, rows.length);
       rows.push(row);
+      places.push(place);
       frag.appendChild(row);
       if (node.type === FOLDER && (keep || !isCollapsed(node.id))) {
         const kids = node.children;
-        for (let i = 0; i < kids.length; i++) drawNode(kids[i], depth + 1);
+        for (let i = 0; i < kids.length; i++) drawNode(kids[i], place, i, depth + 1);
       }
     };
-    drawNode(state.doc.root, 0);
+    drawNode(state.doc.root, null, -1, 0);
     tree.replaceChildren(frag);
     tree.scrollTop = scrollTop;
     drawnRows = rows;
+    drawnPlaces = places;
     rowIndex = index;
     markedRow = selected;
     if (rows.length) {
@@ -593,12 +625,14 @@
       if (focus) focusRow(row);
       return;
     }
+    // Focus first, while the page is still laid out: the scroll at the end then brings the page up to
+    // date once, for the two marks and the inspector together.
+    if (row && focus) row.focus({ preventScroll: true });
     if (marked) marked.setAttribute('aria-selected', 'false');
     markedRow = row;
     if (row) row.setAttribute('aria-selected', 'true');
-    // Inspector first: the scroll below then lays out the page once for both changes.
     renderInspector();
-    if (row && focus) focusRow(row);
+    if (row && focus) row.scrollIntoView({ block: 'nearest' });
   }
 
   function moveSelection(offset) {
