@@ -74,7 +74,7 @@ async function note(page, name, text) {
 
 test('a new user plans, reloads, exports, re-imports and keeps the plan as a template', async () => {
   const browser = editorTest.browser();
-  const first = await openEditor(browser);
+  const first = await openEditor(browser, { profile: true });
   const files = {};
   let shaped;
   try {

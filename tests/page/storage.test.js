@@ -40,7 +40,7 @@ editorTest('first start with empty storage: starter plan, root selected, nothing
   assert.equal(await page.isDisabled('#btn-redo'), true);
 });
 
-editorTest('the stored plan comes back with its ids, notes and collapsed folders; a reload keeps what was changed', { doc: PLAN, collapsed: ['web/docs'], clock: true }, async ({ page }) => {
+editorTest('the stored plan comes back with its ids, notes and collapsed folders; a reload keeps what was changed', { doc: PLAN, collapsed: ['web/docs'], clock: true, profile: true }, async ({ page }) => {
   let rows = await readRows(page);
   assert.deepEqual(rows.map((r) => r.id), ['web', 'web/src', 'web/src/main.ts', 'web/src/util', 'web/docs', 'web/README.md']);
   assert.equal(rows.find((r) => r.id === 'web/docs').expanded, 'false');

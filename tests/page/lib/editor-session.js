@@ -93,11 +93,13 @@ function normalizeOutline(text) {
 
 // ---------- scripts that run in the page before its own ----------
 
-// Seeds storage once per tab, so that a reload shows what the page itself stored.
+// Seeds storage once per context, so that a reload shows what the page itself stored. The mark sits
+// in local storage beside the values: the session storage of a file page does not always survive a
+// reload in this chromium, and a seed run again would put the seeded plan back over the page's own.
 function seedScript(values) {
   return `(() => {
-    if (sessionStorage.getItem('test-seeded')) return;
-    sessionStorage.setItem('test-seeded', '1');
+    if (localStorage.getItem('test-seeded')) return;
+    localStorage.setItem('test-seeded', '1');
     const values = ${JSON.stringify(values)};
     for (const [key, value] of Object.entries(values)) localStorage.setItem(key, value);
   })();`;
@@ -176,9 +178,10 @@ function storedForm(value) {
 // Opens the page in a fresh context. `doc` and `templates` are stored values (a string is stored as
 // it is); `collapsed` is a list of collapsed ids, or a stored value. `fault` starts storage failing
 // (see faultScript). With `clock`, a fake clock runs until the page has loaded and is then paused:
-// from there on, time moves only when a test says so (the page sets no timer while starting).
+// from there on, time moves only when a test says so (the page sets no timer while starting). With
+// `profile`, the page runs in a browser of its own whose storage survives a reload (see openPlanner).
 async function openEditor(browser, {
-  doc, collapsed, templates, fault, clock = false, init = [], contextOptions = {}, viewport,
+  doc, collapsed, templates, fault, clock = false, profile = false, init = [], contextOptions = {}, viewport,
 } = {}) {
   const values = {};
   if (doc !== undefined) values[STORAGE_KEY] = storedForm(doc);
@@ -190,7 +193,7 @@ async function openEditor(browser, {
   const scripts = [TEXT_RECORDER, ...(Object.keys(values).length ? [seedScript(values)] : []), faultScript(fault),
     ...[].concat(init)];
   const session = await openPlanner(browser, {
-    init: scripts, contextOptions, ...(viewport ? { viewport } : {}),
+    init: scripts, contextOptions, profile, ...(viewport ? { viewport } : {}),
     ...(clock ? { clock: { time: CLOCK_START } } : {}),
   });
   const { page } = session;
