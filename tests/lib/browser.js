@@ -1,7 +1,6 @@
 'use strict';
 // Drives the system's chromium through playwright-core; never a downloaded browser.
 const fs = require('node:fs');
-const os = require('node:os');
 const path = require('node:path');
 const { pathToFileURL } = require('node:url');
 const { chromium } = require('playwright-core');
@@ -39,34 +38,13 @@ function launchBrowser(options = {}) {
   });
 }
 
-// A browser of its own on a fresh profile folder, removed when the context closes. Its storage is kept
-// on disk as in the installed product; the in-memory storage of a `newContext` context sometimes comes
-// back empty after a reload when the machine is busy.
-async function launchOnProfile(contextOptions) {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'nestwork-profile-'));
-  const context = await chromium.launchPersistentContext(dir, {
-    executablePath: findChromium(), headless: true, args: QUIET_FLAGS, ...contextOptions,
-  });
-  // Closing a profile's context ends its browser; only then is the folder free to go.
-  const close = context.close.bind(context);
-  context.close = async (...args) => {
-    await close(...args);
-    fs.rmSync(dir, { recursive: true, force: true, maxRetries: 5 });
-  };
-  return context;
-}
-
 // A fresh context (empty local storage) with the page opened; `init` scripts run before the page's own.
-// `clock` installs Playwright's fake clock with those options before the page loads. `profile` opens
-// it on a profile folder (see launchOnProfile) instead of in `browser`: for tests that reload.
-async function openPlanner(browser, {
-  viewport = { width: 1280, height: 860 }, init = [], contextOptions = {}, clock, profile = false,
-} = {}) {
-  const context = profile ? await launchOnProfile({ viewport, ...contextOptions })
-    : await browser.newContext({ viewport, ...contextOptions });
+// `clock` installs Playwright's fake clock with those options before the page loads.
+async function openPlanner(browser, { viewport = { width: 1280, height: 860 }, init = [], contextOptions = {}, clock } = {}) {
+  const context = await browser.newContext({ viewport, ...contextOptions });
   if (clock) await context.clock.install(clock);
   for (const script of [].concat(init)) await context.addInitScript(script);
-  const page = context.pages()[0] || await context.newPage();
+  const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (err) => errors.push(err));
   await page.goto(PAGE_URL);

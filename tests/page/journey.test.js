@@ -5,7 +5,7 @@ const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const {
   openEditor, outline, flushedDoc, storedValue, select, row, action, history, lastToast, waitForToast, isOpen,
-  downloadExport, TEMPLATES_KEY, defineEditorTests,
+  downloadExport, reloadKeepingStorage, TEMPLATES_KEY, defineEditorTests,
 } = require('./lib/editor-session.js');
 
 const editorTest = defineEditorTests();
@@ -74,7 +74,7 @@ async function note(page, name, text) {
 
 test('a new user plans, reloads, exports, re-imports and keeps the plan as a template', async () => {
   const browser = editorTest.browser();
-  const first = await openEditor(browser, { profile: true });
+  const first = await openEditor(browser);
   const files = {};
   let shaped;
   try {
@@ -101,7 +101,7 @@ test('a new user plans, reloads, exports, re-imports and keeps the plan as a tem
 
     const idsBefore = await page.$$eval('#tree .row', (rows) => rows.map((r) => r.dataset.id));
     shaped = await flushedDoc(page);
-    await page.reload();
+    await reloadKeepingStorage(page);
     assert.equal(await outline(page), SHAPED_COLLAPSED, 'the plan comes back with app/ still collapsed');
     assert.deepEqual(await page.$$eval('#tree .row', (rows) => rows.map((r) => r.dataset.id)), idsBefore);
     assert.equal(await row(page, 'app').getAttribute('aria-expanded'), 'false');

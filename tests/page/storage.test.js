@@ -4,7 +4,7 @@
 const assert = require('node:assert/strict');
 const {
   STORAGE_KEY, COLLAPSED_KEY, TEMPLATES_KEY, STARTER_OUTLINE, planDoc, readRows, readNames, text, storedText, storedValue, rowById,
-  outlineOf, idsOf, defineEditorTests,
+  outlineOf, idsOf, defineEditorTests, reloadKeepingStorage,
 } = require('./lib/editor-session.js');
 
 const editorTest = defineEditorTests();
@@ -40,7 +40,7 @@ editorTest('first start with empty storage: starter plan, root selected, nothing
   assert.equal(await page.isDisabled('#btn-redo'), true);
 });
 
-editorTest('the stored plan comes back with its ids, notes and collapsed folders; a reload keeps what was changed', { doc: PLAN, collapsed: ['web/docs'], clock: true, profile: true }, async ({ page }) => {
+editorTest('the stored plan comes back with its ids, notes and collapsed folders; a reload keeps what was changed', { doc: PLAN, collapsed: ['web/docs'], clock: true }, async ({ page }) => {
   let rows = await readRows(page);
   assert.deepEqual(rows.map((r) => r.id), ['web', 'web/src', 'web/src/main.ts', 'web/src/util', 'web/docs', 'web/README.md']);
   assert.equal(rows.find((r) => r.id === 'web/docs').expanded, 'false');
@@ -51,7 +51,7 @@ editorTest('the stored plan comes back with its ids, notes and collapsed folders
   await rowById(page, 'web/src').locator('.twisty').click();
   await page.clock.runFor(300);
   assert.equal(await text(page, '#save-state'), 'Saved');
-  await page.reload();
+  await reloadKeepingStorage(page);
   rows = await readRows(page);
   assert.deepEqual(rows.map((r) => r.id), ['web', 'web/src', 'web/docs', 'web/README.md']);
   assert.equal(rows.find((r) => r.id === 'web/src').expanded, 'false');

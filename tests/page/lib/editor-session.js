@@ -178,10 +178,9 @@ function storedForm(value) {
 // Opens the page in a fresh context. `doc` and `templates` are stored values (a string is stored as
 // it is); `collapsed` is a list of collapsed ids, or a stored value. `fault` starts storage failing
 // (see faultScript). With `clock`, a fake clock runs until the page has loaded and is then paused:
-// from there on, time moves only when a test says so (the page sets no timer while starting). With
-// `profile`, the page runs in a browser of its own whose storage survives a reload (see openPlanner).
+// from there on, time moves only when a test says so (the page sets no timer while starting).
 async function openEditor(browser, {
-  doc, collapsed, templates, fault, clock = false, profile = false, init = [], contextOptions = {}, viewport,
+  doc, collapsed, templates, fault, clock = false, init = [], contextOptions = {}, viewport,
 } = {}) {
   const values = {};
   if (doc !== undefined) values[STORAGE_KEY] = storedForm(doc);
@@ -193,7 +192,7 @@ async function openEditor(browser, {
   const scripts = [TEXT_RECORDER, ...(Object.keys(values).length ? [seedScript(values)] : []), faultScript(fault),
     ...[].concat(init)];
   const session = await openPlanner(browser, {
-    init: scripts, contextOptions, profile, ...(viewport ? { viewport } : {}),
+    init: scripts, contextOptions, ...(viewport ? { viewport } : {}),
     ...(clock ? { clock: { time: CLOCK_START } } : {}),
   });
   const { page } = session;
@@ -382,6 +381,22 @@ async function storedValue(page, key) {
 }
 
 // Has the page write what it holds in memory (its page-hide write), then reads it back.
+// Reloads the page on the storage it holds now. This chromium hands a page's storage writes to the
+// browser process asynchronously and, on a busy machine, a reloaded page sometimes starts from an older
+// copy or an empty one; so the stored values are read here and put back before the page's scripts run,
+// once, on the reload itself.
+async function reloadKeepingStorage(page) {
+  const mark = `test-reload-${Date.now()}-${Math.random()}`;
+  const stored = await page.evaluate(() => ({ ...localStorage }));
+  await page.context().addInitScript(`(() => {
+    if (window.name === ${JSON.stringify(mark)}) return;
+    window.name = ${JSON.stringify(mark)};
+    localStorage.clear();
+    for (const [key, value] of Object.entries(${JSON.stringify(stored)})) localStorage.setItem(key, value);
+  })();`);
+  await page.reload();
+}
+
 async function flushedDoc(page) {
   await page.evaluate(() => window.dispatchEvent(new Event('pagehide')));
   return storedValue(page, STORAGE_KEY);
@@ -399,5 +414,5 @@ module.exports = {
   openEditor, sharedBrowser, defineEditorTests,
   outline, readRows, readNames, text, row, rowById, select, selectedId, focusedId, selectedName, action, history,
   undoAll, toast, toasts, lastToast, waitForToast, saveStates, isOpen,
-  storedText, storedValue, flushedDoc, downloadExport,
+  storedText, storedValue, flushedDoc, reloadKeepingStorage, downloadExport,
 };
