@@ -6,6 +6,7 @@ const vm = require('node:vm');
 const { performance } = require('node:perf_hooks');
 const TM = require('../app/assets/tree-model.js');
 const { makePlan } = require('./lib/plan.js');
+const { median } = require('./lib/median.js');
 const archy = require('archy');
 const treeify = require('treeify');
 
@@ -36,12 +37,6 @@ function lastNodeId(root) {
     id = n.id;
   });
   return id;
-}
-
-function median(values) {
-  const sorted = [...values].sort((a, b) => a - b);
-  const mid = sorted.length >> 1;
-  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
 }
 
 // Runs each case once per round, round after round, so that all cases see the same conditions.

@@ -6,18 +6,13 @@
 // textContent built in a fragment and swapped into the tree container. `make bench` runs it.
 const { launchBrowser, PAGE_URL } = require('../tests/lib/browser.js');
 const { makePlan } = require('./lib/plan.js');
+const { median } = require('./lib/median.js');
 
 const NODES = 5000;
 const SEED = 7;
 const RUNS = { startup: 11, redraw: 21, filterCycles: 5, moves: 200, scrollFrames: 30 };
 const TARGETS = { render: 3, filter: 3, moveMs: 2 };
 const STORAGE_KEY = 'nestwork.planner.doc.v1';
-
-function median(values) {
-  const sorted = [...values].sort((a, b) => a - b);
-  const mid = sorted.length >> 1;
-  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
-}
 
 // Seeds storage and records the time of the first full render: DOMContentLoaded fires once every
 // classic script has run, and this listener, added before the page's scripts, runs first.

@@ -11,14 +11,12 @@ const {
   SETUP_EXE, LAUNCHER_EXE, DRIVER_EXE, INSTALLED, drive, timeOf,
 } = require('../tests/setup/lib/setup-wine.js');
 const { prepare, runSetupWindow } = require('../tests/e2e/installed.js');
+const { median } = require('./lib/median.js');
 
 const RUNS = Math.max(1, Number(process.argv[2]) || 5);
 
 function stats(values) {
-  const sorted = [...values].sort((a, b) => a - b);
-  const mid = Math.floor(sorted.length / 2);
-  const median = sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
-  return { min: sorted[0], median, max: sorted[sorted.length - 1] };
+  return { min: Math.min(...values), median: median(values), max: Math.max(...values) };
 }
 
 function table(title, head, rows) {
