@@ -2,9 +2,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "setup_app.h"
 #include "texts.h"
@@ -27,10 +25,36 @@ void DeleteShortcuts() {
   if (!desktop.empty()) DeleteFileW((desktop + kShortcutFileName).c_str());
 }
 
+bool IsDotEntry(const wchar_t* name) {
+  return name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0'));
+}
+
+// Removes a file, or a folder with everything in it. A link (a junction or symbolic link, shown as a
+// reparse point) is removed itself and never followed: the standard library's recursive removal
+// follows folder links here and would empty folders far outside the install folder. Whatever cannot
+// be removed (a file in use) stays, and the rest still goes.
+void RemoveTree(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return;
+  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    DeleteFileW(path.c_str());
+    return;
+  }
+  if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    WIN32_FIND_DATAW entry;
+    const HANDLE search = FindFirstFileW((path + L"\\*").c_str(), &entry);
+    if (search != INVALID_HANDLE_VALUE) {
+      do {
+        if (!IsDotEntry(entry.cFileName)) RemoveTree(path + L"\\" + entry.cFileName);
+      } while (FindNextFileW(search, &entry));
+      FindClose(search);
+    }
+  }
+  RemoveDirectoryW(path.c_str());
+}
+
 void RemoveAppFolder() {
-  // Whatever cannot be removed (a file in use) stays.
-  std::error_code ignored;
-  std::filesystem::remove_all(std::filesystem::path(g_setup.paths.installFolder + kAppFolderName), ignored);
+  RemoveTree(g_setup.paths.installFolder + kAppFolderName);
 }
 
 // A running program cannot delete its own file: it moves out of the install folder and leaves its
