@@ -59,22 +59,25 @@ function placeStandIn(prefix, winPath) {
   fs.copyFileSync(STAND_IN, makeParent(prefix.unixPath(winPath)));
 }
 
-// The command line a stand-in recorded, or null when it was not started.
-function recorded(prefix, winPath) {
+// One line ("cwd" or "cmdline") of what a stand-in recorded, or null when it was not started.
+function recordedLine(prefix, winPath, word) {
   const file = `${prefix.unixPath(winPath)}.start`;
   if (!fs.existsSync(file)) return null;
-  const line = fs.readFileSync(file, 'utf8').split('\n').find((l) => l.startsWith('cmdline '));
-  return line.slice('cmdline '.length);
+  const line = fs.readFileSync(file, 'utf8').split('\n').find((l) => l.startsWith(`${word} `));
+  return line.slice(word.length + 1);
 }
+
+// The command line a stand-in was started with, or null when it was not started.
+const recorded = (prefix, winPath) => recordedLine(prefix, winPath, 'cmdline');
 
 function waitForRecord(prefix, winPath) {
   return wine.waitFor(() => recorded(prefix, winPath), { what: `${winPath} to be started`, timeoutMs: 30000 });
 }
 
-// Started as the shortcuts start it: with the install folder as working folder.
-function launch(prefix, folder, { args = [], without = [] } = {}) {
+// Started as the shortcuts start it: with the install folder as working folder, unless `from` names another.
+function launch(prefix, folder, { args = [], without = [], from = folder } = {}) {
   const program = `${folder}\\Nestwork.exe`;
-  const cwd = prefix.unixPath(folder);
+  const cwd = prefix.unixPath(from);
   return without.length ? prefix.runWithoutVariables(program, without, { cwd }) : prefix.run(program, args, { cwd });
 }
 
@@ -158,6 +161,14 @@ describe('browser command line', () => {
       expect: X86 + EDGE,
     },
     {
+      // The browser is given no folder of its own: it starts in the launcher's working folder.
+      name: 'started from another working folder, the browser starts in that folder',
+      from: 'C:\\users\\root',
+      browsers: [X86 + EDGE],
+      expect: X86 + EDGE,
+      expectCwd: 'C:\\users\\root',
+    },
+    {
       name: 'a candidate file wins over App Paths',
       browsers: [LOCAL + CHROME, 'C:\\Browsers\\edge-user.exe'],
       appPaths: [['HKCU', 'msedge.exe', 'C:\\Browsers\\edge-user.exe']],
@@ -201,6 +212,7 @@ describe('browser command line', () => {
 
       assert.strictEqual(run.code, 0);
       assert.strictEqual(await waitForRecord(prefix, c.expect), expectedLine(c.expect, INSTALL_URL, `${INSTALL}\\profile`));
+      assert.strictEqual(recordedLine(prefix, c.expect, 'cwd'), c.expectCwd || INSTALL);
       const others = c.browsers.filter((b) => b !== c.expect && recorded(prefix, b) !== null);
       assert.deepStrictEqual(others, [], 'no other browser was started');
     });
@@ -286,12 +298,14 @@ describe('message boxes and the fallback open', () => {
       if (c.brokenBrowser) fs.writeFileSync(makeParent(prefix.unixPath(X86 + EDGE)), 'not a program');
       await setHtmlAssociation(prefix, 'C:\\Browsers\\opener.exe');
 
-      const run = await launch(prefix, INSTALL);
+      // Started from elsewhere, so that the opener's folder shows the one the open was given.
+      const run = await launch(prefix, INSTALL, { from: 'C:\\users\\root' });
 
       assert.strictEqual(run.code, 0, 'no message box: the run ends by itself');
       // The plain page path, not the URL, without the browser switches.
       assert.strictEqual(await waitForRecord(prefix, 'C:\\Browsers\\opener.exe'),
         `"C:\\Browsers\\opener.exe" "${INSTALL}\\app\\index.html"`);
+      assert.strictEqual(recordedLine(prefix, 'C:\\Browsers\\opener.exe', 'cwd'), INSTALL, 'the install folder as working folder');
     });
 
     test(`${c.name} and no .html association: warning box, exit code 1`, async (t) => {
