@@ -8,7 +8,7 @@ const path = require('node:path');
 const { startXvfb, createPrefix } = require('../lib/wine.js');
 const {
   ACTION, CANCEL, COLOURS, SETUP_EXE, UNINSTALL_KEY, drive, installFolder, prefixWithSetup,
-  settledRows, snapshotTree,
+  settledRows, snapshotTree, textColour,
 } = require('./lib/setup-wine.js');
 
 const WS_CLIPCHILDREN = 0x02000000;
@@ -122,6 +122,26 @@ test('at 144 DPI the window and its controls are half as large again', async (t)
   assert.deepEqual(window.client, { width: 780, height: 423 });
   const action = window.controls[4];
   assert.deepEqual([action.x, action.y, action.width, action.height], [42, 333, 204, 51]);
+});
+
+test('each label draws its text in its own colour on the window background', async (t) => {
+  const [prefix, program] = await prefixWithSetup(xvfb);
+  t.after(() => prefix.dispose());
+  // Title, subtitle, status and path label, in creation order.
+  const expected = [COLOURS.title, COLOURS.normal, COLOURS.normal, COLOURS.muted];
+  let colours;
+  let corner;
+  const run = await drive(prefix, ['start', program, 'window', 'sync', 'press', String(CANCEL)], {
+    onSync: async (events) => {
+      const [window] = events.filter((e) => e.kind === 'window');
+      colours = [];
+      for (const [index, colour] of expected.entries()) colours.push(await textColour(xvfb.display, window, index, colour));
+      [[corner]] = await settledRows(xvfb.display, window, 0, () => true);
+    },
+  });
+  assert.deepEqual(run.of('exit'), [{ kind: 'exit', code: 0 }]);
+  assert.deepEqual(colours, expected);
+  assert.deepEqual(corner, COLOURS.background, 'the labels are drawn on the background brush');
 });
 
 test('Cancel, Escape and the title-bar close end the program with code 0 and change nothing', async (t) => {

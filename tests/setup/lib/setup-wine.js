@@ -37,6 +37,7 @@ const CANCEL = 1002;
 
 const COLOURS = {
   background: [8, 13, 21],
+  title: [114, 228, 224],
   normal: [226, 238, 245],
   muted: [140, 160, 176],
 };
@@ -285,9 +286,9 @@ async function settledRows(display, window, controlIndex, ready, { timeoutMs = S
   }
 }
 
-// The colour of the status label's text (its brightest pixel) once the screen shows `expected`, or the
-// colour it still shows when it does not within the limit.
-async function statusTextColour(display, window, expected) {
+// The colour of a label's text (its brightest pixel) once the screen shows `expected`, or the colour it
+// still shows when it does not within the limit.
+async function textColour(display, window, controlIndex, expected) {
   const brightest = (rows) => {
     let best = null;
     for (const row of rows) {
@@ -297,8 +298,10 @@ async function statusTextColour(display, window, expected) {
     }
     return best;
   };
-  return brightest(await settledRows(display, window, 2, (rows) => brightest(rows).join() === expected.join()));
+  return brightest(await settledRows(display, window, controlIndex, (rows) => brightest(rows).join() === expected.join()));
 }
+
+const statusTextColour = (display, window, expected) => textColour(display, window, 2, expected);
 
 // Driver commands that read both shortcuts.
 function lnkCommands(prefix, { programs = prefix.programs } = {}) {
@@ -339,5 +342,6 @@ module.exports = {
   settledRows,
   snapshotTree,
   statusTextColour,
+  textColour,
   timeOf,
 };
