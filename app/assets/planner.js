@@ -823,7 +823,8 @@
     input.spellcheck = false;
     input.setAttribute('aria-label', 'Rename');
     let finished = false;
-    const finish = (commit) => {
+    // With `redraw` false the box closes without a redraw, for a caller that redraws itself.
+    const finish = (commit, redraw = true) => {
       if (finished) return;
       finished = true;
       activeRename = null;
@@ -836,6 +837,7 @@
         current.node.name = name;
         save();
       }
+      if (!redraw) return;
       if (pointerDown && input.isConnected) {
         // A press elsewhere took the focus. Redrawing now would replace the pressed element and lose
         // its click, so show the name in place and redraw once that click has run.
@@ -846,6 +848,14 @@
         const rendered = renderCount;
         afterPointer = () => {
           if (renderCount !== rendered) return;
+          // The click itself may have opened a rename (the inspector's "Rename", a double-click): the
+          // redraw would drop that box, so it opens again on the redrawn row.
+          const renaming = state.editingId;
+          if (renaming != null && activeRename) {
+            activeRename(false, false);
+            render({ focusId: renaming, renameId: renaming });
+            return;
+          }
           const focused = document.activeElement ? rowOf(document.activeElement) : null;
           render({ focusId: focused ? focused.getAttribute('data-id') : id });
         };

@@ -302,13 +302,17 @@ describe('inline rename', () => {
     assert.deepEqual(await history(page), { undo: true, redo: false });
   });
 
-  // A click elsewhere commits the rename first, then does what it does.
+  // A click elsewhere commits the rename first, then does what it does; `renaming` is the rename box
+  // that the click itself opens, with its whole text selected.
   const clicks = [
     ['the inspector\'s "Move up"', (page) => action(page, 'up').click(), 'web/\n  a.md\n  x.md\n  b.md', 'x.md', 2],
     ['another row', (page) => row(page, 'a.md').locator('.row-name').click(), 'web/\n  a.md\n  b.md\n  x.md', 'a.md', 1],
-    ['"+ File"', (page) => page.click('#btn-add-file'), 'web/\n  a.md\n  b.md\n  x.md\n  new-file', 'new-file', 2],
+    ['"+ File"', (page) => page.click('#btn-add-file'), 'web/\n  a.md\n  b.md\n  x.md\n  new-file', 'new-file', 2,
+      { value: 'new-file', start: 0, end: 8 }],
+    ['the inspector\'s "Rename"', (page) => action(page, 'rename').click(), 'web/\n  a.md\n  b.md\n  x.md', 'x.md', 1,
+      { value: 'x.md', start: 0, end: 4, rowId: 'web/c.md' }],
   ];
-  for (const [target, click, expected, selected, steps] of clicks) {
+  for (const [target, click, expected, selected, steps, renaming] of clicks) {
     editorTest(`a click on ${target} commits the rename, then acts`, { doc: planDoc('web/\n  a.md\n  b.md\n  c.md') }, async ({ page }) => {
       await select(page, 'c.md');
       await page.keyboard.press('F2');
@@ -316,6 +320,12 @@ describe('inline rename', () => {
       await click(page);
       assert.equal(await outline(page), expected);
       assert.equal(await selectedName(page), selected);
+      if (renaming) {
+        const { rowId, ...box } = (await renameInput(page)) || {};
+        assert.deepEqual(renaming.rowId ? { ...box, rowId } : box, renaming, 'the rename box the click opened');
+        await page.keyboard.press('Escape');
+      }
+      assert.equal(await page.locator('.row-rename').count(), 0);
       assert.equal(await undoAll(page), steps);
     });
   }

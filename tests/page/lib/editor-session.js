@@ -380,7 +380,6 @@ async function storedValue(page, key) {
   return stored === null ? null : JSON.parse(stored);
 }
 
-// Has the page write what it holds in memory (its page-hide write), then reads it back.
 // Reloads the page on the storage it holds now. This chromium hands a page's storage writes to the
 // browser process asynchronously and, on a busy machine, a reloaded page sometimes starts from an older
 // copy or an empty one; so the stored values are read here and put back before the page's scripts run,
@@ -397,6 +396,7 @@ async function reloadKeepingStorage(page) {
   await page.reload();
 }
 
+// Has the page write what it holds in memory (its page-hide write), then reads it back.
 async function flushedDoc(page) {
   await page.evaluate(() => window.dispatchEvent(new Event('pagehide')));
   return storedValue(page, STORAGE_KEY);
