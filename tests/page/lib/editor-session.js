@@ -383,17 +383,15 @@ async function storedValue(page, key) {
 // Reloads the page on the storage it holds now. This chromium hands a page's storage writes to the
 // browser process asynchronously and, on a busy machine, a reloaded page sometimes starts from an older
 // copy or an empty one; so the stored values are read here and put back before the page's scripts run,
-// once, on the reload itself.
+// on the reload only.
 async function reloadKeepingStorage(page) {
-  const mark = `test-reload-${Date.now()}-${Math.random()}`;
   const stored = await page.evaluate(() => ({ ...localStorage }));
-  await page.context().addInitScript(`(() => {
-    if (window.name === ${JSON.stringify(mark)}) return;
-    window.name = ${JSON.stringify(mark)};
+  const restore = await page.context().addInitScript(`(() => {
     localStorage.clear();
     for (const [key, value] of Object.entries(${JSON.stringify(stored)})) localStorage.setItem(key, value);
   })();`);
   await page.reload();
+  await restore.dispose();
 }
 
 // Has the page write what it holds in memory (its page-hide write), then reads it back.
