@@ -25,6 +25,21 @@ void DeleteShortcuts() {
   if (!desktop.empty()) DeleteFileW((desktop + kShortcutFileName).c_str());
 }
 
+class FindHandle {
+ public:
+  explicit FindHandle(HANDLE handle) : handle_(handle) {}
+  FindHandle(const FindHandle&) = delete;
+  FindHandle& operator=(const FindHandle&) = delete;
+  ~FindHandle() {
+    if (valid()) FindClose(handle_);
+  }
+  bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+  HANDLE get() const { return handle_; }
+
+ private:
+  HANDLE handle_;
+};
+
 bool IsDotEntry(const wchar_t* name) {
   return name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0'));
 }
@@ -42,12 +57,11 @@ void RemoveTree(const std::wstring& path) {
   }
   if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
     WIN32_FIND_DATAW entry;
-    const HANDLE search = FindFirstFileW((path + L"\\*").c_str(), &entry);
-    if (search != INVALID_HANDLE_VALUE) {
+    const FindHandle search(FindFirstFileW((path + L"\\*").c_str(), &entry));
+    if (search.valid()) {
       do {
         if (!IsDotEntry(entry.cFileName)) RemoveTree(path + L"\\" + entry.cFileName);
-      } while (FindNextFileW(search, &entry));
-      FindClose(search);
+      } while (FindNextFileW(search.get(), &entry));
     }
   }
   RemoveDirectoryW(path.c_str());
