@@ -263,13 +263,16 @@ editorTest('no sequence of inputs raises an uncaught exception', { doc: PLAN, cl
         return active.closest('#tree, #search, #inspector') ? 'page' : 'none';
       });
       const rows = await page.locator('#tree > .row').count();
-      if (where === 'none' && rows) await page.locator('#tree > .row').nth(Math.floor(random() * rows)).click({ force: true, timeout: 1000 }).catch(() => {});
+      if (where === 'none' && rows) await page.locator('#tree > .row').nth(Math.floor(random() * rows)).click({ force: true });
       await page.keyboard.press(where === 'dialog' && random() < 0.7 ? 'Escape' : pick(KEYS));
     } else if (kind < 0.6) {
       const rows = await page.locator('#tree > .row').count();
-      if (rows) await page.locator('#tree > .row').nth(Math.floor(random() * rows)).click({ force: true, timeout: 1000 }).catch(() => {});
+      if (rows) await page.locator('#tree > .row').nth(Math.floor(random() * rows)).click({ force: true });
     } else if (kind < 0.7) {
-      await page.fill('#search', pick(['', 's', 'md', 'zz', ' E ']), { timeout: 2000 }).catch(() => {});
+      // Behind an open dialog the page is inert and the filter out of reach. Actions wait as long as
+      // they take, so that the steps depend on the seed alone and a failure replays.
+      const value = pick(['', 's', 'md', 'zz', ' E ']);
+      if (!(await page.evaluate(() => document.querySelector('dialog[open]')))) await page.fill('#search', value);
     } else {
       // A script click: a disabled button ignores it, as it ignores the pointer.
       await page.evaluate(([selector, at]) => {
