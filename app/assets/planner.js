@@ -699,8 +699,7 @@
 
   function onTreeKey(event) {
     if (state.editingId != null || event.target.closest('.row-rename')) return;
-    // Only the left and right keys need the node's place; arrow up and down stay cheap.
-    const ref = event.key === 'ArrowRight' || event.key === 'ArrowLeft' ? currentRef() : null;
+    const ref = currentRef();
     switch (event.key) {
       case 'ArrowDown':
         moveSelection(1);
