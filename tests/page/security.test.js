@@ -7,6 +7,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { openPlanner } = require('../lib/browser.js');
 const { sharedBrowser } = require('./lib/editor-session.js');
+const { PAGE_FILES } = require('../lib/page-files.js');
 
 const PAYLOAD_DOC = JSON.parse(fs.readFileSync(path.join(__dirname, 'fixtures/html-payloads.json'), 'utf8'));
 const TEMPLATE_NAME = `<img src="x" onerror="window.__ran.push('template-name')">`;
@@ -14,8 +15,6 @@ const SAVED_TEMPLATES = [{
   id: 'tpl-lxyz0001', name: TEMPLATE_NAME, savedAt: '2024-05-01T10:00:00.000Z',
   doc: { version: 1, root: { id: 't', name: '<u>template-root</u>', type: 'folder', note: '<i>n</i>', children: [] } },
 }];
-const PAGE_FILES = ['index.html', 'assets/theme.css', 'assets/planner.css', 'assets/tree-model.js',
-  'assets/templates.js', 'assets/planner.js'];
 
 function flatten(node, out = []) {
   out.push(node);

@@ -8,6 +8,7 @@ const path = require('node:path');
 const { pathToFileURL } = require('node:url');
 const { APP_DIR, PAGE_URL, openPlanner } = require('../lib/browser.js');
 const { sharedBrowser } = require('./lib/editor-session.js');
+const { PAGE_STYLES, PAGE_SCRIPTS } = require('../lib/page-files.js');
 
 const DESCRIPTION = "Plan a project's folder and file nestwork before you build it: start from a Next.js, Android or "
   + 'monorepo template, save your own nestworks as templates, shape the tree, add notes, undo, and export as an '
@@ -370,8 +371,7 @@ test('the full page loads only its own files', async () => {
     await page.goto(PAGE_URL);
     const local = requests.filter((url) => url.startsWith('file:')).map((url) => path.relative(APP_DIR, new URL(url).pathname));
     assert.deepEqual(requests.filter((url) => !/^(file|data):/.test(url)), []);
-    for (const file of ['index.html', 'assets/theme.css', 'assets/planner.css', 'assets/tree-model.js',
-      'assets/templates.js', 'assets/planner.js']) {
+    for (const file of ['index.html', ...PAGE_STYLES, ...PAGE_SCRIPTS]) {
       assert.ok(local.includes(file), `${file} is loaded`);
     }
   } finally {

@@ -17,10 +17,7 @@ const RECORDER_EXE = path.join(WIN_BUILD_DIR, 'tests', 'launcher', 'tools', 'rec
 const APP_DIR = path.join(REPO_ROOT, 'app');
 
 // The page files as the payload lists them, relative to app/.
-const PAGE_FILES = [
-  'index.html', 'manifest.webmanifest', 'assets/mark.svg', 'assets/planner.css', 'assets/planner.js',
-  'assets/templates.js', 'assets/theme.css', 'assets/tree-model.js',
-];
+const { PAGE_FILES } = require('../../lib/page-files.js');
 const UNINSTALL_KEY = 'Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Nestwork';
 const SHELL_FOLDERS_KEY = 'HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders';
 const DRIVER_LIMIT_MS = 4 * 60 * 1000;
