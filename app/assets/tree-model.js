@@ -189,6 +189,204 @@
     return true;
   }
 
+  // ---- edits: every change to a plan, each handing back the change that undoes it ----
+  // A result is { done: true, undo: change } or { done: false, reason }; a refused edit changes nothing.
+  // A change is a plain record that applyChange carries out, so history can replay it either way.
+
+  var REFUSED = {
+    unknownId: 'unknown-id',
+    root: 'root',
+    fileParent: 'file-parent',
+    depth: 'depth',
+    ownSubtree: 'own-subtree',
+    hasChildren: 'has-children',
+    notFolder: 'not-folder',
+    unchanged: 'unchanged'
+  };
+
+  function refuse(reason) {
+    return { done: false, reason: reason };
+  }
+
+  function done(undo) {
+    return { done: true, undo: undo };
+  }
+
+  function clampIndex(index, length) {
+    var at = typeof index === 'number' && index === index ? Math.floor(index) : length;
+    return at < 0 ? 0 : at > length ? length : at;
+  }
+
+  function insertNode(root, parentId, index, child) {
+    var ref = find(root, parentId);
+    if (!ref) return refuse(REFUSED.unknownId);
+    if (ref.node.type !== FOLDER) return refuse(REFUSED.fileParent);
+    if (findBottomDepth(child, ref.depth + 1) > MAX_DEPTH) return refuse(REFUSED.depth);
+    ref.node.children.splice(clampIndex(index, ref.node.children.length), 0, child);
+    return done({ op: 'remove', id: child.id });
+  }
+
+  function removeNode(root, id) {
+    var ref = find(root, id);
+    if (!ref) return refuse(REFUSED.unknownId);
+    if (!ref.parent) return refuse(REFUSED.root);
+    ref.parent.children.splice(ref.index, 1);
+    return done({ op: 'insert', parentId: ref.parent.id, index: ref.index, node: ref.node });
+  }
+
+  // `index` is the place among the new parent's children once the node has left its old place.
+  function moveNode(root, id, parentId, index) {
+    var ref = find(root, id);
+    if (!ref) return refuse(REFUSED.unknownId);
+    if (!ref.parent) return refuse(REFUSED.root);
+    var target = find(root, parentId);
+    if (!target) return refuse(REFUSED.unknownId);
+    if (target.node === ref.node || target.ancestors.indexOf(ref.node) !== -1) return refuse(REFUSED.ownSubtree);
+    if (target.node.type !== FOLDER) return refuse(REFUSED.fileParent);
+    if (findBottomDepth(ref.node, target.depth + 1) > MAX_DEPTH) return refuse(REFUSED.depth);
+    ref.parent.children.splice(ref.index, 1);
+    var kids = target.node.children;
+    var at = clampIndex(index, kids.length);
+    if (target.node === ref.parent && at === ref.index) {
+      kids.splice(at, 0, ref.node);
+      return refuse(REFUSED.unchanged);
+    }
+    kids.splice(at, 0, ref.node);
+    return done({ op: 'move', id: id, parentId: ref.parent.id, index: ref.index });
+  }
+
+  function setType(root, id, type) {
+    var ref = find(root, id);
+    if (!ref) return refuse(REFUSED.unknownId);
+    var next = type === FILE ? FILE : FOLDER;
+    var n = ref.node;
+    if (n.type === next) return refuse(REFUSED.unchanged);
+    if (n.children.length > 0) return refuse(REFUSED.hasChildren);
+    n.type = next;
+    n.children = [];
+    return done({ op: 'type', id: id, type: next === FILE ? FOLDER : FILE });
+  }
+
+  function renameNode(root, id, name) {
+    var ref = find(root, id);
+    if (!ref) return refuse(REFUSED.unknownId);
+    if (typeof name !== 'string' || name === '' || name === ref.node.name) return refuse(REFUSED.unchanged);
+    var before = ref.node.name;
+    ref.node.name = name;
+    return done({ op: 'rename', id: id, name: before });
+  }
+
+  function setNote(root, id, note) {
+    var ref = find(root, id);
+    if (!ref) return refuse(REFUSED.unknownId);
+    var text = typeof note === 'string' ? note : '';
+    if (text === ref.node.note) return refuse(REFUSED.unchanged);
+    var before = ref.node.note;
+    ref.node.note = text;
+    return done({ op: 'note', id: id, note: before });
+  }
+
+  function isDigit(c) {
+    return c >= 48 && c <= 57;
+  }
+
+  // Explorer's order of names: letter case ignored, runs of digits compared by their value
+  // ("file2" before "file10"); names equal that way keep a fixed order by their exact text.
+  function compareNames(a, b) {
+    var x = a.toLowerCase();
+    var y = b.toLowerCase();
+    var i = 0;
+    var j = 0;
+    while (i < x.length && j < y.length) {
+      var c = x.charCodeAt(i);
+      var d = y.charCodeAt(j);
+      if (isDigit(c) && isDigit(d)) {
+        var si = i;
+        var sj = j;
+        while (i < x.length && isDigit(x.charCodeAt(i))) i++;
+        while (j < y.length && isDigit(y.charCodeAt(j))) j++;
+        var ri = si;
+        var rj = sj;
+        while (ri < i - 1 && x.charCodeAt(ri) === 48) ri++;
+        while (rj < j - 1 && y.charCodeAt(rj) === 48) rj++;
+        if (i - ri !== j - rj) return i - ri - (j - rj);
+        for (; ri < i; ri++, rj++) {
+          if (x.charCodeAt(ri) !== y.charCodeAt(rj)) return x.charCodeAt(ri) - y.charCodeAt(rj);
+        }
+        continue;
+      }
+      if (c !== d) return c - d;
+      i++;
+      j++;
+    }
+    if (x.length - i !== y.length - j) return x.length - i - (y.length - j);
+    return a < b ? -1 : a > b ? 1 : 0;
+  }
+
+  function compareEntries(a, b) {
+    if (a.type !== b.type) return a.type === FOLDER ? -1 : 1;
+    return compareNames(a.name, b.name);
+  }
+
+  function isSortedEntries(list) {
+    for (var i = 1; i < list.length; i++) {
+      if (compareEntries(list[i - 1], list[i]) > 0) return false;
+    }
+    return true;
+  }
+
+  // Sorts a folder's whole subtree: folders first, then files, each in Explorer's order.
+  function sortFolder(root, id) {
+    var ref = find(root, id);
+    if (!ref) return refuse(REFUSED.unknownId);
+    if (ref.node.type !== FOLDER) return refuse(REFUSED.notFolder);
+    var orders = [];
+    walk(ref.node, function (n) {
+      if (n.type !== FOLDER || isSortedEntries(n.children)) return;
+      orders.push({ id: n.id, ids: n.children.map(idOf) });
+      n.children.sort(compareEntries);
+    });
+    return orders.length ? done({ op: 'order', orders: orders }) : refuse(REFUSED.unchanged);
+  }
+
+  function idOf(n) {
+    return n.id;
+  }
+
+  // Puts folders' children back in a recorded order of ids (the undo of a sort).
+  function restoreOrder(root, orders) {
+    var undone = [];
+    for (var k = 0; k < orders.length; k++) {
+      var ref = find(root, orders[k].id);
+      if (!ref || ref.node.type !== FOLDER) return refuse(REFUSED.unknownId);
+      var byId = new Map();
+      var kids = ref.node.children;
+      for (var i = 0; i < kids.length; i++) byId.set(kids[i].id, kids[i]);
+      var ids = orders[k].ids;
+      if (ids.length !== kids.length || !ids.every(function (x) { return byId.has(x); })) {
+        return refuse(REFUSED.unknownId);
+      }
+      undone.push({ id: orders[k].id, ids: kids.map(idOf) });
+      ref.node.children = ids.map(function (x) { return byId.get(x); });
+    }
+    return done({ op: 'order', orders: undone });
+  }
+
+  // Carries out a change that an edit handed back; the result holds the change that undoes this one.
+  function applyChange(root, change) {
+    if (!isRecord(change)) return refuse(REFUSED.unknownId);
+    switch (change.op) {
+      case 'insert': return insertNode(root, change.parentId, change.index, change.node);
+      case 'remove': return removeNode(root, change.id);
+      case 'move': return moveNode(root, change.id, change.parentId, change.index);
+      case 'type': return setType(root, change.id, change.type);
+      case 'rename': return renameNode(root, change.id, change.name);
+      case 'note': return setNote(root, change.id, change.note);
+      case 'order': return restoreOrder(root, change.orders);
+      default: return refuse(REFUSED.unknownId);
+    }
+  }
+
   // ---- renderings ----
 
   function label(n) {
@@ -604,7 +802,17 @@
     toPlainJson: toPlainJson,
     parseTextTree: parseTextTree,
     normalizeDoc: normalizeDoc,
-    parseDocText: parseDocText
+    parseDocText: parseDocText,
+    REFUSED: REFUSED,
+    insertNode: insertNode,
+    removeNode: removeNode,
+    moveNode: moveNode,
+    setType: setType,
+    renameNode: renameNode,
+    setNote: setNote,
+    sortFolder: sortFolder,
+    compareNames: compareNames,
+    applyChange: applyChange
   };
 
   host.TreeModel = TreeModel;

@@ -1,6 +1,6 @@
 'use strict';
-// The editing commands in the real page: add, rename, delete, move, indent, outdent, convert, copy path,
-// notes and the page-wide shortcuts, each with its refusals and its effect on the undo history.
+// The editing commands in the real page: add, rename, delete, move, indent, outdent, convert, sort, copy
+// path, notes and the page-wide shortcuts, each with its refusals and its effect on the undo history.
 const { describe } = require('node:test');
 const assert = require('node:assert/strict');
 const {
@@ -31,6 +31,16 @@ function renameInput(page) {
     if (!input || !input.classList.contains('row-rename')) return null;
     return { value: input.value, start: input.selectionStart, end: input.selectionEnd, rowId: input.closest('.row').dataset.id };
   });
+}
+
+// The note of a node as the flushed plan holds it.
+async function noteOf(page, name) {
+  const found = [];
+  (function visit(n) {
+    if (n.name === name) found.push(n.note);
+    n.children.forEach(visit);
+  })((await flushedDoc(page)).root);
+  return found[0];
 }
 
 function focusedRowName(page) {
@@ -617,8 +627,50 @@ describe('copying a path', () => {
   });
 });
 
+describe('sorting', () => {
+  const MESSY = planDoc(`
+web/
+  README.md
+  src/
+    util10.ts
+    Util2.ts
+    lib/
+  assets/
+  a.md`);
+  const SORTED = o(`
+web/
+  assets/
+  src/
+    lib/
+    Util2.ts
+    util10.ts
+  a.md
+  README.md`);
+  const ways = [
+    ['the inspector\'s Sort', (page) => page.click('#btn-sort')],
+    ['Alt+Shift+S', (page) => page.keyboard.press('Alt+Shift+S')],
+  ];
+  for (const [name, sort] of ways) {
+    editorTest(`${name} sorts the selected folder's whole subtree in one history step`, { doc: MESSY }, async ({ page }) => {
+      await select(page, 'web');
+      await sort(page);
+      assert.equal(await outline(page), SORTED);
+      assert.equal(await lastToast(page), 'Sorted “web”');
+      await page.click('#btn-undo');
+      assert.equal(await outline(page), o(shapeOf(MESSY.root)));
+      assert.deepEqual(await history(page), { undo: false, redo: true });
+    });
+  }
+
+  editorTest('Alt+Shift+S typed in the filter field sorts nothing', { doc: MESSY }, async ({ page }) => {
+    await page.focus('#search');
+    await page.keyboard.press('Alt+Shift+S');
+    assert.equal(await outline(page), o(shapeOf(MESSY.root)));
+  });
+});
+
 describe('notes', () => {
-  editorTest('typing a note adds the row\'s note mark, keeps the focus and takes no history step', { doc: WEB }, async ({ page }) => {
+  editorTest('typing a note adds the row\'s note mark, keeps the focus and is one history step', { doc: WEB }, async ({ page }) => {
     await select(page, 'main.ts');
     const notes = page.locator('#inspector textarea');
     await notes.click();
@@ -637,26 +689,54 @@ describe('notes', () => {
     assert.ok(shown.includes('Saving…'), 'the note edit showed "Saving…"');
     assert.equal(shown.at(-1), 'Saved');
     assert.equal((await storedValue(page, 'nestwork.planner.doc.v1')).root.children[0].children[0].note, text);
-    assert.deepEqual(await history(page), { undo: false, redo: false });
+    assert.deepEqual(await history(page), { undo: true, redo: false });
     await page.keyboard.press('Control+a');
     await page.keyboard.press('Backspace');
     assert.equal(await row(page, 'main.ts').locator('.row-note').count(), 0);
     assert.equal((await flushedDoc(page)).root.children[0].children[0].note, '');
   });
 
-  editorTest('a note edit keeps the redo list, and an undo takes the note back with the snapshot', { doc: WEB }, async ({ page }) => {
+  editorTest('one visit to the notes box is one history step: undo gives the note from before it, redo from after it', { doc: WEB }, async ({ page }) => {
+    const notes = page.locator('#inspector textarea');
     await select(page, 'api.md');
     await action(page, 'up').click();
-    await page.locator('#inspector textarea').fill('moved up');
-    assert.deepEqual(await history(page), { undo: true, redo: false });
+    await notes.click();
+    await page.keyboard.type('first');
+    await page.keyboard.type(' visit');
+    await select(page, 'api.md');
+    await notes.click();
+    await page.keyboard.type(', second visit');
+    await select(page, 'guide.md');
+    const moved = o(WEB_OUTLINE.replace('    guide.md\n    api.md', '    api.md\n    guide.md'));
+
     await page.click('#btn-undo');
-    assert.equal(await row(page, 'api.md').locator('.row-note').count(), 0, 'the undone snapshot had no note');
-    assert.equal(await page.locator('#inspector textarea').inputValue(), '');
-    await page.locator('#inspector textarea').fill('typed after the undo');
-    assert.deepEqual(await history(page), { undo: false, redo: true });
+    assert.equal(await noteOf(page, 'api.md'), 'first visit', 'the second visit is undone as one step');
+    await page.click('#btn-undo');
+    assert.equal(await noteOf(page, 'api.md'), '', 'the first visit is undone as one step');
+    assert.equal(await row(page, 'api.md').locator('.row-note').count(), 0);
+    assert.equal(await outline(page), moved, 'the move before the visits stays');
     await page.click('#btn-redo');
-    assert.equal(await page.locator('#inspector textarea').inputValue(), 'moved up');
-    assert.equal(await outline(page), o(WEB_OUTLINE.replace('    guide.md\n    api.md', '    api.md\n    guide.md')));
+    assert.equal(await noteOf(page, 'api.md'), 'first visit');
+    await page.click('#btn-redo');
+    assert.equal(await noteOf(page, 'api.md'), 'first visit, second visit');
+    assert.deepEqual(await history(page), { undo: true, redo: false });
+
+    // A note edit after an undo is a new step, so the redo list goes.
+    await page.click('#btn-undo');
+    await select(page, 'guide.md');
+    await notes.fill('typed after the undo');
+    assert.deepEqual(await history(page), { undo: true, redo: false });
+  });
+
+  editorTest('a note typed and put back as it was within one visit undoes to the same note', { doc: WEB }, async ({ page }) => {
+    await select(page, 'main.ts');
+    await page.locator('#inspector textarea').click();
+    await page.keyboard.type('x');
+    await page.keyboard.press('Backspace');
+    await select(page, 'guide.md');
+    await page.click('#btn-undo');
+    assert.equal(await noteOf(page, 'main.ts'), '');
+    assert.deepEqual(await history(page), { undo: false, redo: true });
   });
 
   editorTest('a note typed for a node hidden by the filter shows its mark once the row is drawn again', { doc: WEB }, async ({ page }) => {

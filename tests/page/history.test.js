@@ -54,17 +54,13 @@ const HISTORY_CASES = [
     redo: false,
   },
   {
-    name: 'undo then a note edit keeps redo, and the redo discards the note edit',
+    name: 'undo then a note edit clears the redo list, as a note edit is a step of its own',
     steps: async (page) => {
       await click(page, '#btn-undo');
       await rowById(page, 'web/README.md').click();
       await page.fill('#inspector textarea', 'typed after the undo');
     },
-    redo: true,
-    afterRedo: async (page) => {
-      await rowById(page, 'web/README.md').click();
-      assert.equal(await page.inputValue('#inspector textarea'), '');
-    },
+    redo: false,
   },
   {
     name: 'undo then a collapse keeps redo, and the collapse survives the redo',

@@ -15,7 +15,7 @@ web/
     guide.md
   README.md`, { 'README.md': 'Start here\nsecond line' });
 
-const ACTS = ['add-folder', 'add-file', 'up', 'down', 'indent', 'outdent', 'rename', 'copy-path', 'toggle-type', 'delete'];
+const ACTS = ['add-folder', 'add-file', 'up', 'down', 'indent', 'outdent', 'sort', 'rename', 'copy-path', 'toggle-type', 'delete'];
 
 // Everything the inspector shows, read from its elements.
 function readInspector(page) {
@@ -47,32 +47,32 @@ describe('what the inspector shows', () => {
     },
     {
       node: 'docs', doc: WEB, name: 'docs/', tag: 'folder · 1 item', path: 'web/docs/', note: '',
-      disabled: ['outdent', 'toggle-type'], toggleLabel: 'Convert to file',
+      disabled: ['outdent', 'sort', 'toggle-type'], toggleLabel: 'Convert to file',
     },
     {
       node: 'README.md', doc: WEB, name: 'README.md', tag: 'file', path: 'web/README.md', note: 'Start here\nsecond line',
-      disabled: ['down', 'outdent'], toggleLabel: 'Convert to folder',
+      disabled: ['down', 'outdent', 'sort'], toggleLabel: 'Convert to folder',
     },
     {
       node: 'main.ts', doc: WEB, name: 'main.ts', tag: 'file', path: 'web/src/main.ts', note: '',
-      disabled: ['up', 'indent'], toggleLabel: 'Convert to folder',
+      disabled: ['up', 'indent', 'sort'], toggleLabel: 'Convert to folder',
     },
     {
       // Indent stays offered under a file; the command itself refuses.
       node: 'util', doc: WEB, name: 'util/', tag: 'folder', path: 'web/src/util/', note: '',
-      disabled: ['down'], toggleLabel: 'Convert to file',
+      disabled: ['down', 'sort'], toggleLabel: 'Convert to file',
     },
     {
       node: 'guide.md', doc: WEB, name: 'guide.md', tag: 'file', path: 'web/docs/guide.md', note: '',
-      disabled: ['up', 'down', 'indent'], toggleLabel: 'Convert to folder',
+      disabled: ['up', 'down', 'indent', 'sort'], toggleLabel: 'Convert to folder',
     },
     {
       node: 'notes.txt', doc: planDoc('notes.txt', { 'notes.txt': 'alone' }), name: 'notes.txt', tag: 'root file',
-      path: 'notes.txt', note: 'alone', disabled: ['up', 'down', 'indent', 'outdent', 'delete'], toggleLabel: 'Convert to folder',
+      path: 'notes.txt', note: 'alone', disabled: ['up', 'down', 'indent', 'outdent', 'sort', 'delete'], toggleLabel: 'Convert to folder',
     },
     {
       node: 'empty', doc: planDoc('empty/'), name: 'empty/', tag: 'root folder', path: 'empty/', note: '',
-      disabled: ['up', 'down', 'indent', 'outdent', 'delete'], toggleLabel: 'Convert to file',
+      disabled: ['up', 'down', 'indent', 'outdent', 'sort', 'delete'], toggleLabel: 'Convert to file',
     },
   ];
   for (const c of cases) {
@@ -115,6 +115,7 @@ editorTest('the inspector\'s parts, in order, with the action grid', { doc: WEB 
       ['down', 'Move down', 'button', 'btn btn-small'],
       ['indent', 'Indent', 'button', 'btn btn-small'],
       ['outdent', 'Outdent', 'button', 'btn btn-small'],
+      ['sort', 'Sort', 'button', 'btn btn-small full'],
       ['rename', 'Rename', 'button', 'btn btn-small full'],
       ['copy-path', 'Copy path', 'button', 'btn btn-small full'],
       ['toggle-type', 'Convert to file', 'button', 'btn btn-small full'],

@@ -42,8 +42,7 @@ const SHELL = [
     'dialog#import-dialog.dialog',
     'dialog#template-dialog.dialog',
     ['div#toast.toast', { role: 'status', 'aria-live': 'polite', hidden: '', text: '' }],
-    ...['tree-model', 'templates', 'planner'].map((name) => (
-      ['script', { src: `assets/${name}.js`, type: null, defer: null, async: null }])),
+    ...PAGE_SCRIPTS.map((src) => ['script', { src, type: null, defer: null, async: null }]),
   ]],
   ['.app', ['header.topbar', 'main.workspace']],
   ['.topbar', ['div.brand', 'div.topbar-actions']],
@@ -173,7 +172,7 @@ let bareDir;
 let bareUrl;
 
 before(() => {
-  // The page as installed, minus its three scripts.
+  // The page as installed, minus its scripts.
   bareDir = fs.mkdtempSync(path.join(os.tmpdir(), 'nestwork-bare-'));
   fs.cpSync(APP_DIR, bareDir, { recursive: true, filter: (src) => !src.endsWith('.js') });
   bareUrl = pathToFileURL(path.join(bareDir, 'index.html')).href;

@@ -1,0 +1,39 @@
+// Nestwork editor-state.js: what the editor holds. Publishes the `Planner` namespace that the editor's
+// scripts share: the editor state, the page's elements and the limits. Later scripts add their rooms.
+(function () {
+  'use strict';
+
+  // Without the model there is nothing to edit; the static shell stays as it is.
+  if (!window.TreeModel) return;
+
+  const EL_IDS = {
+    tree: 'tree', treeEmpty: 'tree-empty', search: 'search', stats: 'stats', saveState: 'save-state',
+    inspector: 'inspector', undo: 'btn-undo', redo: 'btn-redo', exportDialog: 'export-dialog',
+    exportFormat: 'export-format', exportOutput: 'export-output', importDialog: 'import-dialog',
+    importInput: 'import-input', importFile: 'import-file', templateDialog: 'template-dialog',
+    templateList: 'template-list', toast: 'toast',
+  };
+
+  function findElements() {
+    const el = {};
+    for (const key of Object.keys(EL_IDS)) el[key] = document.getElementById(EL_IDS[key]);
+    return el;
+  }
+
+  window.Planner = {
+    TM: window.TreeModel,
+    TEMPLATES: Array.isArray(window.Templates) ? window.Templates : [],
+    el: findElements(),
+    // Filled at start-up from storage; `selectedId`, `query` and `editingId` as the user works.
+    state: {
+      doc: null,
+      collapsed: Object.create(null),
+      savedTemplates: [],
+      selectedId: null,
+      query: '',
+      editingId: null,
+    },
+    // Set by start-up: the one way for a script to ask the scripts loaded after it to draw.
+    redraw: () => {},
+  };
+})();

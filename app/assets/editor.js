@@ -1,0 +1,204 @@
+// Nestwork editor.js: the editing commands and the one path by which a plan changes. A command decides
+// which of the model's edits to run; `commit` records what the edit hands back as the undo step, saves
+// and redraws. A refused edit changes nothing and its reason becomes the command's message.
+(function (P) {
+  'use strict';
+
+  if (!P) return;
+  const { TM, state } = P;
+  const { FOLDER, FILE, REFUSED } = TM;
+  const { sanitizeName, showToast, copyText } = P.services;
+
+  const MSG = {
+    rootDelete: 'The root node cannot be deleted',
+    indentNeedsFolder: 'Indent needs a folder directly above it',
+    depthLimit: 'Nesting is limited to 81 levels',
+    noOutdent: 'Nothing to outdent into',
+    typeBlocked: 'Move or delete nested items first',
+    pathCopied: 'Path copied',
+    copyFailed: 'Copy failed',
+  };
+
+  // The node whose note field is being edited, while its first change of this visit is recorded.
+  let noteVisit = null;
+
+  function currentRef() {
+    if (state.selectedId == null) return null;
+    return TM.find(state.doc.root, state.selectedId);
+  }
+
+  // Runs when an edit happened: its undo step enters the history, the plan is saved and, when `view`
+  // is given, the selection moves and the page is redrawn ({ selectId, focusId, renameId }).
+  function commit(result, view) {
+    if (!result.done) return false;
+    endNoteVisit();
+    P.history.record(result.undo);
+    P.storage.save();
+    if (view) {
+      if (view.selectId !== undefined) state.selectedId = view.selectId;
+      P.redraw({ focusId: view.focusId, renameId: view.renameId });
+    }
+    return true;
+  }
+
+  // Shows why the model refused an edit, in the words of the command that asked for it.
+  function showRefusal(result, messages) {
+    const message = messages[result.reason];
+    if (message) showToast(message);
+  }
+
+  function addNode(type) {
+    const ref = currentRef();
+    let parent = state.doc.root;
+    let at = parent.children.length;
+    if (ref && ref.node.type === FOLDER) {
+      parent = ref.node;
+      at = parent.children.length;
+    } else if (ref) {
+      parent = ref.parent;
+      at = ref.index + 1;
+    }
+    // A root file has nowhere to take an entry.
+    if (!parent) return;
+    const node = TM.node(type === FILE ? 'new-file' : 'new-folder', type);
+    const result = TM.insertNode(state.doc.root, parent.id, at, node);
+    if (!result.done) return showRefusal(result, { [REFUSED.depth]: MSG.depthLimit });
+    // A selected folder opens to show its new entry; adding beside a file leaves the folders as they are.
+    if (ref && ref.node === parent) delete state.collapsed[parent.id];
+    commit(result, { selectId: node.id, focusId: node.id, renameId: node.id });
+  }
+
+  // The rename box's commit: the cleaned name, when it is not empty and differs. The box redraws itself.
+  function renameNode(id, text) {
+    return commit(TM.renameNode(state.doc.root, id, sanitizeName(text)));
+  }
+
+  function countSubtree(node) {
+    let count = 0;
+    TM.walk(node, () => {
+      count++;
+    });
+    return count;
+  }
+
+  function deleteSelected() {
+    const ref = currentRef();
+    if (!ref) return;
+    if (!ref.parent) return showRefusal({ reason: REFUSED.root }, { [REFUSED.root]: MSG.rootDelete });
+    const node = ref.node;
+    const count = countSubtree(node);
+    if (count > 1 && !window.confirm('Delete “' + node.name + '” and its ' + (count - 1) + ' nested item(s)?')) return;
+    const siblings = ref.parent.children;
+    const next = siblings[ref.index + 1] || siblings[ref.index - 1] || ref.parent;
+    commit(TM.removeNode(state.doc.root, node.id), { selectId: next.id, focusId: next.id });
+  }
+
+  function moveSelected(direction) {
+    const ref = currentRef();
+    if (!ref || !ref.parent) return;
+    const target = ref.index + direction;
+    if (target < 0 || target >= ref.parent.children.length) return;
+    commit(TM.moveNode(state.doc.root, ref.node.id, ref.parent.id, target), { focusId: ref.node.id });
+  }
+
+  function indentSelected() {
+    const ref = currentRef();
+    if (!ref) return;
+    const above = ref.parent && ref.index > 0 ? ref.parent.children[ref.index - 1] : null;
+    const refused = { [REFUSED.depth]: MSG.depthLimit, [REFUSED.fileParent]: MSG.indentNeedsFolder };
+    if (!above) return showRefusal({ reason: REFUSED.fileParent }, refused);
+    const result = TM.moveNode(state.doc.root, ref.node.id, above.id, above.children.length);
+    if (!commit(result, { focusId: ref.node.id })) showRefusal(result, refused);
+  }
+
+  function outdentSelected() {
+    const ref = currentRef();
+    if (!ref) return;
+    if (ref.depth < 2) return showToast(MSG.noOutdent);
+    const grandparent = ref.ancestors[ref.ancestors.length - 2];
+    const at = grandparent.children.indexOf(ref.parent) + 1;
+    const result = TM.moveNode(state.doc.root, ref.node.id, grandparent.id, at);
+    if (!commit(result, { focusId: ref.node.id })) showToast(MSG.noOutdent);
+  }
+
+  function toggleType() {
+    const ref = currentRef();
+    if (!ref) return;
+    const result = TM.setType(state.doc.root, ref.node.id, ref.node.type === FOLDER ? FILE : FOLDER);
+    if (!commit(result, {})) showRefusal(result, { [REFUSED.hasChildren]: MSG.typeBlocked });
+  }
+
+  function sortSelected() {
+    const ref = currentRef();
+    if (!ref || ref.node.type !== FOLDER) return;
+    const result = TM.sortFolder(state.doc.root, ref.node.id);
+    if (result.done) commit(result, { focusId: ref.node.id });
+    if (result.done || result.reason === REFUSED.unchanged) showToast('Sorted “' + ref.node.name + '”');
+  }
+
+  function copySelectedPath() {
+    const ref = currentRef();
+    if (!ref) return;
+    const path = TM.pathOf(ref) + (ref.node.type === FOLDER ? '/' : '');
+    copyText(path).then(() => showToast(MSG.pathCopied), () => showToast(MSG.copyFailed));
+  }
+
+  // Every edit of one visit to a note field is one history step, recorded with the visit's first change:
+  // undo brings back the note as it was before the visit, redo as it was after it.
+  function editNote(id, text) {
+    const result = TM.setNote(state.doc.root, id, text);
+    if (!result.done) return false;
+    if (noteVisit !== id) {
+      P.history.record(result.undo);
+      noteVisit = id;
+    }
+    P.storage.save();
+    return true;
+  }
+
+  function endNoteVisit() {
+    noteVisit = null;
+  }
+
+  function afterHistoryJump(label) {
+    if (!TM.find(state.doc.root, state.selectedId)) state.selectedId = state.doc.root.id;
+    P.storage.save();
+    P.redraw({});
+    showToast(label);
+  }
+
+  function undo() {
+    endNoteVisit();
+    const doc = P.history.undo(state.doc);
+    if (!doc) return;
+    state.doc = doc;
+    afterHistoryJump('Undo');
+  }
+
+  function redo() {
+    endNoteVisit();
+    const doc = P.history.redo(state.doc);
+    if (!doc) return;
+    state.doc = doc;
+    afterHistoryJump('Redo');
+  }
+
+  // A whole new plan (import, the sample, a template): one history step that holds the plan before it.
+  function replaceDoc(nextDoc, message) {
+    endNoteVisit();
+    P.history.record({ op: 'doc', doc: state.doc });
+    state.doc = nextDoc;
+    state.collapsed = Object.create(null);
+    state.query = '';
+    P.el.search.value = '';
+    P.storage.save();
+    state.selectedId = nextDoc.root.id;
+    P.redraw({ focusId: nextDoc.root.id });
+    showToast(message);
+  }
+
+  P.editor = {
+    currentRef, addNode, renameNode, deleteSelected, moveSelected, indentSelected, outdentSelected,
+    toggleType, sortSelected, copySelectedPath, editNote, endNoteVisit, undo, redo, replaceDoc,
+  };
+})(window.Planner);

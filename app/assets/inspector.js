@@ -1,0 +1,166 @@
+// Nestwork inspector.js: the right-hand pane: the selected node's name, kind, path and notes, and the
+// buttons of the editing commands.
+(function (P) {
+  'use strict';
+
+  if (!P) return;
+  const { TM, el, state } = P;
+  const { FOLDER, FILE } = TM;
+  const { make, setText, plural, displayName, iconFor } = P.services;
+  const editor = P.editor;
+
+  const EMPTY_TEXT = 'Select a folder or file to add notes, reorder it, or copy its path.';
+  const NOTES_PLACEHOLDER = 'Why does this exist? Constraints, owner, next step…';
+
+  function describeTag(ref) {
+    const node = ref.node;
+    if (!ref.parent) return 'root ' + node.type;
+    if (node.type === FILE) return 'file';
+    const count = node.children.length;
+    return count ? 'folder · ' + plural(count, 'item') : 'folder';
+  }
+
+  function actionButton(act, label, { full = false, danger = false, id = '', title = '' } = {}) {
+    const button = make('button', 'btn btn-small' + (full ? ' full' : '') + (danger ? ' btn-danger' : ''), label);
+    button.type = 'button';
+    button.setAttribute('data-act', act);
+    if (id) button.id = id;
+    if (title) button.title = title;
+    return button;
+  }
+
+  const ACTION_BUTTONS = [
+    ['add-folder', '+ Folder inside', {}],
+    ['add-file', '+ File inside', {}],
+    ['up', 'Move up', {}],
+    ['down', 'Move down', {}],
+    ['indent', 'Indent', {}],
+    ['outdent', 'Outdent', {}],
+    ['sort', 'Sort', { full: true, id: 'btn-sort', title: 'Sort folders, then files, by name (Alt+Shift+S)' }],
+    ['rename', 'Rename', { full: true }],
+    ['copy-path', 'Copy path', { full: true }],
+    ['toggle-type', 'Convert to file', { full: true }],
+    ['delete', 'Delete', { full: true, danger: true }],
+  ];
+
+  // The inspector's parts are built once and then filled in place: building its thirty elements anew
+  // on every selection move would cost more than the move itself. What it shows is the same.
+  let inspectorView = null;
+
+  function buildInspectorView() {
+    const view = {
+      title: make('div', 'inspector-title'),
+      icon: make('span', 'row-icon'),
+      iconType: null,
+      name: make('div', 'inspector-name'),
+      tag: make('span', 'tag'),
+      path: make('div', 'path-line'),
+      field: null,
+      actions: make('div'),
+      buttons: {},
+    };
+    const titleText = make('div');
+    titleText.append(view.name, view.tag);
+    view.title.append(view.icon, titleText);
+    const grid = make('div', 'action-grid');
+    for (const [act, label, options] of ACTION_BUTTONS) {
+      view.buttons[act] = actionButton(act, label, options);
+      grid.appendChild(view.buttons[act]);
+    }
+    view.actions.append(make('div', 'section-label', 'Edit nestwork'), grid);
+    return view;
+  }
+
+  // A new notes field for every drawing, bound to that drawing's node: its undo history never carries
+  // one node's note into another's.
+  function buildNotesField(node) {
+    const field = make('label', 'field');
+    const notes = make('textarea', 'code');
+    notes.placeholder = NOTES_PLACEHOLDER;
+    notes.value = node.note;
+    notes.addEventListener('input', () => editNote(node.id, notes.value));
+    notes.addEventListener('blur', editor.endNoteVisit);
+    field.append(make('span', 'section-label', 'Notes'), notes);
+    return field;
+  }
+
+  function renderInspector() {
+    const box = el.inspector;
+    const ref = P.tree.selectedRef();
+    // A redraw used to take the focus from any control in the inspector; it still does.
+    if (box.contains(document.activeElement)) document.activeElement.blur();
+    if (!ref) {
+      box.replaceChildren(make('p', 'inspector-empty', EMPTY_TEXT));
+      return;
+    }
+    const node = ref.node;
+    const isRoot = !ref.parent;
+    const first = isRoot || ref.index === 0;
+    const last = isRoot || ref.index === ref.parent.children.length - 1;
+    const view = inspectorView || (inspectorView = buildInspectorView());
+
+    if (view.iconType !== node.type) {
+      view.icon.replaceChildren(iconFor(node.type));
+      view.iconType = node.type;
+    }
+    setText(view.name, displayName(node));
+    setText(view.tag, describeTag(ref));
+    setText(view.path, TM.pathOf(ref) + (node.type === FOLDER ? '/' : ''));
+    const disabled = {
+      up: first,
+      down: last,
+      indent: first,
+      outdent: ref.depth < 2,
+      'toggle-type': P.tree.hasChildren(node),
+      sort: node.type !== FOLDER || node.children.length < 2,
+      delete: isRoot,
+    };
+    for (const [act] of ACTION_BUTTONS) {
+      const button = view.buttons[act];
+      if (button.disabled !== Boolean(disabled[act])) button.disabled = Boolean(disabled[act]);
+    }
+    setText(view.buttons['toggle-type'], node.type === FOLDER ? 'Convert to file' : 'Convert to folder');
+
+    const field = buildNotesField(node);
+    if (view.field && view.field.parentNode === box && box.firstChild === view.title) {
+      box.replaceChild(field, view.field);
+    } else {
+      box.replaceChildren(view.title, view.path, field, view.actions);
+    }
+    view.field = field;
+  }
+
+  // Typing a note redraws nothing but the row's note mark, so the field keeps the focus and the caret.
+  function editNote(id, text) {
+    if (editor.editNote(id, text)) P.tree.updateNoteMark(id, text !== '');
+  }
+
+  const INSPECTOR_ACTS = {
+    'add-folder': () => editor.addNode(FOLDER),
+    'add-file': () => editor.addNode(FILE),
+    up: () => editor.moveSelected(-1),
+    down: () => editor.moveSelected(1),
+    indent: editor.indentSelected,
+    outdent: editor.outdentSelected,
+    sort: editor.sortSelected,
+    rename: () => {
+      if (state.selectedId != null) P.tree.startRename(state.selectedId);
+    },
+    'copy-path': editor.copySelectedPath,
+    'toggle-type': editor.toggleType,
+    delete: editor.deleteSelected,
+  };
+
+  function onInspectorClick(event) {
+    const button = event.target.closest('button[data-act]');
+    if (!button || button.disabled || !el.inspector.contains(button)) return;
+    const act = INSPECTOR_ACTS[button.getAttribute('data-act')];
+    if (act) act();
+  }
+
+  function registerInspectorHandlers() {
+    el.inspector.addEventListener('click', onInspectorClick);
+  }
+
+  P.inspector = { renderInspector, registerInspectorHandlers };
+})(window.Planner);

@@ -1,0 +1,173 @@
+// Nestwork page-services.js: the small services every part of the editor uses: the name cleaner,
+// toasts, the three dialogs (with their fallback where native modal dialogs are missing), clipboard
+// copy, element building and the two glyphs.
+(function (P) {
+  'use strict';
+
+  if (!P) return;
+  const { el } = P;
+  const { FOLDER, FILE } = P.TM;
+
+  const TOAST_DELAY = 1800;
+  const NAME_MAX = 80;
+  const SVG_NS = 'http://www.w3.org/2000/svg';
+  const ICON_PATHS = {
+    folder: [['M1.5 4.2A1.7 1.7 0 0 1 3.2 2.5h3l1.6 1.7h5A1.7 1.7 0 0 1 14.5 5.9v6.4a1.7 1.7 0 0 1-1.7 1.7H3.2a1.7 1.7 0 0 1-1.7-1.7z', '']],
+    file: [
+      ['M4.7 1.5h4.6l3.7 3.7v7.6a1.7 1.7 0 0 1-1.7 1.7H4.7A1.7 1.7 0 0 1 3 12.8V3.2a1.7 1.7 0 0 1 1.7-1.7z', ''],
+      ['M9.3 1.5v2.6a1.1 1.1 0 0 0 1.1 1.1H13z', '.45'],
+    ],
+  };
+
+  let toastTimer = null;
+  // Dialogs opened by the open attribute because native modal dialogs are missing.
+  const fallbackOpen = new Set();
+
+  function sanitizeName(value) {
+    return String(value)
+      .replace(/[/\\]/g, '-')
+      .replace(/\s+/g, ' ')
+      .trim()
+      .slice(0, NAME_MAX);
+  }
+
+  function showToast(message) {
+    el.toast.textContent = message;
+    el.toast.hidden = false;
+    clearTimeout(toastTimer);
+    toastTimer = setTimeout(() => {
+      el.toast.hidden = true;
+      toastTimer = null;
+    }, TOAST_DELAY);
+  }
+
+  function openDialog(dialog) {
+    if (!dialog) return;
+    if (typeof dialog.showModal === 'function') {
+      if (!dialog.open) dialog.showModal();
+      return;
+    }
+    fallbackOpen.add(dialog);
+    dialog.setAttribute('open', '');
+  }
+
+  function closeDialog(dialog) {
+    if (!dialog || !dialog.hasAttribute('open')) return;
+    fallbackOpen.delete(dialog);
+    if (typeof dialog.close === 'function') dialog.close();
+    else dialog.removeAttribute('open');
+  }
+
+  function anyDialogOpen() {
+    return [el.exportDialog, el.importDialog, el.templateDialog].some((d) => d && d.hasAttribute('open'));
+  }
+
+  function onFallbackEscape(event) {
+    if (event.key !== 'Escape') return;
+    // A natively modal dialog is closed by the browser; the ones opened by attribute are ours to close.
+    for (const dialog of [el.exportDialog, el.importDialog, el.templateDialog]) {
+      if (dialog && dialog.hasAttribute('open') && fallbackOpen.has(dialog)) closeDialog(dialog);
+    }
+  }
+
+  function onDialogSubmit(event) {
+    // The close button submits a form of method "dialog"; without native dialogs that would navigate.
+    const dialog = event.currentTarget.closest('dialog');
+    if (dialog && fallbackOpen.has(dialog) && typeof dialog.close !== 'function') {
+      event.preventDefault();
+      closeDialog(dialog);
+    }
+  }
+
+  function copyText(text) {
+    const clip = navigator.clipboard;
+    if (clip && typeof clip.writeText === 'function') {
+      try {
+        return Promise.resolve(clip.writeText(text));
+      } catch (err) {
+        return Promise.reject(err);
+      }
+    }
+    return new Promise((resolve, reject) => {
+      const previous = document.activeElement;
+      const area = document.createElement('textarea');
+      area.value = text;
+      area.readOnly = true;
+      area.style.position = 'fixed';
+      area.style.top = '0';
+      area.style.left = '0';
+      area.style.opacity = '0';
+      // Everything outside a modal dialog is inert, and an inert text area copies nothing while the
+      // copy still reports success: inside an open dialog the area goes into that dialog.
+      const host = (previous && previous.closest && previous.closest('dialog[open]')) ||
+        document.querySelector('dialog[open]') || document.body;
+      host.appendChild(area);
+      try {
+        area.focus({ preventScroll: true });
+        area.select();
+        if (document.execCommand('copy')) resolve();
+        else reject(new Error('copy failed'));
+      } catch (err) {
+        reject(err);
+      } finally {
+        area.remove();
+        if (previous && previous !== document.body && previous.isConnected) previous.focus({ preventScroll: true });
+      }
+    });
+  }
+
+  function make(tag, className, text) {
+    const node = document.createElement(tag);
+    if (className) node.className = className;
+    if (text != null) node.textContent = text;
+    return node;
+  }
+
+  function setText(node, text) {
+    if (node.textContent !== text) node.textContent = text;
+  }
+
+  function plural(count, word) {
+    return count + ' ' + word + (count === 1 ? '' : 's');
+  }
+
+  function displayName(node) {
+    return node.type === FOLDER ? node.name + '/' : node.name;
+  }
+
+  function buildIcon(type) {
+    const svg = document.createElementNS(SVG_NS, 'svg');
+    svg.setAttribute('width', '13');
+    svg.setAttribute('height', '13');
+    svg.setAttribute('viewBox', '0 0 16 16');
+    svg.setAttribute('fill', 'currentColor');
+    svg.setAttribute('aria-hidden', 'true');
+    svg.setAttribute('focusable', 'false');
+    for (const [d, opacity] of ICON_PATHS[type]) {
+      const path = document.createElementNS(SVG_NS, 'path');
+      path.setAttribute('d', d);
+      if (opacity) path.setAttribute('opacity', opacity);
+      svg.appendChild(path);
+    }
+    return svg;
+  }
+
+  const ICONS = { folder: buildIcon(FOLDER), file: buildIcon(FILE) };
+
+  function iconFor(type) {
+    return ICONS[type === FILE ? 'file' : 'folder'].cloneNode(true);
+  }
+
+  function registerDialogHandlers() {
+    document.addEventListener('keydown', onFallbackEscape);
+    for (const dialog of [el.exportDialog, el.importDialog, el.templateDialog]) {
+      const form = dialog && dialog.querySelector('form');
+      if (form) form.addEventListener('submit', onDialogSubmit);
+    }
+  }
+
+  P.services = {
+    sanitizeName, showToast, openDialog, closeDialog, anyDialogOpen, registerDialogHandlers, copyText,
+    make, setText, plural, displayName, iconFor,
+  };
+})(window.Planner);

@@ -1,0 +1,173 @@
+'use strict';
+// The model's edits: each changes the plan or refuses with its reason and changes nothing, and each
+// hands back the change that undoes it exactly.
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const fc = require('fast-check');
+const TM = require('../../app/assets/tree-model.js');
+const { shape, build, allNodes } = require('./tree.js');
+
+const { REFUSED } = TM;
+
+// web/ holding src/ (main.ts, util/), docs/ (guide.md) and README.md; nodes by name.
+function webPlan() {
+  const root = build({ 'web/': [{ 'src/': ['main.ts', 'util/'] }, { 'docs/': ['guide.md'] }, 'README.md'] }, TM);
+  const byName = Object.fromEntries(allNodes(root).map((n) => [n.name, n]));
+  return { root, n: byName };
+}
+
+// A chain of folders d1 … dN below the root "d0", so that dN lies at depth N.
+function chain(depth) {
+  const root = TM.node('d0', TM.FOLDER);
+  let at = root;
+  for (let d = 1; d <= depth; d++) {
+    const next = TM.node('d' + d, TM.FOLDER);
+    at.children.push(next);
+    at = next;
+  }
+  return { root, deepest: at };
+}
+
+const frozen = (root) => JSON.stringify(root);
+
+test('refusals give their reason and leave the plan exactly as it was', () => {
+  const cases = [
+    ['insert under an unknown id', (p) => TM.insertNode(p.root, 'nope', 0, TM.node('x', TM.FILE)), REFUSED.unknownId],
+    ['insert into a file', (p) => TM.insertNode(p.root, p.n['README.md'].id, 0, TM.node('x', TM.FILE)), REFUSED.fileParent],
+    ['remove the root', (p) => TM.removeNode(p.root, p.root.id), REFUSED.root],
+    ['remove an unknown id', (p) => TM.removeNode(p.root, 'nope'), REFUSED.unknownId],
+    ['move the root', (p) => TM.moveNode(p.root, p.root.id, p.n.src.id, 0), REFUSED.root],
+    ['move into itself', (p) => TM.moveNode(p.root, p.n.src.id, p.n.src.id, 0), REFUSED.ownSubtree],
+    ['move into its own subtree', (p) => TM.moveNode(p.root, p.n.src.id, p.n.util.id, 0), REFUSED.ownSubtree],
+    ['move into a file', (p) => TM.moveNode(p.root, p.n['main.ts'].id, p.n['README.md'].id, 0), REFUSED.fileParent],
+    ['move to an unknown parent', (p) => TM.moveNode(p.root, p.n['main.ts'].id, 'nope', 0), REFUSED.unknownId],
+    ['move to where it is', (p) => TM.moveNode(p.root, p.n.docs.id, p.root.id, 1), REFUSED.unchanged],
+    ['a folder with children to a file', (p) => TM.setType(p.root, p.n.src.id, TM.FILE), REFUSED.hasChildren],
+    ['a file to a file', (p) => TM.setType(p.root, p.n['main.ts'].id, TM.FILE), REFUSED.unchanged],
+    ['rename to the same name', (p) => TM.renameNode(p.root, p.n.src.id, 'src'), REFUSED.unchanged],
+    ['rename to nothing', (p) => TM.renameNode(p.root, p.n.src.id, ''), REFUSED.unchanged],
+    ['the same note', (p) => TM.setNote(p.root, p.n.src.id, ''), REFUSED.unchanged],
+    ['sort a file', (p) => TM.sortFolder(p.root, p.n['main.ts'].id), REFUSED.notFolder],
+    ['sort a sorted folder', (p) => TM.sortFolder(p.root, p.n.docs.id), REFUSED.unchanged],
+    ['an unknown change', (p) => TM.applyChange(p.root, { op: 'paint' }), REFUSED.unknownId],
+  ];
+  for (const [name, edit, reason] of cases) {
+    const plan = webPlan();
+    const before = frozen(plan.root);
+    assert.deepEqual(edit(plan), { done: false, reason }, name);
+    assert.equal(frozen(plan.root), before, name);
+  }
+});
+
+test('no edit takes a node deeper than depth 80', () => {
+  const { root, deepest } = chain(80);
+  assert.equal(TM.insertNode(root, deepest.id, 0, TM.node('x', TM.FILE)).reason, REFUSED.depth);
+  const { root: other, deepest: d79 } = chain(79);
+  assert.equal(TM.insertNode(other, d79.id, 0, TM.node('x', TM.FILE)).done, true, 'depth 80 itself is allowed');
+  const twoLevels = TM.node('a', TM.FOLDER, [TM.node('b', TM.FILE)]);
+  assert.equal(TM.insertNode(other, d79.id, 0, twoLevels).reason, REFUSED.depth, 'b would lie at depth 81');
+  // Moving a subtree of two levels under depth 79 would put its file at depth 81.
+  const sibling = TM.node('s', TM.FOLDER, [TM.node('t', TM.FILE)]);
+  other.children.push(sibling);
+  assert.equal(TM.moveNode(other, sibling.id, d79.id, 0).reason, REFUSED.depth);
+  assert.equal(TM.moveNode(other, sibling.children[0].id, d79.id, 0).done, true);
+});
+
+test('each edit changes what it says, and its undo change puts back every id, name, type, note and place', () => {
+  const cases = [
+    ['insert at an index', (p) => TM.insertNode(p.root, p.n.src.id, 1, TM.node('new.ts', TM.FILE)),
+      { 'web/': [{ 'src/': ['main.ts', 'new.ts', 'util/'] }, { 'docs/': ['guide.md'] }, 'README.md'] }],
+    ['insert past the end lands at the end', (p) => TM.insertNode(p.root, p.n.docs.id, 99, TM.node('z', TM.FILE)),
+      { 'web/': [{ 'src/': ['main.ts', 'util/'] }, { 'docs/': ['guide.md', 'z'] }, 'README.md'] }],
+    ['remove a folder with its subtree', (p) => TM.removeNode(p.root, p.n.src.id),
+      { 'web/': [{ 'docs/': ['guide.md'] }, 'README.md'] }],
+    ['move to another folder', (p) => TM.moveNode(p.root, p.n['README.md'].id, p.n.util.id, 0),
+      { 'web/': [{ 'src/': ['main.ts', { 'util/': ['README.md'] }] }, { 'docs/': ['guide.md'] }] }],
+    ['move down among its siblings', (p) => TM.moveNode(p.root, p.n.src.id, p.root.id, 1),
+      { 'web/': [{ 'docs/': ['guide.md'] }, { 'src/': ['main.ts', 'util/'] }, 'README.md'] }],
+    ['move up to the first place', (p) => TM.moveNode(p.root, p.n['README.md'].id, p.root.id, 0),
+      { 'web/': ['README.md', { 'src/': ['main.ts', 'util/'] }, { 'docs/': ['guide.md'] }] }],
+    ['an empty folder to a file', (p) => TM.setType(p.root, p.n.util.id, TM.FILE),
+      { 'web/': [{ 'src/': ['main.ts', 'util'] }, { 'docs/': ['guide.md'] }, 'README.md'] }],
+    ['a file to a folder', (p) => TM.setType(p.root, p.n['main.ts'].id, TM.FOLDER),
+      { 'web/': [{ 'src/': ['main.ts/', 'util/'] }, { 'docs/': ['guide.md'] }, 'README.md'] }],
+    ['rename', (p) => TM.renameNode(p.root, p.n.docs.id, 'Docs'),
+      { 'web/': [{ 'src/': ['main.ts', 'util/'] }, { 'Docs/': ['guide.md'] }, 'README.md'] }],
+    ['sort the whole subtree', (p) => TM.sortFolder(p.root, p.root.id),
+      { 'web/': [{ 'docs/': ['guide.md'] }, { 'src/': ['util/', 'main.ts'] }, 'README.md'] }],
+  ];
+  for (const [name, edit, after] of cases) {
+    const plan = webPlan();
+    const before = frozen(plan.root);
+    const result = edit(plan);
+    assert.equal(result.done, true, name);
+    assert.deepEqual(shape(plan.root), after, name);
+    const changed = frozen(plan.root);
+    const back = TM.applyChange(plan.root, result.undo);
+    assert.equal(back.done, true, name);
+    assert.equal(frozen(plan.root), before, `${name}: undone`);
+    assert.equal(TM.applyChange(plan.root, back.undo).done, true, name);
+    assert.equal(frozen(plan.root), changed, `${name}: redone`);
+  }
+  const plan = webPlan();
+  const noted = TM.setNote(plan.root, plan.n.src.id, 'line one\nline two');
+  assert.equal(plan.n.src.note, 'line one\nline two');
+  TM.applyChange(plan.root, noted.undo);
+  assert.equal(plan.n.src.note, '');
+});
+
+test('sort: folders first, then files, each in Explorer order', () => {
+  const cases = [
+    [['file10', 'file2', 'file1'], ['file1', 'file2', 'file10']],
+    [['b', 'A', 'a', 'B'], ['A', 'a', 'B', 'b']],
+    [['README.md', 'src/', 'app/', '.env', 'Zed/'], ['app/', 'src/', 'Zed/', '.env', 'README.md']],
+    [['v1.10.0', 'v1.9.2', 'v1.9.10'], ['v1.9.2', 'v1.9.10', 'v1.10.0']],
+    [['x007', 'x7', 'x06'], ['x06', 'x007', 'x7']],
+    [['page-2', 'page', 'page-10', 'page_1'], ['page', 'page-2', 'page-10', 'page_1']],
+  ];
+  for (const [names, expected] of cases) {
+    const root = build({ 'r/': names }, TM);
+    TM.sortFolder(root, root.id);
+    assert.deepEqual(root.children.map((n) => n.name + (n.type === TM.FOLDER ? '/' : '')), expected, names.join(' '));
+  }
+});
+
+// Random edits on random plans, each undo kept: undoing them all in reverse gives the plan back exactly,
+// and redoing them all gives the edited plan.
+test('any sequence of edits undoes and redoes exactly', () => {
+  const step = fc.record({
+    op: fc.constantFrom('insert', 'remove', 'move', 'type', 'rename', 'note', 'sort'),
+    a: fc.nat(), b: fc.nat(), c: fc.nat(), text: fc.string({ maxLength: 4 }),
+  });
+  fc.assert(fc.property(fc.array(step, { maxLength: 40 }), (steps) => {
+    const { root } = webPlan();
+    const start = frozen(root);
+    const undos = [];
+    for (const s of steps) {
+      const nodes = allNodes(root);
+      const pick = (k) => nodes[k % nodes.length];
+      let result;
+      switch (s.op) {
+        case 'insert': result = TM.insertNode(root, pick(s.a).id, s.b, TM.node('n' + s.text, s.c % 2 ? TM.FILE : TM.FOLDER)); break;
+        case 'remove': result = TM.removeNode(root, pick(s.a).id); break;
+        case 'move': result = TM.moveNode(root, pick(s.a).id, pick(s.b).id, s.c % 4); break;
+        case 'type': result = TM.setType(root, pick(s.a).id, s.b % 2 ? TM.FILE : TM.FOLDER); break;
+        case 'rename': result = TM.renameNode(root, pick(s.a).id, 'r' + s.text); break;
+        case 'note': result = TM.setNote(root, pick(s.a).id, s.text); break;
+        default: result = TM.sortFolder(root, pick(s.a).id);
+      }
+      if (result.done) undos.push(result.undo);
+      for (const n of allNodes(root)) if (n.children.length) assert.equal(n.type, TM.FOLDER);
+    }
+    const end = frozen(root);
+    const redos = [];
+    for (let i = undos.length - 1; i >= 0; i--) {
+      const back = TM.applyChange(root, undos[i]);
+      assert.equal(back.done, true);
+      redos.push(back.undo);
+    }
+    assert.equal(frozen(root), start);
+    for (let i = redos.length - 1; i >= 0; i--) assert.equal(TM.applyChange(root, redos[i]).done, true);
+    assert.equal(frozen(root), end);
+  }), { numRuns: 300 });
+});
