@@ -9,7 +9,7 @@ const { startXvfb, waitFor } = require('../lib/wine.js');
 const {
   ACTION, CANCEL, APP_DIR, COLOURS, INSTALLED, INSTALLED_TREE, LAUNCHER_EXE, PAGE_FILES, RECORDER_EXE, SETUP_EXE,
   SHELL_FOLDERS_KEY, UNINSTALL_KEY, buttons, drive, hideKnownFolder, installFolder, listTree, lnkCommands,
-  prefixWithSetup, statusTextColour,
+  prefixWithSetup, snapshot, statusTextColour,
 } = require('./lib/setup-wine.js');
 
 const REG_SZ = 1;
@@ -129,7 +129,7 @@ test('"Close" after an install starts nothing; a second install over the first r
   assertInstalled(prefix, second);
 });
 
-test('a file that cannot be replaced stops the install, and a later click repeats it', async (t) => {
+test('a file that cannot be replaced stops the install with every earlier file as it was, and a later click repeats it', async (t) => {
   const [prefix, program] = await prefixWithSetup(xvfb);
   t.after(() => prefix.dispose());
   const first = await drive(prefix, ['start', program, 'click', String(ACTION), 'press', String(CANCEL)]);
@@ -137,14 +137,15 @@ test('a file that cannot be replaced stops the install, and a later click repeat
   const folder = installFolder(prefix);
   const dir = prefix.unixPath(folder);
   const cases = [
-    // The launcher is the last payload entry: every page file has been rewritten by then.
-    { held: 'Nestwork.exe', status: 'cannot create Nestwork.exe' },
+    // A handle that shares nothing: the file can be neither replaced nor renamed.
+    { held: 'Nestwork.exe', status: 'cannot replace Nestwork.exe' },
     { held: 'Uninstall.exe', status: 'Could not write the uninstaller.' },
   ];
   for (const { held, status } of cases) {
     await damageInstallation(prefix);
+    const earlier = snapshot(dir);
     let colour;
-    let pagesRewritten;
+    let left;
     const run = await drive(prefix, [
       'hold', `${folder}\\${held}`, 'start', program, 'click', String(ACTION), 'window', ...lnkCommands(prefix),
       'values', UNINSTALL_KEY, 'sync', 'release', 'click', String(ACTION), ...lnkCommands(prefix),
@@ -152,13 +153,13 @@ test('a file that cannot be replaced stops the install, and a later click repeat
     ], {
       onSync: async (events) => {
         colour = await statusTextColour(xvfb.display, events.find((e) => e.kind === 'window'), COLOURS.muted);
-        pagesRewritten = PAGE_FILES.every((f) => bytes(path.join(dir, 'app', f)).equals(bytes(path.join(APP_DIR, f))));
+        left = snapshot(dir);
       },
     });
     const [failed, repeated] = run.of('status').map((s) => s.text);
     assert.equal(failed, status);
     assert.deepEqual(colour, COLOURS.muted, held);
-    assert.equal(pagesRewritten, true, `${held}: the page files are rewritten before the stop`);
+    assert.deepEqual(left, earlier, `${held}: every earlier file is as it was, and nothing staged is left`);
     assert.deepEqual(buttons(run.of('window')[0]), [['Install', true], ['Cancel', true]], held);
     const links = run.of('lnk');
     const entries = run.of('values');

@@ -2,6 +2,7 @@
 // Runs the real Nestwork-Setup.exe under Wine through the test driver (tests/setup/tools/setup_driver.cpp)
 // and reads back what the tests look at: the driver's report, installed files, the screen. Used by the
 // setup tests, the end-to-end test, the Windows benchmarks, the demo and the screenshots.
+const crypto = require('node:crypto');
 const fs = require('node:fs');
 const path = require('node:path');
 const os = require('node:os');
@@ -246,6 +247,27 @@ function snapshotTree(dir) {
   return result;
 }
 
+// Every entry under a folder: relative path → size and SHA-256 of files, target of links, 'dir' for folders.
+function snapshot(dir) {
+  const entries = {};
+  const walk = (abs, rel) => {
+    for (const entry of fs.readdirSync(abs, { withFileTypes: true })) {
+      const full = path.join(abs, entry.name);
+      const key = rel ? `${rel}/${entry.name}` : entry.name;
+      if (entry.isSymbolicLink()) entries[key] = `link ${fs.readlinkSync(full)}`;
+      else if (entry.isDirectory()) {
+        entries[key] = 'dir';
+        walk(full, key);
+      } else {
+        const bytes = fs.readFileSync(full);
+        entries[key] = `${bytes.length} ${crypto.createHash('sha256').update(bytes).digest('hex')}`;
+      }
+    }
+  };
+  walk(dir, '');
+  return entries;
+}
+
 // Relative paths of the files below `dir` (folders end with "/"), sorted.
 function listTree(dir) {
   return Object.entries(snapshotTree(dir))
@@ -337,6 +359,7 @@ module.exports = {
   lnkCommands,
   prefixWithSetup,
   settledRows,
+  snapshot,
   snapshotTree,
   statusTextColour,
   textColour,
