@@ -51,10 +51,7 @@ bool Flush(const std::wstring& path) {
 }
 
 bool DeleteClearingReadOnly(const std::wstring& path) {
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
-    SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
-  }
+  ClearReadOnly(path, GetFileAttributesW(path.c_str()));
   return DeleteFileW(path.c_str()) != 0;
 }
 
@@ -63,14 +60,21 @@ void LeaveForRestart(const std::wstring& path) {
   MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
 }
 
-// A new, empty file with a name of its own in `folder`; empty text when none can be made.
+// A new, empty file with a name of its own in `folder`; empty text when none can be made. The name can
+// come back even when the file could not be made (a full disk), so the file is looked for.
 std::wstring NewTemporaryFile(const std::wstring& folder) {
   wchar_t name[MAX_PATH] = {};
-  if (GetTempFileNameW(folder.c_str(), kStagingPrefix, 0, name) == 0) return std::wstring();
+  if (GetTempFileNameW(folder.c_str(), kStagingPrefix, 0, name) == 0 || !Exists(name)) return std::wstring();
   return name;
 }
 
 }  // namespace
+
+void ClearReadOnly(const std::wstring& path, DWORD attributes) {
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+    SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+  }
+}
 
 StagedFiles::StagedFiles(std::wstring stagingFolder) : stagingFolder_(std::move(stagingFolder)) {}
 
@@ -97,7 +101,7 @@ StageResult StagedFiles::StageBytes(const std::wstring& target, const unsigned c
   if (IsFolder(target)) return StageResult::kCannotCreate;
   const std::wstring staged = NewStagingName();
   if (staged.empty()) return StageResult::kCannotCreate;
-  entries_.push_back({target, staged, std::wstring(), false});
+  entries_.push_back({target, staged, std::wstring(), 0, false});
   return WriteAndFlush(staged, bytes, size) ? StageResult::kStaged : StageResult::kCannotWrite;
 }
 
@@ -105,7 +109,7 @@ StageResult StagedFiles::StageCopy(const std::wstring& target, const std::wstrin
   if (IsFolder(target)) return StageResult::kCannotCreate;
   const std::wstring staged = NewStagingName();
   if (staged.empty()) return StageResult::kCannotCreate;
-  entries_.push_back({target, staged, std::wstring(), false});
+  entries_.push_back({target, staged, std::wstring(), 0, false});
   const bool copied = CopyFileW(source.c_str(), staged.c_str(), FALSE) && Flush(staged);
   return copied ? StageResult::kStaged : StageResult::kCannotWrite;
 }
@@ -114,12 +118,17 @@ bool StagedFiles::SwapIn(std::size_t& failedIndex) {
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     Entry& entry = entries_[i];
     failedIndex = i;
-    if (IsFolder(entry.target)) return false;
-    if (Exists(entry.target)) {
-      // A running program's file cannot be overwritten, but it can be renamed.
+    const DWORD attributes = GetFileAttributesW(entry.target.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+      if (attributes & FILE_ATTRIBUTE_DIRECTORY) return false;
+      // A running program's file cannot be overwritten, but it can be renamed; a read-only file is
+      // renamed with its attribute cleared, so that it can be deleted afterwards.
       entry.aside = NewStagingName();
       if (entry.aside.empty()) return false;
+      entry.asideAttributes = attributes;
+      ClearReadOnly(entry.target, attributes);
       if (!MoveFileExW(entry.target.c_str(), entry.aside.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        SetFileAttributesW(entry.target.c_str(), attributes);
         DeleteFileW(entry.aside.c_str());
         entry.aside.clear();
         return false;
@@ -143,6 +152,7 @@ void StagedFiles::RollBack() {
     if (entry->placed && entry->aside.empty()) DeleteFileW(entry->target.c_str());
     if (!entry->aside.empty()) {
       MoveFileExW(entry->aside.c_str(), entry->target.c_str(), entry->placed ? MOVEFILE_REPLACE_EXISTING : 0);
+      SetFileAttributesW(entry->target.c_str(), entry->asideAttributes);
     }
     if (!entry->placed) DeleteFileW(entry->staged.c_str());
   }

@@ -43,6 +43,7 @@ class StagedFiles {
     std::wstring target;
     std::wstring staged;
     std::wstring aside;  // the earlier file during the swap; empty when there was none
+    DWORD asideAttributes = 0;  // the earlier file's attributes, given back to it on a roll-back
     bool placed = false;
   };
 
@@ -54,6 +55,9 @@ class StagedFiles {
   std::vector<std::wstring> createdFolders_;
   bool committed_ = false;
 };
+
+// Clears the read-only attribute of a file that has these attributes.
+void ClearReadOnly(const std::wstring& path, DWORD attributes);
 
 // Deletes a file, clearing its read-only attribute first; a file that still cannot go (a program in
 // use) is renamed to a temporary name in `asideFolder` and left for deletion at the next start of

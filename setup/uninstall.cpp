@@ -57,8 +57,10 @@ bool RemoveTree(const std::wstring& path, const std::wstring& installFolder) {
 
 // A running program cannot delete its own file: it moves out of the install folder and leaves its
 // deletion to the next restart.
+// A read-only copy loses the attribute first, so that it can be moved and then deleted.
 void MoveOwnFileAway(const std::wstring& ownPath, const std::wstring& localAppData) {
   const std::wstring tempPath = TempUninstallerPath(localAppData);
+  ClearReadOnly(ownPath, GetFileAttributesW(ownPath.c_str()));
   DeleteFileW(tempPath.c_str());
   if (MoveFileW(ownPath.c_str(), tempPath.c_str())) {
     MoveFileExW(tempPath.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);

@@ -259,3 +259,66 @@ test('without a local app data folder the install refuses and writes nothing', a
   assert.equal(fs.existsSync(prefix.unixPath('C:\\Quenmoor')), false, 'nothing at the root of the drive');
   assert.deepEqual(listTree(prefix.unixPath('C:\\users')), users);
 });
+
+test('a setup program with a damaged payload says so, writes nothing and ends with exit code 1', async (t) => {
+  const [prefix, program] = await prefixWithSetup(xvfb);
+  t.after(() => prefix.dispose());
+  // 16 bytes flipped in the middle of the largest page file, as the program carries it.
+  const setup = fs.readFileSync(SETUP_EXE);
+  const [largest] = PAGE_FILES.map((f) => bytes(path.join(APP_DIR, f))).sort((a, b) => b.length - a.length);
+  const at = setup.indexOf(largest) + (largest.length >> 1);
+  assert.ok(at > 0, 'the page file is embedded as it is');
+  for (let i = 0; i < 16; i++) setup[at + i] ^= 0x5a;
+  fs.writeFileSync(prefix.unixPath(program), setup);
+  const users = snapshot(prefix.unixPath('C:\\users'));
+
+  const run = await drive(prefix, [
+    'start', program, 'click', String(ACTION), 'click', String(ACTION), 'window', ...lnkCommands(prefix),
+    'values', UNINSTALL_KEY, 'press', String(CANCEL),
+  ]);
+  const damaged = 'The setup program is damaged. Download it again.';
+  assert.deepEqual(run.of('status').map((s) => s.text), [damaged, damaged]);
+  assert.deepEqual(buttons(run.of('window')[0]), [['Install', true], ['Cancel', true]]);
+  assert.deepEqual(run.of('lnk').map((l) => l.missing), [true, true]);
+  assert.equal(run.of('values')[0].missing, true);
+  assert.deepEqual(snapshot(prefix.unixPath('C:\\users')), users, 'nothing written');
+  assert.deepEqual(run.of('exit'), [{ kind: 'exit', code: 1 }]);
+});
+
+test('an install folder whose longest file has 259 characters installs and uninstalls; one character more is refused', async (t) => {
+  const [prefix, program] = await prefixWithSetup(xvfb);
+  t.after(() => prefix.dispose());
+  const longestFile = Math.max(...INSTALLED_TREE.filter((f) => !f.endsWith('/')).map((f) => f.length));
+  // A local app data folder whose install folder leaves exactly room for the longest file.
+  const localAppData = (extra) => {
+    const base = `${prefix.userProfile}\\`;
+    const length = 259 - 1 - longestFile - '\\Quenmoor\\Nestwork'.length + extra;
+    return base + 'L'.repeat(length - base.length);
+  };
+  const runWith = async (folder) => {
+    fs.mkdirSync(prefix.unixPath(folder), { recursive: true });
+    await prefix.regAdd(SHELL_FOLDERS_KEY, 'Local AppData', folder, 'REG_EXPAND_SZ');
+    return drive(prefix, ['start', program, 'click', String(ACTION), 'press', String(CANCEL)]);
+  };
+
+  const tooLong = localAppData(1);
+  const refused = await runWith(tooLong);
+  assert.deepEqual(refused.of('status').map((s) => s.text),
+    ['The install folder\'s path is too long, so Nestwork cannot install: its files would pass 259 characters.']);
+  assert.deepEqual(listTree(prefix.unixPath(tooLong)), [], 'nothing written');
+
+  const justFits = localAppData(0);
+  const folder = `${justFits}\\Quenmoor\\Nestwork`;
+  // Where the uninstaller moves itself, as on Windows.
+  fs.mkdirSync(prefix.unixPath(`${justFits}\\Temp`), { recursive: true });
+  const installed = await runWith(justFits);
+  assert.deepEqual(installed.of('status').map((s) => s.text), [INSTALLED]);
+  assert.deepEqual(listTree(prefix.unixPath(folder)), INSTALLED_TREE);
+  const files = INSTALLED_TREE.filter((f) => !f.endsWith('/')).map((f) => `${folder}\\${f.replace(/\//g, '\\')}`);
+  assert.equal(Math.max(...files.map((f) => f.length)), 259);
+
+  const removed = await drive(prefix, ['start', `${folder}\\Uninstall.exe`, 'click', String(ACTION), 'press', String(ACTION)]);
+  assert.deepEqual(removed.of('status').map((s) => s.text),
+    [`Nestwork has been removed. Your saved plans were kept in the app folder: ${folder}\\profile`]);
+  assert.equal(fs.existsSync(prefix.unixPath(folder)), false);
+});

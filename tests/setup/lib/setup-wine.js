@@ -25,10 +25,19 @@ const DRIVER_LIMIT_MS = 4 * 60 * 1000;
 const SCREEN_LIMIT_MS = 20000;
 
 const INSTALLED = 'Installed. Start it from the Start menu, or open it now.';
+// Every folder on the way to each file (relative paths with "/"), each ending with "/".
+function foldersOf(files) {
+  const folders = new Set();
+  for (const file of files) {
+    const pieces = file.split('/');
+    for (let i = 1; i < pieces.length; i++) folders.add(`${pieces.slice(0, i).join('/')}/`);
+  }
+  return [...folders];
+}
+
 // The install folder after an install, as listTree gives it.
-const INSTALLED_TREE = [
-  'Nestwork.exe', 'Uninstall.exe', 'app/', 'app/assets/', ...PAGE_FILES.map((f) => `app/${f}`),
-].sort();
+const APP_FILES = PAGE_FILES.map((f) => `app/${f}`);
+const INSTALLED_TREE = ['Nestwork.exe', 'Uninstall.exe', ...foldersOf(APP_FILES), ...APP_FILES].sort();
 
 const ACTION = 1001;
 const CANCEL = 1002;
@@ -161,7 +170,8 @@ function drive(prefix, commands, { onSync = async () => {}, timeoutMs = DRIVER_L
     // Started in C:\ of the prefix: a program that wrongly wrote to the root of the current drive
     // would write there, not into the root of the Linux file system (Z:\).
     try {
-      child = spawn(WINE, [DRIVER_EXE, ...commands], {
+      const [program, args] = prefix.command(WINE, [DRIVER_EXE, ...commands]);
+      child = spawn(program, args, {
         env: prefix.env(), cwd: prefix.unixPath('C:\\'), stdio: ['pipe', outFd, errFd],
       });
     } finally {
@@ -208,8 +218,9 @@ function timeOf(run, word) {
 }
 
 // A prefix with the setup program copied in as C:\dl\<name>; returns [prefix, Windows path of the copy].
-async function prefixWithSetup(display, name = 'Nestwork-Setup.exe') {
-  const prefix = await createPrefix({ display });
+// `uid` as for createPrefix.
+async function prefixWithSetup(display, name = 'Nestwork-Setup.exe', { uid = null } = {}) {
+  const prefix = await createPrefix({ display, uid });
   const windowsPath = `C:\\dl\\${name}`;
   const unix = prefix.unixPath(windowsPath);
   try {
@@ -353,6 +364,7 @@ module.exports = {
   UNINSTALL_KEY,
   buttons,
   drive,
+  foldersOf,
   hideKnownFolder,
   installFolder,
   listTree,
