@@ -6,6 +6,7 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const { startXvfb, waitFor } = require('../lib/wine.js');
+const { VERSION } = require('../lib/version.js');
 const {
   ACTION, CANCEL, APP_DIR, COLOURS, INSTALLED, INSTALLED_TREE, LAUNCHER_EXE, PAGE_FILES, RECORDER_EXE, SETUP_EXE,
   SHELL_FOLDERS_KEY, UNINSTALL_KEY, buttons, drive, hideKnownFolder, installFolder, listTree, lnkCommands,
@@ -25,7 +26,7 @@ function expectedValues(folder) {
   const text = (name, data) => ({ name, type: REG_SZ, size: (data.length + 1) * 2, data });
   return [
     text('DisplayName', 'Nestwork'),
-    text('DisplayVersion', '0.1.7'),
+    text('DisplayVersion', VERSION),
     text('Publisher', 'Quenmoor'),
     text('InstallLocation', folder),
     text('DisplayIcon', `${folder}\\Nestwork.exe`),
