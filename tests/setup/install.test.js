@@ -9,11 +9,12 @@ const { startXvfb, waitFor } = require('../lib/wine.js');
 const { VERSION } = require('../lib/version.js');
 const {
   ACTION, CANCEL, APP_DIR, COLOURS, INSTALLED, INSTALLED_TREE, LAUNCHER_EXE, PAGE_FILES, RECORDER_EXE, SETUP_EXE,
-  SHELL_FOLDERS_KEY, UNINSTALL_KEY, buttons, drive, hideKnownFolder, installFolder, listTree, lnkCommands,
+  SHELL_FOLDERS_KEY, UNINSTALL_KEY, buttons, drive, foldersOf, hideKnownFolder, installFolder, listTree, lnkCommands,
   prefixWithSetup, snapshot, statusTextColour,
 } = require('./lib/setup-wine.js');
 
 const REG_SZ = 1;
+const FIRST_FILE = `app/${PAGE_FILES[0]}`;
 const REG_DWORD = 4;
 
 let xvfb;
@@ -189,11 +190,11 @@ test('a file or folder in the way stops the install with its text, and a later c
     {
       // The first payload entry: nothing is written before it.
       name: 'a folder in the place of the first page file',
-      status: 'cannot create app/index.html',
-      block: () => fs.mkdirSync(path.join(dir, 'app', 'index.html'), { recursive: true }),
+      status: `cannot create ${FIRST_FILE}`,
+      block: () => fs.mkdirSync(path.join(dir, FIRST_FILE), { recursive: true }),
       left: () => listTree(dir),
-      expectLeft: ['app/', 'app/index.html/'],
-      unblock: () => fs.rmdirSync(path.join(dir, 'app', 'index.html')),
+      expectLeft: [...foldersOf([FIRST_FILE]), `${FIRST_FILE}/`],
+      unblock: () => fs.rmdirSync(path.join(dir, FIRST_FILE)),
     },
   ];
   for (const c of cases) {

@@ -139,15 +139,21 @@ test('with nothing installed and no Temp folder, the uninstaller asks for its ow
   assert.deepEqual(snapshotTree(users), before, 'nothing else changes');
 });
 
-test('with the launcher running, Nestwork.exe stays and the removal text is shown all the same', async (t) => {
+test('with the launcher held open, Nestwork.exe stays for deletion at the next start of Windows and the removal text is shown', async (t) => {
   const { prefix, folder, dir } = await installedPrefix(t);
   // A running program's file cannot be deleted; a handle that shares nothing holds it the same way.
   const run = await drive(prefix, [
     'hold', `${folder}\\Nestwork.exe`, 'start', `${folder}\\Uninstall.exe`, 'click', String(ACTION), 'release',
-    ...lnkCommands(prefix), 'values', UNINSTALL_KEY, 'press', String(ACTION),
+    'pending', ...lnkCommands(prefix), 'values', UNINSTALL_KEY, 'press', String(ACTION),
   ]);
   assert.deepEqual(run.of('status').map((s) => s.text), [removedText(folder)]);
   assert.deepEqual(listTree(dir), ['Nestwork.exe'], 'only the launcher is left, and so the install folder');
+  // So that the removal text holds, both go at the next start of Windows (after the uninstaller itself).
+  assert.deepEqual(run.of('pending')[0].operations, [
+    { source: `\\??\\${folder}\\Nestwork.exe`, target: '' },
+    { source: `\\??\\${tempUninstaller(prefix)}`, target: '' },
+    { source: `\\??\\${folder}`, target: '' },
+  ]);
   assert.ok(fs.readFileSync(path.join(dir, 'Nestwork.exe')).equals(fs.readFileSync(LAUNCHER_EXE)));
   assert.deepEqual(run.of('lnk').map((l) => l.missing), [true, true]);
   assert.equal(run.of('values')[0].missing, true);
