@@ -94,10 +94,11 @@ async function main() {
 
         const inst = await drive(prefix, ['start', where.setupCopy, 'click', '1001', 'press', '1002']);
         expectStatus(inst, INSTALLED, 'install');
-        m.shown.push(timeOf(inst, 'started'));
+        // From the moment the driver starts the setup program, not counting the driver's own start.
+        m.shown.push(timeOf(inst, 'started') - timeOf(inst, 'starting'));
         m.installSeq.push(timeOf(inst, 'status') - timeOf(inst, 'started'));
         m.closing.push(timeOf(inst, 'exit') - timeOf(inst, 'status'));
-        m.install.push(timeOf(inst, 'exit'));
+        m.install.push(timeOf(inst, 'exit') - timeOf(inst, 'starting'));
 
         // Launcher start → stand-in start, with the install folder as working folder (as the shortcuts do),
         // beside the start and end of the empty program and of one window.
@@ -116,7 +117,7 @@ async function main() {
         expectStatus(un, `Nestwork has been removed. Your saved plans were kept in the app folder: ${where.profile}`,
           'uninstall');
         m.uninstallSeq.push(timeOf(un, 'status') - timeOf(un, 'started'));
-        m.uninstall.push(timeOf(un, 'exit'));
+        m.uninstall.push(timeOf(un, 'exit') - timeOf(un, 'starting'));
       } finally {
         await prefix.dispose();
       }

@@ -163,7 +163,9 @@ void StagedFiles::RollBack() {
 }
 
 bool DeleteOrLeaveForRestart(const std::wstring& path, const std::wstring& asideFolder) {
-  if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES || DeleteClearingReadOnly(path)) return false;
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
+  if (DeleteClearingReadOnly(path)) return false;
   // Renamed first, so that a file installed under the same name before the restart is not the one deleted.
   const std::wstring aside = NewTemporaryFile(asideFolder);
   if (!aside.empty() && MoveFileExW(path.c_str(), aside.c_str(), MOVEFILE_REPLACE_EXISTING)) {

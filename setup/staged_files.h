@@ -59,7 +59,7 @@ class StagedFiles {
 // Clears the read-only attribute of a file that has these attributes.
 void ClearReadOnly(const std::wstring& path, DWORD attributes);
 
-// Deletes a file, clearing its read-only attribute first; a file that still cannot go (a program in
+// Deletes a file (never a folder), clearing its read-only attribute first; a file that still cannot go (a program in
 // use) is renamed to a temporary name in `asideFolder` and left for deletion at the next start of
 // Windows, or left in place for that when even the rename fails. True when the file is left.
 bool DeleteOrLeaveForRestart(const std::wstring& path, const std::wstring& asideFolder);

@@ -82,7 +82,7 @@ bool RunUninstallSequence(const SetupContext& context, StatusLabel& status) {
   DeleteShortcuts();
   RegDeleteTreeW(HKEY_CURRENT_USER, kUninstallKey);
   bool leftForRestart = RemoveTree(paths.installFolder + kAppFolderSuffix, paths.installFolder);
-  leftForRestart |= RemoveTree(paths.launcherPath, paths.installFolder);
+  leftForRestart |= DeleteOrLeaveForRestart(paths.launcherPath, paths.installFolder);
   if (!context.ownProgramPath.empty()) MoveOwnFileAway(context.ownProgramPath, context.localAppData);
   // Succeeds only when nothing is left in it, which keeps a profile folder and its parent. Files left
   // for the restart take the folder with them then, unless a profile folder keeps it.
