@@ -350,9 +350,21 @@ class WinePrefix {
     throw new Error(`drive ${drive}: is not mapped in test prefixes`);
   }
 
+  // A program given by its Linux path, for this prefix's Wine: as it is, or, in a prefix of another user,
+  // a copy inside the prefix, since the build folder can be closed to that user.
+  programFor(file) {
+    if (this.uid === null || !path.isAbsolute(file) || !fs.existsSync(file)) return file;
+    const copy = path.join(this.prefixDir, 'drive_c', 'nestwork-tools', path.basename(file));
+    if (!fs.existsSync(copy)) {
+      fs.mkdirSync(path.dirname(copy), { recursive: true });
+      fs.copyFileSync(file, copy);
+    }
+    return copy;
+  }
+
   // Runs a program (a Linux path, a Windows path, or a built-in such as `reg`) to its end.
   run(program, args = [], { env = {}, cwd, timeoutMs } = {}) {
-    return this.runWine(WINE, [program, ...args], { env: this.env(env), cwd, timeoutMs });
+    return this.runWine(WINE, [this.programFor(program), ...args], { env: this.env(env), cwd, timeoutMs });
   }
 
   // Starts a program and returns at once; `exited` resolves like run().
@@ -479,13 +491,35 @@ function handOver(dir, prefixDir, uid) {
   walk(dir);
 }
 
+function reachableBy(uid, dir) {
+  try {
+    execFileSync('setpriv', [`--reuid=${uid}`, `--regid=${uid}`, '--clear-groups', 'test', '-x', dir], { stdio: 'ignore' });
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+// Where the prefixes of one test run go. A prefix given to another user must lie where that user can
+// reach it: the build folder can lie below a folder closed to others (such as root's home), and then
+// those prefixes go below the system's temporary folder.
+const scratchRoots = new Set();
+function scratchRootFor(uid) {
+  fs.mkdirSync(SCRATCH_ROOT, { recursive: true });
+  const root = uid === null || reachableBy(uid, SCRATCH_ROOT) ? SCRATCH_ROOT : path.join(os.tmpdir(), 'nestwork-wine-scratch');
+  if (!scratchRoots.has(root)) {
+    fs.mkdirSync(root, { recursive: true, mode: 0o755 });
+    removeAbandoned(root, 'p', { keepMarked: KEPT_MARK });
+    scratchRoots.add(root);
+  }
+  return root;
+}
+
 // A fresh prefix for one test, copied from the template; with `uid`, every Wine process of it runs as
 // that user (needs root).
 async function createPrefix({ display = null, uid = null } = {}) {
   const template = await ensureTemplate();
-  fs.mkdirSync(SCRATCH_ROOT, { recursive: true });
-  if (prefixCounter === 0) removeAbandoned(SCRATCH_ROOT, 'p', { keepMarked: KEPT_MARK });
-  const dir = fs.mkdtempSync(path.join(SCRATCH_ROOT, `p${process.pid}-${++prefixCounter}-`));
+  const dir = fs.mkdtempSync(path.join(scratchRootFor(uid), `p${process.pid}-${++prefixCounter}-`));
   const prefixDir = path.join(dir, 'prefix');
   copyTree(template, prefixDir, false);
   const home = scratchHome(dir);

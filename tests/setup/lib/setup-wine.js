@@ -170,7 +170,7 @@ function drive(prefix, commands, { onSync = async () => {}, timeoutMs = DRIVER_L
     // Started in C:\ of the prefix: a program that wrongly wrote to the root of the current drive
     // would write there, not into the root of the Linux file system (Z:\).
     try {
-      const [program, args] = prefix.command(WINE, [DRIVER_EXE, ...commands]);
+      const [program, args] = prefix.command(WINE, [prefix.programFor(DRIVER_EXE), ...commands]);
       child = spawn(program, args, {
         env: prefix.env(), cwd: prefix.unixPath('C:\\'), stdio: ['pipe', outFd, errFd],
       });
