@@ -56,8 +56,7 @@ bool RemoveTree(const std::wstring& path, const std::wstring& installFolder) {
 }
 
 // A running program cannot delete its own file: it moves out of the install folder and leaves its
-// deletion to the next restart.
-// A read-only copy loses the attribute first, so that it can be moved and then deleted.
+// deletion to the next restart. A read-only copy loses the attribute first, so that it can go then.
 void MoveOwnFileAway(const std::wstring& ownPath, const std::wstring& localAppData) {
   const std::wstring tempPath = TempUninstallerPath(localAppData);
   ClearReadOnly(ownPath, GetFileAttributesW(ownPath.c_str()));
