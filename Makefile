@@ -25,7 +25,7 @@ windows: deps page
 	  cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/tools/mingw-w64.cmake -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null && \
 	  cmake --build $(WIN_BUILD) -j $(JOBS) && \
 	  cmake --install $(WIN_BUILD) --prefix $(CURDIR)/$(DIST) >/dev/null && \
-	  for f in $(DIST)/*.exe; do [[ -f $$f ]] && printf '%-28s %8d bytes\n' "$$(basename $$f)" "$$(stat -c %s $$f)"; done; true; \
+	  tools/report-sizes.sh $(DIST); \
 	fi
 
 test: all test-native

@@ -7,8 +7,6 @@
 
 namespace nestwork {
 
-inline constexpr wchar_t kPageSuffix[] = L"\\app\\index.html";
-inline constexpr wchar_t kProfileSuffix[] = L"\\profile";
 inline constexpr wchar_t kEdgeSuffix[] = L"\\Microsoft\\Edge\\Application\\msedge.exe";
 inline constexpr wchar_t kChromeSuffix[] = L"\\Google\\Chrome\\Application\\chrome.exe";
 

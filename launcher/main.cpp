@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "launcher_logic.h"
+#include "product.h"
+#include "win32.h"
 
 namespace {
 
-constexpr wchar_t kCaption[] = L"Nestwork";
+constexpr const wchar_t* kCaption = nestwork::kProductName;
 constexpr wchar_t kMissingPageMessage[] =
     L"Nestwork's app files are missing. Reinstall Nestwork to repair the install.";
 constexpr wchar_t kNoBrowserMessage[] =
@@ -23,48 +25,9 @@ constexpr wchar_t kAppPathsKeyPrefix[] = L"SOFTWARE\\Microsoft\\Windows\\Current
 constexpr wchar_t kEdgeProgram[] = L"msedge.exe";
 constexpr wchar_t kChromeProgram[] = L"chrome.exe";
 constexpr wchar_t kOpenVerb[] = L"open";
-constexpr DWORD kFirstModuleBufferUnits = 260;
 constexpr DWORD kAppPathsBufferBytes = 2048;
 constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
-
-class ScopedHandle {
- public:
-  explicit ScopedHandle(HANDLE handle) : handle_(handle) {}
-  ~ScopedHandle() {
-    if (handle_) CloseHandle(handle_);
-  }
-  ScopedHandle(const ScopedHandle&) = delete;
-  ScopedHandle& operator=(const ScopedHandle&) = delete;
-
- private:
-  HANDLE handle_;
-};
-
-class ScopedCoTaskMem {
- public:
-  ScopedCoTaskMem() = default;
-  ~ScopedCoTaskMem() { CoTaskMemFree(pointer_); }
-  ScopedCoTaskMem(const ScopedCoTaskMem&) = delete;
-  ScopedCoTaskMem& operator=(const ScopedCoTaskMem&) = delete;
-  PWSTR* Receive() { return &pointer_; }
-  PWSTR Get() const { return pointer_; }
-
- private:
-  PWSTR pointer_ = nullptr;
-};
-
-// Doubles the buffer until the name cannot have been cut.
-std::wstring OwnProgramPath() {
-  std::vector<wchar_t> buffer(kFirstModuleBufferUnits, L'\0');
-  for (;;) {
-    DWORD size = static_cast<DWORD>(buffer.size());
-    DWORD length = GetModuleFileNameW(nullptr, buffer.data(), size);
-    if (length == 0) return std::wstring();
-    if (length < size - 1) return std::wstring(buffer.data(), length);
-    buffer.resize(buffer.size() * 2, L'\0');
-  }
-}
 
 bool IsExistingFile(const std::wstring& path) {
   DWORD attributes = GetFileAttributesW(path.c_str());
@@ -83,14 +46,6 @@ std::wstring EnvironmentValue(const wchar_t* name) {
   DWORD length = GetEnvironmentVariableW(name, buffer.data(), needed);
   if (length == 0 || length >= needed) return std::wstring();
   return std::wstring(buffer.data(), length);
-}
-
-std::wstring LocalAppDataFolder() {
-  ScopedCoTaskMem path;
-  if (FAILED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, path.Receive())) || !path.Get()) {
-    return std::wstring();
-  }
-  return std::wstring(path.Get());
 }
 
 // The App Paths default value under one root when it names an existing file, as stored.
@@ -116,7 +71,7 @@ std::wstring AppPathsLookup(const wchar_t* program) {
 std::wstring FindBrowser() {
   std::wstring programFiles = EnvironmentValue(kProgramFilesVariable);
   std::wstring programFilesX86 = EnvironmentValue(kProgramFilesX86Variable);
-  std::wstring localAppData = LocalAppDataFolder();
+  std::wstring localAppData = nestwork::KnownFolderPath(FOLDERID_LocalAppData);
   for (const std::wstring& candidate : nestwork::BrowserCandidates(programFilesX86, programFiles, localAppData)) {
     if (IsExistingFile(candidate)) return candidate;
   }
@@ -125,26 +80,8 @@ std::wstring FindBrowser() {
   return path;
 }
 
-std::string ToUtf8(const std::wstring& text) {
-  int length = static_cast<int>(text.size());
-  int bytes = WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
-  if (bytes < 1) return std::string();
-  std::string utf8(static_cast<size_t>(bytes), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), length, utf8.data(), bytes, nullptr, nullptr);
-  return utf8;
-}
-
-std::wstring FromUtf8(const std::string& utf8) {
-  int length = static_cast<int>(utf8.size());
-  int units = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, nullptr, 0);
-  if (units < 1) return std::wstring();
-  std::wstring text(static_cast<size_t>(units), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, text.data(), units);
-  return text;
-}
-
 std::wstring PageUrl(const std::wstring& pagePath) {
-  return FromUtf8(nestwork::FileUrlFromUtf8Path(ToUtf8(pagePath)));
+  return nestwork::FromUtf8(nestwork::FileUrlFromUtf8Path(nestwork::ToUtf8(pagePath)));
 }
 
 bool StartBrowser(const std::wstring& browserPath, const std::wstring& commandLine) {
@@ -159,8 +96,8 @@ bool StartBrowser(const std::wstring& browserPath, const std::wstring& commandLi
     return false;
   }
   // Declared in this order so that the thread handle is closed first, then the process handle.
-  ScopedHandle processHandle(process.hProcess);
-  ScopedHandle threadHandle(process.hThread);
+  nestwork::OwnedHandle processHandle(process.hProcess);
+  nestwork::OwnedHandle threadHandle(process.hThread);
   return true;
 }
 
@@ -172,7 +109,7 @@ bool OpenPageWithShell(const std::wstring& pagePath, const std::wstring& install
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-  std::wstring installFolder = nestwork::InstallFolderFromProgramPath(OwnProgramPath());
+  std::wstring installFolder = nestwork::InstallFolderFromProgramPath(nestwork::OwnProgramPath());
 
   std::wstring pagePath = installFolder + nestwork::kPageSuffix;
   if (!IsExistingFile(pagePath)) {

@@ -1,17 +1,19 @@
-// The install sequence: payload, uninstaller copy, two shortcuts and the uninstall entry.
+// The install sequence: checks that need nothing written, the files (payload and uninstaller copy, all
+// or nothing), two shortcuts and the uninstall entry.
 #include <windows.h>
 #include <objbase.h>
 #include <shlobj.h>
 #include <shobjidl.h>
 
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
+#include "install_plan.h"
 #include "payload.h"
-#include "payload_writer.h"
+#include "payload_check.h"
+#include "product.h"
 #include "setup_app.h"
+#include "staged_files.h"
 #include "texts.h"
 #include "uninstall_entry.h"
 
@@ -20,104 +22,108 @@ namespace {
 
 constexpr DWORD kNumberValue = 1;
 
-// A COM interface pointer, released when it goes out of scope.
-template <typename T>
-class ComPtr {
- public:
-  ComPtr() = default;
-  ComPtr(const ComPtr&) = delete;
-  ComPtr& operator=(const ComPtr&) = delete;
-  ~ComPtr() {
-    if (p_ != nullptr) p_->Release();
+std::vector<std::wstring> InstalledFiles(const Payload& payload) {
+  std::vector<std::wstring> files;
+  for (std::uint64_t i = 0; i < payload.count; ++i) files.push_back(RelativePathFromName(payload.entries[i].name));
+  files.push_back(kUninstallerFileName);
+  return files;
+}
+
+std::uint64_t FileSize(const std::wstring& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data = {};
+  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+  return (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+// The payload and the uninstaller copy, all staged at once beside the files they replace.
+std::uint64_t BytesToWrite(const Payload& payload, const std::wstring& ownProgramPath) {
+  std::vector<std::uint64_t> sizes;
+  for (std::uint64_t i = 0; i < payload.count; ++i) sizes.push_back(payload.entries[i].size);
+  sizes.push_back(FileSize(ownProgramPath));
+  return SpaceNeeded(sizes);
+}
+
+// The free space of the drive that will hold the install folder, asked of its nearest existing
+// folder; true when Windows cannot tell, since the writes then show whether the files fit.
+bool EnoughFreeSpace(const std::wstring& installFolder, std::uint64_t needed) {
+  const std::vector<std::wstring> chain = FolderChain(installFolder);
+  for (auto folder = chain.rbegin(); folder != chain.rend(); ++folder) {
+    const DWORD attributes = GetFileAttributesW(folder->c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+    ULARGE_INTEGER available = {};
+    if (!GetDiskFreeSpaceExW(folder->c_str(), &available, nullptr, nullptr)) return true;
+    return available.QuadPart >= needed;
   }
-  T* operator->() const { return p_; }
-  T* get() const { return p_; }
-  void** out() { return reinterpret_cast<void**>(&p_); }
+  return true;
+}
 
- private:
-  T* p_ = nullptr;
-};
+std::wstring EntryFailure(const wchar_t* what, const PayloadEntry& entry) {
+  return what + FromUtf8(entry.name);
+}
 
-class RegKey {
- public:
-  RegKey() = default;
-  RegKey(const RegKey&) = delete;
-  RegKey& operator=(const RegKey&) = delete;
-  ~RegKey() {
-    if (key_ != nullptr) RegCloseKey(key_);
+// Writes every file of the install or none: on any failure the earlier install is left as it was.
+bool InstallFiles(const Payload& payload, const SetupContext& context, std::wstring& failure) {
+  const SetupPaths& paths = context.paths;
+  StagedFiles files(paths.installFolder);
+  if (!files.CreateFolders(paths.installFolder)) {
+    failure = CouldNotCreateText(paths.installFolder);
+    return false;
   }
-  HKEY* out() { return &key_; }
-  HKEY get() const { return key_; }
-
- private:
-  HKEY key_ = nullptr;
-};
-
-void SetMutedStatus(const std::wstring& text) {
-  SetStatus(text, kMutedColour);
-}
-
-bool CreateInstallFolder() {
-  std::error_code error;
-  std::filesystem::create_directories(std::filesystem::path(g_setup.paths.installFolder), error);
-  return !error;
-}
-
-std::wstring WideFromUtf8(const std::string& text) {
-  if (text.empty()) return {};
-  const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  if (length <= 0) return {};
-  std::wstring wide(static_cast<size_t>(length), L'\0');
-  const int written = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
-  if (written <= 0) return {};
-  wide.resize(static_cast<size_t>(written));
-  return wide;
-}
-
-// The files of the payload table, written below the install folder; the failure text on failure.
-bool WritePayload(std::wstring& failureText) {
-  std::string failure;
-  if (WritePayloadEntries(nestwork_payload_entries, nestwork_payload_count,
-                          std::filesystem::path(g_setup.paths.installFolder), failure)) {
-    return true;
+  for (std::uint64_t i = 0; i < payload.count; ++i) {
+    const PayloadEntry& entry = payload.entries[i];
+    const std::wstring target = paths.installFolder + L"\\" + RelativePathFromName(entry.name);
+    if (!files.CreateFolders(target.substr(0, target.rfind(L'\\')))) {
+      failure = EntryFailure(kCannotCreate, entry);
+      return false;
+    }
+    const StageResult staged = files.StageBytes(target, entry.bytes, entry.size);
+    if (staged != StageResult::kStaged) {
+      failure = EntryFailure(staged == StageResult::kCannotCreate ? kCannotCreate : kCannotWrite, entry);
+      return false;
+    }
   }
-  failureText = WideFromUtf8(failure);
-  return false;
+  // Run under any name but Uninstall.exe (which would be uninstall mode), the program copies itself in.
+  if (files.StageCopy(paths.uninstallerPath, context.ownProgramPath) != StageResult::kStaged) {
+    failure = kCouldNotWriteUninstaller;
+    return false;
+  }
+  std::size_t failed = 0;
+  if (!files.SwapIn(failed)) {
+    failure = failed < payload.count ? EntryFailure(kCannotReplace, payload.entries[failed]) : kCouldNotWriteUninstaller;
+    return false;
+  }
+  files.Commit();
+  return true;
 }
 
-// Run under any other name, the program copies itself in as the uninstaller; run as the uninstaller
-// itself it already is that file.
-bool CopyUninstaller() {
-  const std::wstring ownPath = OwnProgramPath();
-  if (ownPath.empty() || IsUninstallerName(FileNamePart(ownPath))) return true;
-  return CopyFileW(ownPath.c_str(), g_setup.paths.uninstallerPath.c_str(), FALSE) != 0;
-}
-
-void WriteShortcut(const std::wstring& linkPath, const wchar_t* description) {
+void WriteShortcut(const SetupPaths& paths, const std::wstring& linkPath) {
   ComPtr<IShellLinkW> link;
-  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, link.out()))) return;
-  link->SetPath(g_setup.paths.launcherPath.c_str());
-  link->SetWorkingDirectory(g_setup.paths.installFolder.c_str());
-  link->SetDescription(description);
-  link->SetIconLocation(g_setup.paths.launcherPath.c_str(), 0);
+  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                              reinterpret_cast<void**>(link.receive())))) {
+    return;
+  }
+  link->SetPath(paths.launcherPath.c_str());
+  link->SetWorkingDirectory(paths.installFolder.c_str());
+  link->SetDescription(kShortcutDescription);
+  link->SetIconLocation(paths.launcherPath.c_str(), 0);
   link->SetShowCmd(SW_SHOWNORMAL);
   ComPtr<IPersistFile> file;
-  if (FAILED(link->QueryInterface(IID_IPersistFile, file.out()))) return;
+  if (FAILED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(file.receive())))) return;
   file->Save(linkPath.c_str(), TRUE);
 }
 
-void WriteShortcuts() {
+void WriteShortcuts(const SetupPaths& paths) {
   const std::wstring programs = StartMenuProgramsFolder();
-  if (!programs.empty()) WriteShortcut(programs + kShortcutFileName, kShortcutDescription);
+  if (!programs.empty()) WriteShortcut(paths, programs + kShortcutFileName);
   const std::wstring desktop = KnownFolderPath(FOLDERID_Desktop);
-  if (!desktop.empty()) WriteShortcut(desktop + kShortcutFileName, kShortcutDescription);
+  if (!desktop.empty()) WriteShortcut(paths, desktop + kShortcutFileName);
 }
 
 // Each value opens and closes the key on its own, so one failure cannot take the others with it.
 void WriteUninstallValue(const UninstallValue& value) {
-  RegKey key;
+  OwnedKey key;
   if (RegCreateKeyExW(HKEY_CURRENT_USER, kUninstallKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr,
-                      key.out(), nullptr) != ERROR_SUCCESS) {
+                      key.receive(), nullptr) != ERROR_SUCCESS) {
     return;
   }
   if (value.isNumber) {
@@ -129,39 +135,53 @@ void WriteUninstallValue(const UninstallValue& value) {
   }
 }
 
-void WriteUninstallEntry() {
-  for (const UninstallValue& value : UninstallEntryValues(g_setup.paths)) WriteUninstallValue(value);
+void WriteUninstallEntry(const SetupPaths& paths) {
+  for (const UninstallValue& value : UninstallEntryValues(paths)) WriteUninstallValue(value);
 }
 
 }  // namespace
 
-bool RunInstallSequence() {
-  const std::wstring localAppData = KnownFolderPath(FOLDERID_LocalAppData);
-  if (localAppData.empty()) {
-    SetMutedStatus(kNoLocalAppDataInstall);
-    return false;
+std::wstring StartMenuProgramsFolder() {
+  const std::wstring programs = KnownFolderPath(FOLDERID_Programs);
+  if (!programs.empty()) return programs;
+  const std::wstring roaming = KnownFolderPath(FOLDERID_RoamingAppData);
+  if (roaming.empty()) return std::wstring();
+  return roaming + kStartMenuBelowRoaming;
+}
+
+InstallOutcome RunInstallSequence(const SetupContext& context, StatusLabel& status) {
+  // Nothing is written before these checks have passed.
+  const Payload payload = BuiltInPayload();
+  if (!PayloadIntact(payload)) {
+    status.ShowMuted(kSetupDamaged);
+    return InstallOutcome::kDamaged;
   }
-  g_setup.paths = PathsFromLocalAppData(localAppData);
-  SetMutedStatus(kCopyingFiles);
-  if (!CreateInstallFolder()) {
-    SetMutedStatus(CouldNotCreateText(g_setup.paths.installFolder));
-    return false;
+  if (context.localAppData.empty()) {
+    status.ShowMuted(kNoLocalAppDataInstall);
+    return InstallOutcome::kFailed;
   }
-  std::wstring failureText;
-  if (!WritePayload(failureText)) {
-    SetMutedStatus(failureText);
-    return false;
+  if (!InstallPathsFit(context.paths.installFolder, InstalledFiles(payload))) {
+    status.ShowMuted(PathTooLongText());
+    return InstallOutcome::kFailed;
   }
-  if (!CopyUninstaller()) {
-    SetMutedStatus(kCouldNotWriteUninstaller);
-    return false;
+  const std::uint64_t needed = BytesToWrite(payload, context.ownProgramPath);
+  if (!EnoughFreeSpace(context.paths.installFolder, needed)) {
+    status.ShowMuted(NotEnoughSpaceText(needed));
+    return InstallOutcome::kFailed;
   }
-  SetMutedStatus(kCreatingShortcuts);
-  WriteShortcuts();
-  SetMutedStatus(kRegistering);
-  WriteUninstallEntry();
-  SetStatus(kInstalled, kNormalColour);
-  return true;
+
+  status.ShowMuted(kCopyingFiles);
+  std::wstring failure;
+  if (!InstallFiles(payload, context, failure)) {
+    status.ShowMuted(failure);
+    return InstallOutcome::kFailed;
+  }
+  status.ShowMuted(kCreatingShortcuts);
+  WriteShortcuts(context.paths);
+  status.ShowMuted(kRegistering);
+  WriteUninstallEntry(context.paths);
+  status.Show(kInstalled, kNormalColour);
+  return InstallOutcome::kInstalled;
 }
 
 }  // namespace nestwork

@@ -4,58 +4,35 @@
 #include <shlobj.h>
 
 #include "layout.h"
+#include "product.h"
 #include "setup_app.h"
 #include "texts.h"
 
 namespace nestwork {
 namespace {
 
-// A screen device context, released when it goes out of scope.
-class ScreenDc {
- public:
-  ScreenDc() : dc_(GetDC(nullptr)) {}
-  ScreenDc(const ScreenDc&) = delete;
-  ScreenDc& operator=(const ScreenDc&) = delete;
-  ~ScreenDc() {
-    if (dc_ != nullptr) ReleaseDC(nullptr, dc_);
-  }
-  HDC get() const { return dc_; }
-
- private:
-  HDC dc_;
-};
-
-// The fonts and the brush live until the message loop has ended.
-class GdiResources {
- public:
-  GdiResources() = default;
-  GdiResources(const GdiResources&) = delete;
-  GdiResources& operator=(const GdiResources&) = delete;
-  ~GdiResources() {
-    if (g_setup.backgroundBrush != nullptr) DeleteObject(g_setup.backgroundBrush);
-    if (g_setup.titleFont != nullptr) DeleteObject(g_setup.titleFont);
-    if (g_setup.bodyFont != nullptr) DeleteObject(g_setup.bodyFont);
-    if (g_setup.smallFont != nullptr) DeleteObject(g_setup.smallFont);
-  }
-};
-
 void RestrictDllSearchToSystemFolder() {
   // Started from a Downloads folder, a DLL lying beside the program must never be loaded.
   SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
 }
 
-void DecideMode() {
-  const std::wstring ownPath = OwnProgramPath();
-  g_setup.uninstallMode = !ownPath.empty() && IsUninstallerName(FileNamePart(ownPath));
+bool IsUninstallerName(const std::wstring& fileName) {
+  return CompareStringOrdinal(fileName.c_str(), -1, kUninstallerFileName, -1, TRUE) == CSTR_EQUAL;
 }
 
-void ComputePaths() {
-  g_setup.paths = PathsFromLocalAppData(KnownFolderPath(FOLDERID_LocalAppData));
+// The mode, the own program path and the local app data folder, each asked of Windows once.
+SetupContext ReadContext() {
+  SetupContext context;
+  context.ownProgramPath = OwnProgramPath();
+  context.uninstallMode = !context.ownProgramPath.empty() && IsUninstallerName(FileNamePart(context.ownProgramPath));
+  context.localAppData = KnownFolderPath(FOLDERID_LocalAppData);
+  context.paths = PathsFromLocalAppData(context.localAppData);
+  return context;
 }
 
-void ComputeScalePercent() {
-  ScreenDc screen;
-  if (screen.get() != nullptr) g_setup.scalePercent = ScalePercentForDpi(GetDeviceCaps(screen.get(), LOGPIXELSX));
+int ScreenDpi(int which) {
+  const OwnedScreenDc screen(GetDC(nullptr));
+  return screen.valid() ? GetDeviceCaps(screen.get(), which) : kBaseDpi;
 }
 
 void InitStandardControls() {
@@ -70,20 +47,12 @@ HFONT CreateSetupFont(const FontSpec& spec, int dpi) {
                      OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, VARIABLE_PITCH | FF_SWISS, kFontFace);
 }
 
-void CreateFontsAndBrush() {
-  int dpi = kBaseDpi;
-  {
-    ScreenDc screen;
-    if (screen.get() != nullptr) dpi = GetDeviceCaps(screen.get(), LOGPIXELSY);
-  }
-  g_setup.titleFont = CreateSetupFont(kTitleFont, dpi);
-  g_setup.bodyFont = CreateSetupFont(kBodyFont, dpi);
-  g_setup.smallFont = CreateSetupFont(kSmallFont, dpi);
-  g_setup.backgroundBrush = CreateSolidBrush(kBackgroundColour);
-}
-
-void ShowStartupFailure(const wchar_t* message) {
-  MessageBoxW(nullptr, message, kMessageCaption, MB_ICONERROR);
+void CreateFontsAndBrush(SetupFonts& fonts) {
+  const int dpi = ScreenDpi(LOGPIXELSY);
+  *fonts.titleFont.receive() = CreateSetupFont(kTitleFont, dpi);
+  *fonts.bodyFont.receive() = CreateSetupFont(kBodyFont, dpi);
+  *fonts.smallFont.receive() = CreateSetupFont(kSmallFont, dpi);
+  *fonts.backgroundBrush.receive() = CreateSolidBrush(kBackgroundColour);
 }
 
 }  // namespace
@@ -92,22 +61,11 @@ void ShowStartupFailure(const wchar_t* message) {
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   using namespace nestwork;
   RestrictDllSearchToSystemFolder();
-  DecideMode();
-  ComputePaths();
-  ComputeScalePercent();
+  const SetupContext context = ReadContext();
+  const int scalePercent = ScalePercentForDpi(ScreenDpi(LOGPIXELSX));
   InitStandardControls();
-  GdiResources gdi;
-  CreateFontsAndBrush();
-  if (!RegisterSetupWindowClass(instance)) {
-    ShowStartupFailure(kCannotStart);
-    return 1;
-  }
-  if (!CreateSetupWindow(instance)) {
-    ShowStartupFailure(kCannotOpenWindow);
-    return 1;
-  }
-  ShowWindow(g_setup.window, SW_SHOW);
-  UpdateWindow(g_setup.window);
-  RunMessageLoop();
-  return 0;
+  SetupFonts fonts;
+  CreateFontsAndBrush(fonts);
+  if (!RegisterSetupWindowClass(instance, fonts.backgroundBrush.get())) return kExitFailed;
+  return RunSetupWindow(instance, context, fonts, scalePercent);
 }

@@ -1,5 +1,5 @@
 // The files the setup program installs, as read-only data built into it. The table itself is generated
-// at build time (make_payload.cmake); the code sees only the count and the array.
+// at build time (make_payload.cmake); the code sees only this view of it.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +12,18 @@ struct PayloadEntry {
   std::uint64_t size;
 };
 
-}  // namespace nestwork
+// The payload as the build lays it out: every entry's bytes and name, and the table itself, lie
+// between begin and end. digest is the build's SHA-256 of the payload's listing (payload_check.h),
+// as 64 lower-case hex digits.
+struct Payload {
+  const PayloadEntry* entries;
+  std::uint64_t count;
+  const unsigned char* begin;
+  const unsigned char* end;
+  const char* digest;
+};
 
-extern "C" const std::uint64_t nestwork_payload_count;
-extern "C" const nestwork::PayloadEntry nestwork_payload_entries[];
+// The payload built into this program (payload_table.cpp, generated).
+Payload BuiltInPayload();
+
+}  // namespace nestwork

@@ -1,12 +1,12 @@
-// Process-wide state of the setup program and the helpers its window and both sequences share.
+// What the setup program knows from start-up on, and what its window and both sequences share.
 #pragma once
 
 #include <windows.h>
-#include <shlobj.h>
 
 #include <string>
 
 #include "setup_paths.h"
+#include "win32.h"
 
 namespace nestwork {
 
@@ -18,41 +18,53 @@ constexpr COLORREF kMutedColour = RGB(140, 160, 176);
 constexpr int kActionButtonId = 1001;
 constexpr int kCancelButtonId = 1002;
 
-struct SetupState {
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
+
+// Read once at start-up and never changed.
+struct SetupContext {
   bool uninstallMode = false;
-  // Empty until start-up fills them; the install sequence computes them again.
-  SetupPaths paths;
-  int scalePercent = 100;
-  HFONT titleFont = nullptr;
-  HFONT bodyFont = nullptr;
-  HFONT smallFont = nullptr;
-  HBRUSH backgroundBrush = nullptr;
-  HWND window = nullptr;
-  HWND titleLabel = nullptr;
-  HWND subtitleLabel = nullptr;
-  HWND statusLabel = nullptr;
-  HWND pathLabel = nullptr;
-  HWND actionButton = nullptr;
-  HWND cancelButton = nullptr;
-  COLORREF statusColour = kNormalColour;
-  bool finished = false;
+  std::wstring ownProgramPath;  // empty when Windows cannot tell
+  std::wstring localAppData;    // empty when Windows does not report it: both sequences refuse then
+  SetupPaths paths;             // from localAppData, even an empty one (the window shows them)
 };
 
-extern SetupState g_setup;
+// The window's status label: progress and outcome of a sequence.
+class StatusLabel {
+ public:
+  void Attach(HWND label) { label_ = label; }
+  HWND handle() const { return label_; }
+  COLORREF colour() const { return colour_; }
+  // The colour first, so that the repaint the text change causes already uses it.
+  void Show(const std::wstring& text, COLORREF colour);
+  void ShowMuted(const std::wstring& text) { Show(text, kMutedColour); }
 
-// Empty text when Windows does not report the folder.
-std::wstring KnownFolderPath(REFKNOWNFOLDERID folderId);
+ private:
+  HWND label_ = nullptr;
+  COLORREF colour_ = kNormalColour;
+};
+
+// Created at start-up, deleted after the message loop.
+struct SetupFonts {
+  OwnedGdi<HFONT> titleFont;
+  OwnedGdi<HFONT> bodyFont;
+  OwnedGdi<HFONT> smallFont;
+  OwnedGdi<HBRUSH> backgroundBrush;
+};
+
+enum class InstallOutcome { kInstalled, kFailed, kDamaged };
+
+// setup_window.cpp
+bool RegisterSetupWindowClass(HINSTANCE instance, HBRUSH background);
+// Runs the window until it closes; returns the program's exit code (1 when it could not be opened).
+int RunSetupWindow(HINSTANCE instance, const SetupContext& context, const SetupFonts& fonts, int scalePercent);
+
+// The sequences, each behind the action button of its mode.
+InstallOutcome RunInstallSequence(const SetupContext& context, StatusLabel& status);
+bool RunUninstallSequence(const SetupContext& context, StatusLabel& status);
+
+// The Start-menu programs folder, or the one below roaming app data; empty when Windows reports neither
+// (install.cpp).
 std::wstring StartMenuProgramsFolder();
-std::wstring OwnProgramPath();
-bool IsUninstallerName(const std::wstring& fileName);
-void SetStatus(const std::wstring& text, COLORREF colour);
-
-// The window (setup_window.cpp).
-bool RegisterSetupWindowClass(HINSTANCE instance);
-bool CreateSetupWindow(HINSTANCE instance);
-void RunMessageLoop();
-
-bool RunInstallSequence();
-bool RunUninstallSequence();
 
 }  // namespace nestwork

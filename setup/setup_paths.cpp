@@ -1,29 +1,23 @@
 #include "setup_paths.h"
 
-namespace nestwork {
+#include "product.h"
 
-namespace {
-constexpr wchar_t kInstallSuffix[] = L"\\Quenmoor\\Nestwork";
-constexpr wchar_t kLauncherName[] = L"\\Nestwork.exe";
-constexpr wchar_t kUninstallerName[] = L"\\Uninstall.exe";
-constexpr wchar_t kProfileName[] = L"\\profile";
-constexpr wchar_t kTempUninstaller[] = L"\\Temp\\Nestwork-uninstall.exe";
-}  // namespace
+namespace nestwork {
 
 SetupPaths PathsFromLocalAppData(const std::wstring& localAppData) {
   SetupPaths paths;
-  paths.installFolder = localAppData + kInstallSuffix;
-  paths.launcherPath = paths.installFolder + kLauncherName;
-  paths.uninstallerPath = paths.installFolder + kUninstallerName;
+  paths.installFolder = localAppData + kInstallFolderSuffix;
+  paths.launcherPath = paths.installFolder + kLauncherSuffix;
+  paths.uninstallerPath = paths.installFolder + kUninstallerSuffix;
   return paths;
 }
 
 std::wstring ProfileFolder(const std::wstring& installFolder) {
-  return installFolder + kProfileName;
+  return installFolder + kProfileSuffix;
 }
 
 std::wstring TempUninstallerPath(const std::wstring& localAppData) {
-  return localAppData + kTempUninstaller;
+  return localAppData + kTempUninstallerSuffix;
 }
 
 std::wstring FileNamePart(const std::wstring& path) {

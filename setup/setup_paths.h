@@ -12,8 +12,8 @@ struct SetupPaths {
   std::wstring uninstallerPath;
 };
 
-// Built even from an empty folder: the result is then relative to the current drive's root,
-// which is why both sequences refuse to run without a local app data folder.
+// Built even from an empty folder, for the window's path label: the result is then relative to the
+// current drive's root, which is why both sequences refuse to run without a local app data folder.
 SetupPaths PathsFromLocalAppData(const std::wstring& localAppData);
 
 std::wstring ProfileFolder(const std::wstring& installFolder);

@@ -4,17 +4,44 @@
 #include <shellapi.h>
 
 #include "layout.h"
+#include "product.h"
 #include "setup_app.h"
 #include "texts.h"
 
 namespace nestwork {
+
+void StatusLabel::Show(const std::wstring& text, COLORREF colour) {
+  colour_ = colour;
+  if (label_ == nullptr) return;
+  SetWindowTextW(label_, text.c_str());
+  InvalidateRect(label_, nullptr, TRUE);
+}
+
 namespace {
 
 constexpr DWORD kWindowStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 constexpr DWORD kLabelStyle = WS_CHILD | WS_VISIBLE;
 
-const ModeTexts& Texts() {
-  return g_setup.uninstallMode ? kUninstallTexts : kInstallTexts;
+// Everything the window procedure works with; lives in RunSetupWindow while the window exists.
+struct SetupWindow {
+  SetupWindow(const SetupContext& setupContext, const SetupFonts& setupFonts, int scale)
+      : context(setupContext), fonts(setupFonts), scalePercent(scale) {}
+
+  const SetupContext& context;
+  const SetupFonts& fonts;
+  int scalePercent;
+  HWND window = nullptr;
+  HWND titleLabel = nullptr;
+  HWND pathLabel = nullptr;
+  HWND actionButton = nullptr;
+  HWND cancelButton = nullptr;
+  StatusLabel status;
+  bool finished = false;
+  int exitCode = kExitOk;
+};
+
+const ModeTexts& Texts(const SetupWindow& setup) {
+  return setup.context.uninstallMode ? kUninstallTexts : kInstallTexts;
 }
 
 // COM for the duration of one sequence, apartment-threaded.
@@ -31,93 +58,98 @@ class ComScope {
   bool initialized_;
 };
 
-HWND CreateControl(HWND parent, const wchar_t* className, DWORD style, ControlIndex index, const wchar_t* text,
-                   int id) {
-  const Rect r = Scaled(kControlRects[index], g_setup.scalePercent);
-  return CreateWindowExW(0, className, text, style, r.x, r.y, r.width, r.height, parent,
+HWND CreateControl(const SetupWindow& setup, const wchar_t* className, DWORD style, ControlIndex index,
+                   const wchar_t* text, int id) {
+  const Rect r = Scaled(kControlRects[index], setup.scalePercent);
+  return CreateWindowExW(0, className, text, style, r.x, r.y, r.width, r.height, setup.window,
                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
 }
 
-void SetControlFont(HWND control, HFONT font) {
-  SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+void CreateControls(SetupWindow& setup) {
+  const ModeTexts& texts = Texts(setup);
+  setup.titleLabel = CreateControl(setup, L"STATIC", kLabelStyle, kTitleLabel, texts.title, 0);
+  const HWND subtitleLabel = CreateControl(setup, L"STATIC", kLabelStyle, kSubtitleLabel, texts.subtitle, 0);
+  setup.status.Attach(CreateControl(setup, L"STATIC", kLabelStyle, kStatusLabel, texts.intro, 0));
+  setup.pathLabel = CreateControl(setup, L"STATIC", kLabelStyle | SS_PATHELLIPSIS, kPathLabel,
+                                  setup.context.paths.installFolder.c_str(), 0);
+  setup.actionButton = CreateControl(setup, L"BUTTON", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON,
+                                     kActionButton, texts.action, kActionButtonId);
+  setup.cancelButton = CreateControl(setup, L"BUTTON", WS_CHILD | WS_VISIBLE | WS_TABSTOP, kCancelButton,
+                                     texts.cancel, kCancelButtonId);
+  const SetupFonts& fonts = setup.fonts;
+  const struct {
+    HWND control;
+    HFONT font;
+  } fontOrder[] = {
+      {setup.titleLabel, fonts.titleFont.get()},  {subtitleLabel, fonts.smallFont.get()},
+      {setup.status.handle(), fonts.bodyFont.get()}, {setup.pathLabel, fonts.smallFont.get()},
+      {setup.actionButton, fonts.bodyFont.get()}, {setup.cancelButton, fonts.bodyFont.get()},
+  };
+  for (const auto& item : fontOrder) SendMessageW(item.control, WM_SETFONT, reinterpret_cast<WPARAM>(item.font), TRUE);
+  SetFocus(setup.actionButton);
 }
 
-void CreateControls(HWND window) {
-  const ModeTexts& texts = Texts();
-  g_setup.titleLabel = CreateControl(window, L"STATIC", kLabelStyle, kTitleLabel, texts.title, 0);
-  g_setup.subtitleLabel = CreateControl(window, L"STATIC", kLabelStyle, kSubtitleLabel, texts.subtitle, 0);
-  g_setup.statusLabel = CreateControl(window, L"STATIC", kLabelStyle, kStatusLabel, texts.intro, 0);
-  g_setup.pathLabel = CreateControl(window, L"STATIC", kLabelStyle | SS_PATHELLIPSIS, kPathLabel,
-                                    g_setup.paths.installFolder.c_str(), 0);
-  g_setup.actionButton = CreateControl(window, L"BUTTON", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON,
-                                       kActionButton, texts.action, kActionButtonId);
-  g_setup.cancelButton = CreateControl(window, L"BUTTON", WS_CHILD | WS_VISIBLE | WS_TABSTOP, kCancelButton,
-                                       texts.cancel, kCancelButtonId);
-  SetControlFont(g_setup.titleLabel, g_setup.titleFont);
-  SetControlFont(g_setup.subtitleLabel, g_setup.smallFont);
-  SetControlFont(g_setup.statusLabel, g_setup.bodyFont);
-  SetControlFont(g_setup.pathLabel, g_setup.smallFont);
-  SetControlFont(g_setup.actionButton, g_setup.bodyFont);
-  SetControlFont(g_setup.cancelButton, g_setup.bodyFont);
-  SetFocus(g_setup.actionButton);
-}
-
-LRESULT ColourStatic(HDC dc, HWND control) {
+LRESULT ColourStatic(const SetupWindow& setup, HDC dc, HWND control) {
   SetBkMode(dc, TRANSPARENT);
   COLORREF colour = kNormalColour;
-  if (control == g_setup.titleLabel) colour = kTitleColour;
-  else if (control == g_setup.statusLabel) colour = g_setup.statusColour;
-  else if (control == g_setup.pathLabel) colour = kMutedColour;
+  if (control == setup.titleLabel) colour = kTitleColour;
+  else if (control == setup.status.handle()) colour = setup.status.colour();
+  else if (control == setup.pathLabel) colour = kMutedColour;
   SetTextColor(dc, colour);
-  return reinterpret_cast<LRESULT>(g_setup.backgroundBrush);
+  return reinterpret_cast<LRESULT>(setup.fonts.backgroundBrush.get());
 }
 
-void CloseSetupWindow() {
-  PostMessageW(g_setup.window, WM_CLOSE, 0, 0);
+void CloseSetupWindow(const SetupWindow& setup) {
+  PostMessageW(setup.window, WM_CLOSE, 0, 0);
 }
 
-void ShowFinishedButtons() {
-  SetWindowTextW(g_setup.actionButton, Texts().finishedAction);
-  SetWindowTextW(g_setup.cancelButton, kFinishedCancel);
+void ShowFinishedButtons(const SetupWindow& setup) {
+  SetWindowTextW(setup.actionButton, Texts(setup).finishedAction);
+  SetWindowTextW(setup.cancelButton, kFinishedCancel);
   // Once removed, there is nothing left to cancel.
-  EnableWindow(g_setup.cancelButton, g_setup.uninstallMode ? FALSE : TRUE);
+  EnableWindow(setup.cancelButton, setup.context.uninstallMode ? FALSE : TRUE);
 }
 
-void RunSequence() {
+// A failure leaves the window ready, with its text in the status label; a damaged setup program
+// also ends with exit code 1.
+void RunSequence(SetupWindow& setup) {
   bool succeeded;
   {
     ComScope com;
-    succeeded = g_setup.uninstallMode ? RunUninstallSequence() : RunInstallSequence();
+    if (setup.context.uninstallMode) {
+      succeeded = RunUninstallSequence(setup.context, setup.status);
+    } else {
+      const InstallOutcome outcome = RunInstallSequence(setup.context, setup.status);
+      if (outcome == InstallOutcome::kDamaged) setup.exitCode = kExitFailed;
+      succeeded = outcome == InstallOutcome::kInstalled;
+    }
   }
-  // A failure leaves the window ready: its text is already in the status label.
   if (!succeeded) return;
-  g_setup.finished = true;
-  ShowFinishedButtons();
+  setup.finished = true;
+  ShowFinishedButtons(setup);
 }
 
-void OpenInstalledLauncher() {
-  if (g_setup.paths.launcherPath.empty()) return;
-  ShellExecuteW(nullptr, L"open", g_setup.paths.launcherPath.c_str(), nullptr, g_setup.paths.installFolder.c_str(),
-                SW_SHOWNORMAL);
+void OpenInstalledLauncher(const SetupPaths& paths) {
+  ShellExecuteW(nullptr, L"open", paths.launcherPath.c_str(), nullptr, paths.installFolder.c_str(), SW_SHOWNORMAL);
 }
 
-void OnActionButton() {
-  if (!g_setup.finished) {
-    RunSequence();
+void OnActionButton(SetupWindow& setup) {
+  if (!setup.finished) {
+    RunSequence(setup);
     return;
   }
-  if (!g_setup.uninstallMode) OpenInstalledLauncher();
-  CloseSetupWindow();
+  if (!setup.context.uninstallMode) OpenInstalledLauncher(setup.context.paths);
+  CloseSetupWindow(setup);
 }
 
-void OnCommand(int id) {
+void OnCommand(SetupWindow& setup, int id) {
   switch (id) {
     case kActionButtonId:
-      OnActionButton();
+      OnActionButton(setup);
       break;
     case kCancelButtonId:
     case IDCANCEL:  // Escape, through the dialog keyboard handling
-      CloseSetupWindow();
+      CloseSetupWindow(setup);
       break;
     default:
       break;
@@ -125,15 +157,21 @@ void OnCommand(int id) {
 }
 
 LRESULT CALLBACK SetupWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* created = reinterpret_cast<SetupWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    created->window = window;
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
+  }
+  auto* setup = reinterpret_cast<SetupWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (setup == nullptr) return DefWindowProcW(window, message, wParam, lParam);
   switch (message) {
     case WM_CREATE:
-      g_setup.window = window;
-      CreateControls(window);
+      CreateControls(*setup);
       return 0;
     case WM_CTLCOLORSTATIC:
-      return ColourStatic(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
+      return ColourStatic(*setup, reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
     case WM_COMMAND:
-      OnCommand(LOWORD(wParam));
+      OnCommand(*setup, LOWORD(wParam));
       return 0;
     case WM_CLOSE:
       DestroyWindow(window);
@@ -146,39 +184,54 @@ LRESULT CALLBACK SetupWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
   }
 }
 
+HWND CreateSetupWindow(HINSTANCE instance, SetupWindow& setup) {
+  RECT frame = {0, 0, Scaled(kClientWidth, setup.scalePercent), Scaled(kClientHeight, setup.scalePercent)};
+  AdjustWindowRectEx(&frame, kWindowStyle, FALSE, 0);
+  return CreateWindowExW(0, kWindowClassName, Texts(setup).windowTitle, WS_CLIPCHILDREN | kWindowStyle,
+                         CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top, nullptr,
+                         nullptr, instance, &setup);
+}
+
+void RunMessageLoop(HWND window) {
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    if (IsDialogMessageW(window, &message)) continue;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}
+
+void ShowStartupFailure(const wchar_t* message) {
+  MessageBoxW(nullptr, message, kProductName, MB_ICONERROR);
+}
+
 }  // namespace
 
-bool RegisterSetupWindowClass(HINSTANCE instance) {
+bool RegisterSetupWindowClass(HINSTANCE instance, HBRUSH background) {
   WNDCLASSEXW windowClass = {};
   windowClass.cbSize = sizeof(windowClass);
-  windowClass.style = 0;
   windowClass.lpfnWndProc = SetupWindowProc;
   windowClass.hInstance = instance;
   windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
   windowClass.hIconSm = windowClass.hIcon;
   windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  windowClass.hbrBackground = g_setup.backgroundBrush;
+  windowClass.hbrBackground = background;
   windowClass.lpszClassName = kWindowClassName;
-  return RegisterClassExW(&windowClass) != 0;
+  if (RegisterClassExW(&windowClass) != 0) return true;
+  ShowStartupFailure(kCannotStart);
+  return false;
 }
 
-bool CreateSetupWindow(HINSTANCE instance) {
-  RECT frame = {0, 0, Scaled(kClientWidth, g_setup.scalePercent), Scaled(kClientHeight, g_setup.scalePercent)};
-  AdjustWindowRectEx(&frame, kWindowStyle, FALSE, 0);
-  const HWND window = CreateWindowExW(0, kWindowClassName, Texts().windowTitle, WS_CLIPCHILDREN | kWindowStyle,
-                                      CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left,
-                                      frame.bottom - frame.top, nullptr, nullptr, instance, nullptr);
-  g_setup.window = window;
-  return window != nullptr;
-}
-
-void RunMessageLoop() {
-  MSG message;
-  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-    if (IsDialogMessageW(g_setup.window, &message)) continue;
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
+int RunSetupWindow(HINSTANCE instance, const SetupContext& context, const SetupFonts& fonts, int scalePercent) {
+  SetupWindow setup(context, fonts, scalePercent);
+  if (CreateSetupWindow(instance, setup) == nullptr) {
+    ShowStartupFailure(kCannotOpenWindow);
+    return kExitFailed;
   }
+  ShowWindow(setup.window, SW_SHOW);
+  UpdateWindow(setup.window);
+  RunMessageLoop(setup.window);
+  return setup.exitCode;
 }
 
 }  // namespace nestwork

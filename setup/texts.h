@@ -1,15 +1,17 @@
 // Every text the setup program shows. Free of <windows.h>.
 #pragma once
 
+#include <cstdint>
 #include <string>
+
+#include "decimal_text.h"
+#include "install_plan.h"
 
 namespace nestwork {
 
 constexpr wchar_t kWindowClassName[] = L"NestworkSetupWindow";
-constexpr wchar_t kUninstallerFileName[] = L"Uninstall.exe";
 constexpr wchar_t kFontFace[] = L"Segoe UI";
 
-constexpr wchar_t kMessageCaption[] = L"Nestwork";
 constexpr wchar_t kCannotStart[] = L"Nestwork Setup could not start.";
 constexpr wchar_t kCannotOpenWindow[] = L"Nestwork Setup could not open its window.";
 
@@ -47,6 +49,7 @@ constexpr ModeTexts kUninstallTexts = {
 constexpr wchar_t kFinishedCancel[] = L"Close";
 
 // Install progress and outcome.
+constexpr wchar_t kSetupDamaged[] = L"The setup program is damaged. Download it again.";
 constexpr wchar_t kNoLocalAppDataInstall[] =
     L"Windows did not report a local app data folder, so Nestwork cannot install.";
 constexpr wchar_t kCopyingFiles[] = L"Copying files…";
@@ -63,6 +66,22 @@ constexpr wchar_t kRemoving[] = L"Removing Nestwork…";
 constexpr wchar_t kShortcutDescription[] = L"Nestwork — folder and file planner";
 constexpr wchar_t kShortcutFileName[] = L"\\Nestwork.lnk";
 constexpr wchar_t kStartMenuBelowRoaming[] = L"\\Microsoft\\Windows\\Start Menu\\Programs";
+
+// The failures of one payload file start with a small letter and name the file as the payload does.
+constexpr wchar_t kCannotCreate[] = L"cannot create ";
+constexpr wchar_t kCannotWrite[] = L"cannot write ";
+constexpr wchar_t kCannotReplace[] = L"cannot replace ";
+
+inline std::wstring PathTooLongText() {
+  return L"The install folder's path is too long, so Nestwork cannot install: its files would pass " +
+         DecimalText<wchar_t>(kMaxFilePathLength) + L" characters.";
+}
+
+// In kilobytes of 1,024 bytes, rounded up.
+inline std::wstring NotEnoughSpaceText(std::uint64_t bytesNeeded) {
+  return L"There is not enough free space on the install folder's drive, so Nestwork cannot install: it needs " +
+         DecimalText<wchar_t>((bytesNeeded + 1023) / 1024) + L" KB.";
+}
 
 inline std::wstring CouldNotCreateText(const std::wstring& installFolder) {
   return L"Could not create " + installFolder + L".";

@@ -1,12 +1,15 @@
 #include "uninstall_entry.h"
 
+#include "nestwork_version.h"
+#include "product.h"
+
 namespace nestwork {
 
 std::vector<UninstallValue> UninstallEntryValues(const SetupPaths& paths) {
   return {
-      {L"DisplayName", false, L"Nestwork"},
-      {L"DisplayVersion", false, L"0.1.7"},
-      {L"Publisher", false, L"Quenmoor"},
+      {L"DisplayName", false, kProductName},
+      {L"DisplayVersion", false, L"" NESTWORK_VERSION_TEXT},
+      {L"Publisher", false, kCompanyName},
       {L"InstallLocation", false, paths.installFolder},
       {L"DisplayIcon", false, paths.launcherPath},
       {L"UninstallString", false, Quoted(paths.uninstallerPath)},

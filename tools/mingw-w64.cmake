@@ -18,9 +18,12 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 
-# Size first: the launcher has a hard size budget.
-set(CMAKE_C_FLAGS_INIT "-municode -Os -ffunction-sections -fdata-sections")
-set(CMAKE_CXX_FLAGS_INIT "-municode -Os -ffunction-sections -fdata-sections")
+# Size first: both programs have a size limit, and the setup program's own bytes count against the
+# room its payload (the page) has.
+set(CMAKE_C_FLAGS_INIT "-municode -Oz -ffunction-sections -fdata-sections")
+set(CMAKE_CXX_FLAGS_INIT "-municode -Oz -ffunction-sections -fdata-sections")
+set(CMAKE_C_FLAGS_MINSIZEREL_INIT "-Oz -DNDEBUG")
+set(CMAKE_CXX_FLAGS_MINSIZEREL_INIT "-Oz -DNDEBUG")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -municode -Wl,--gc-sections -s")
 
 # GUI subsystem (-mwindows) by default; console test helpers set WIN32_EXECUTABLE OFF.

@@ -42,12 +42,13 @@ os=$(. /etc/os-release && echo "$PRETTY_NAME")
     echo
     case "$b" in
       *windows.bench.js)
-        echo 'The Windows programs under Wine, in a fresh prefix per run with its Wine session already up.'
-        echo 'Times are wall-clock, as a user would wait, and include starting the Wine processes: the'
-        echo '"empty console program" row is that cost alone. The browser is a stand-in that only notes the'
-        echo 'moment Wine starts it. Under Wine every program that has shown a window takes about 2 s to end'
-        echo 'after its window closes (a bare window program does the same), which dominates the "whole" rows;'
-        echo 'the install and uninstall sequences themselves take about a tenth of a second.'
+        echo 'The Windows programs under Wine, in a fresh prefix per run with its Wine session already up and'
+        echo 'one window shown. Times are wall-clock, as a user would wait, and include starting the Wine'
+        echo 'processes: "the empty program" is that cost alone for a program that loads what the launcher'
+        echo 'loads, "one window" that of a program that shows one window as the setup program does and closes'
+        echo 'it. The browser is a stand-in that only notes the moment Wine starts it. The test prefixes have'
+        echo 'Wine manage no windows (Managed = N); without that, Wine waits about 2 s after a window closes'
+        echo 'when no window manager runs.'
         echo
         cat "$tmp/$(basename "$b").out"
         ;;

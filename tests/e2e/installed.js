@@ -2,12 +2,11 @@
 // The installed product in one Wine prefix: the setup window driven through the setup driver, the
 // stand-in browser at Edge's per-user place, and the page it opens reached over the DevTools protocol.
 // Shared by the end-to-end test, the Windows benchmarks, the demo and the screenshots.
-const crypto = require('node:crypto');
 const fs = require('node:fs');
 const path = require('node:path');
 const { chromium } = require('playwright-core');
 const { waitFor } = require('../lib/wine.js');
-const { ACTION, SETUP_EXE, drive } = require('../setup/lib/setup-wine.js');
+const { ACTION, SETUP_EXE, drive, snapshot } = require('../setup/lib/setup-wine.js');
 const { makeStandin } = require('./standin.js');
 
 // Where things are in a prefix, as Windows paths.
@@ -50,27 +49,6 @@ function runSetupWindow(prefix, exe) {
 async function readLink(prefix, file) {
   const [link] = (await drive(prefix, ['lnk', file])).of('lnk');
   return link;
-}
-
-// Every entry under a folder: relative path → size and SHA-256 of files, target of links, 'dir' for folders.
-function snapshot(dir) {
-  const entries = {};
-  const walk = (abs, rel) => {
-    for (const entry of fs.readdirSync(abs, { withFileTypes: true })) {
-      const full = path.join(abs, entry.name);
-      const key = rel ? `${rel}/${entry.name}` : entry.name;
-      if (entry.isSymbolicLink()) entries[key] = `link ${fs.readlinkSync(full)}`;
-      else if (entry.isDirectory()) {
-        entries[key] = 'dir';
-        walk(full, key);
-      } else {
-        const bytes = fs.readFileSync(full);
-        entries[key] = `${bytes.length} ${crypto.createHash('sha256').update(bytes).digest('hex')}`;
-      }
-    }
-  };
-  walk(dir, '');
-  return entries;
 }
 
 // Connects to the chromium of stand-in run `run` and returns the planner page once its tree is drawn.

@@ -7,11 +7,12 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { execFileSync } = require('node:child_process');
 const { DIST_DIR, REPO_ROOT } = require('../lib/wine');
+const { VERSION } = require('../lib/version');
+const { SIZE_LIMITS } = require('../lib/size-limits');
 
 const LAUNCHER = path.join(DIST_DIR, 'Nestwork.exe');
 const SETUP = path.join(DIST_DIR, 'Nestwork-Setup.exe');
 const MARK_SVG = path.join(REPO_ROOT, 'app', 'assets', 'mark.svg');
-const SIZE_BUDGET = 245760;
 const ICON_SIZES = [16, 24, 32, 48, 64, 128, 256];
 
 const run = (file, args, options = {}) => execFileSync(file, args, { maxBuffer: 64 * 1024 * 1024, ...options });
@@ -83,11 +84,11 @@ const PROGRAMS = [
     strings: {
       CompanyName: 'Quenmoor',
       FileDescription: 'Nestwork - folder and file planner',
-      FileVersion: '0.1.7',
+      FileVersion: VERSION,
       InternalName: 'Nestwork',
       OriginalFilename: 'Nestwork.exe',
       ProductName: 'Nestwork',
-      ProductVersion: '0.1.7',
+      ProductVersion: VERSION,
     },
   },
   {
@@ -96,11 +97,11 @@ const PROGRAMS = [
     strings: {
       CompanyName: 'Quenmoor',
       FileDescription: 'Nestwork Setup',
-      FileVersion: '0.1.7',
+      FileVersion: VERSION,
       InternalName: 'Nestwork-Setup',
       OriginalFilename: 'Nestwork-Setup.exe',
       ProductName: 'Nestwork',
-      ProductVersion: '0.1.7',
+      ProductVersion: VERSION,
     },
   },
 ];
@@ -108,9 +109,11 @@ const forEachProgram = (title, check) => {
   for (const program of PROGRAMS) test(`${path.basename(program.file)}: ${title}`, () => check(program));
 };
 
-test('Nestwork.exe stays within its size budget', () => {
+test('Nestwork.exe stays within its size limit', (t) => {
   const size = fs.statSync(LAUNCHER).size;
-  assert.ok(size <= SIZE_BUDGET, `${size} bytes is more than ${SIZE_BUDGET}`);
+  const limit = SIZE_LIMITS['Nestwork.exe'];
+  t.diagnostic(`Nestwork.exe: ${size} bytes of ${limit}`);
+  assert.ok(size <= limit, `${size} bytes is more than ${limit}`);
 });
 
 forEachProgram('a static 64-bit GUI program', ({ file, imports }) => {
@@ -172,7 +175,7 @@ forEachProgram('the manifest names the assembly, common controls v6, asInvoker, 
     children: [
       {
         name: 'assemblyIdentity',
-        attrs: { type: 'win32', name: 'Quenmoor.Nestwork', version: '0.1.7.0', processorArchitecture: 'amd64' },
+        attrs: { type: 'win32', name: 'Quenmoor.Nestwork', version: `${VERSION}.0`, processorArchitecture: 'amd64' },
         children: [],
       },
       { name: 'description', attrs: {}, text: 'Nestwork - folder and file planner', children: [] },
@@ -223,7 +226,7 @@ forEachProgram('the manifest names the assembly, common controls v6, asInvoker, 
   });
 });
 
-forEachProgram('the version block reads 0.1.7.0 with its strings in U.S. English, code page 1200', ({ file, strings: expected }) => {
+forEachProgram('the version block reads the project version with its strings in U.S. English, code page 1200', ({ file, strings: expected }) => {
   const root = parseVersionNode(resource(file, ['-t16', '-n1']), 0);
   assert.strictEqual(root.key, 'VS_VERSION_INFO');
 
@@ -231,8 +234,8 @@ forEachProgram('the version block reads 0.1.7.0 with its strings in U.S. English
   assert.strictEqual(fixed.length, 52);
   assert.strictEqual(fixed.readUInt32LE(0), 0xfeef04bd, 'fixed info signature');
   const version = (ms, ls) => [ms >>> 16, ms & 0xffff, ls >>> 16, ls & 0xffff].join('.');
-  assert.strictEqual(version(fixed.readUInt32LE(8), fixed.readUInt32LE(12)), '0.1.7.0', 'file version');
-  assert.strictEqual(version(fixed.readUInt32LE(16), fixed.readUInt32LE(20)), '0.1.7.0', 'product version');
+  assert.strictEqual(version(fixed.readUInt32LE(8), fixed.readUInt32LE(12)), `${VERSION}.0`, 'file version');
+  assert.strictEqual(version(fixed.readUInt32LE(16), fixed.readUInt32LE(20)), `${VERSION}.0`, 'product version');
   assert.strictEqual(fixed.readUInt32LE(28) & fixed.readUInt32LE(24), 0, 'no file flags');
   assert.strictEqual(fixed.readUInt32LE(32), 0x40004, 'Windows NT, 32/64-bit API');
   assert.strictEqual(fixed.readUInt32LE(36), 1, 'file type application');

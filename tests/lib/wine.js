@@ -5,6 +5,8 @@
 // that test files running in parallel do not race) and copied for every test: its large system
 // binaries are hard-linked, everything else (registry, user folders, ini files) is copied.
 // Each prefix gets its own scratch HOME with a Desktop folder, so Wine never touches the real home.
+// A prefix can belong to a user without root rights (createPrefix({ uid })): a Wine process running
+// as root ignores read-only attributes, so only such a prefix behaves as Windows does for them.
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
@@ -23,6 +25,13 @@ const WINESERVER = process.env.NESTWORK_WINESERVER || '/usr/lib/wine/wineserver'
 // Menu integration writes under $HOME; the Mono and Gecko installers can pop up a dialog.
 const DLL_OVERRIDES = 'winemenubuilder.exe=d;mscoree=;mshtml=';
 const READY_MARK = '.nestwork-template-ready';
+// What the template holds besides Wine's defaults (see buildTemplate); a new revision makes a new template.
+const TEMPLATE_REVISION = 2;
+// Without a window manager, Wine's X11 driver waits about two seconds whenever a window that it
+// manages goes away (measured: setup window Close to program end 2,019 ms, with this setting 11 ms;
+// a whole install 2,754 ms, then 743 ms). Xvfb runs no window manager, so the template has Wine
+// manage no windows.
+const X11_DRIVER_KEY = 'HKCU\\Software\\Wine\\X11 Driver';
 const KEPT_MARK = '.kept';
 const TEMPLATE_LOCK_LIMIT_MS = 10 * 60 * 1000;
 const DEFAULT_RUN_LIMIT_MS = 120 * 1000;
@@ -123,7 +132,7 @@ function runProcess(file, args, { env, cwd, timeoutMs = DEFAULT_RUN_LIMIT_MS } =
 
 function templateDir() {
   const key = wineVersion().replace(/[^A-Za-z0-9.]+/g, '-').replace(/^-+|-+$/g, '');
-  return path.join(TEMPLATE_ROOT, key);
+  return path.join(TEMPLATE_ROOT, `${key}-r${TEMPLATE_REVISION}`);
 }
 
 function processAlive(pid) {
@@ -192,6 +201,21 @@ function endSession(prefixDir) {
   } catch { /* no session was running */ }
 }
 
+// Unmounts whatever is mounted below `dir` (a test's small disks), innermost first; lazily, so that a
+// process still holding a file there does not keep the mount.
+function unmountBelow(dir) {
+  let mounts = [];
+  try {
+    mounts = fs.readFileSync('/proc/self/mounts', 'utf8').split('\n').map((line) => line.split(' ')[1]).filter(Boolean)
+      // /proc/self/mounts writes spaces and other special characters as octal escapes.
+      .map((point) => point.replace(/\\([0-7]{3})/g, (_, octal) => String.fromCharCode(parseInt(octal, 8))));
+  } catch {
+    return;
+  }
+  const below = mounts.filter((point) => point.startsWith(`${dir}${path.sep}`)).sort((a, b) => b.length - a.length);
+  for (const point of below) execFileSync('umount', ['-l', point], { stdio: 'ignore' });
+}
+
 // Folders named "<prefix><pid>…" whose process has ended: left behind by an interrupted run.
 function removeAbandoned(parent, prefix, { keepMarked = null } = {}) {
   let names = [];
@@ -208,6 +232,7 @@ function removeAbandoned(parent, prefix, { keepMarked = null } = {}) {
     const full = path.join(parent, name);
     if (keepMarked && fs.existsSync(path.join(full, keepMarked))) continue;
     endSession(path.join(full, 'prefix'));
+    unmountBelow(full);
     fs.rmSync(full, { recursive: true, force: true });
   }
 }
@@ -221,10 +246,12 @@ async function buildTemplate(finalDir) {
   const home = scratchHome(work);
   const env = wineEnv({ prefixDir, home });
   const boot = await runProcess(WINE, ['wineboot', '-i'], { env, timeoutMs: 5 * 60 * 1000 });
+  const managed = await runProcess(WINE, ['reg', 'add', X11_DRIVER_KEY, '/v', 'Managed', '/t', 'REG_SZ', '/d', 'N', '/f'], { env });
   await runProcess(WINESERVER, ['-w'], { env, timeoutMs: 5 * 60 * 1000 });
   if (!fs.existsSync(path.join(prefixDir, 'system.reg'))) {
     throw new Error(`wineboot did not create a prefix (code ${boot.code}): ${boot.stderr}`);
   }
+  if (managed.code !== 0) throw new Error(`cannot set ${X11_DRIVER_KEY}: ${managed.stdout}${managed.stderr}`);
   detachUserFolders(prefixDir);
   fs.rmSync(path.join(work, 'home'), { recursive: true, force: true });
   fs.writeFileSync(path.join(work, READY_MARK), wineVersion());
@@ -273,11 +300,12 @@ function copyTree(from, to, linkFiles) {
 let prefixCounter = 0;
 
 class WinePrefix {
-  constructor(dir, prefixDir, home) {
+  constructor(dir, prefixDir, home, { uid = null } = {}) {
     this.dir = dir; // scratch folder holding the prefix and the home
     this.prefixDir = prefixDir; // WINEPREFIX
     this.home = home;
     this.display = null;
+    this.uid = uid; // the user every Wine process of this prefix runs as; null for the caller
     this.user = fs.readdirSync(path.join(prefixDir, 'drive_c', 'users')).find((n) => n !== 'Public');
     // Known folders of the prefix (Windows paths).
     this.userProfile = `C:\\users\\${this.user}`;
@@ -295,8 +323,20 @@ class WinePrefix {
     return this;
   }
 
+  // Wine names the user's folders after $USER, so a prefix run as another uid keeps the template's.
   env(extra = {}) {
-    return wineEnv({ prefixDir: this.prefixDir, home: this.home, display: this.display, extra });
+    return wineEnv({ prefixDir: this.prefixDir, home: this.home, display: this.display, extra: { USER: this.user, ...extra } });
+  }
+
+  // [file, args] that run a Wine program as this prefix's user.
+  command(file, args) {
+    if (this.uid === null) return [file, args];
+    return ['setpriv', [`--reuid=${this.uid}`, `--regid=${this.uid}`, '--clear-groups', file, ...args]];
+  }
+
+  runWine(file, args, options) {
+    const [program, programArgs] = this.command(file, args);
+    return runProcess(program, programArgs, { env: this.env(), ...options });
   }
 
   // Windows path (C:\… or Z:\…) → Linux path, without Wine and without any length limit.
@@ -310,15 +350,26 @@ class WinePrefix {
     throw new Error(`drive ${drive}: is not mapped in test prefixes`);
   }
 
+  // A program given by its Linux path, for this prefix's Wine: as it is, or, in a prefix of another user,
+  // a copy inside the prefix, since the build folder can be closed to that user.
+  programFor(file) {
+    if (this.uid === null || !path.isAbsolute(file) || !fs.existsSync(file)) return file;
+    const copy = path.join(this.prefixDir, 'drive_c', 'nestwork-tools', path.basename(file));
+    if (!fs.existsSync(copy)) {
+      fs.mkdirSync(path.dirname(copy), { recursive: true });
+      fs.copyFileSync(file, copy);
+    }
+    return copy;
+  }
+
   // Runs a program (a Linux path, a Windows path, or a built-in such as `reg`) to its end.
   run(program, args = [], { env = {}, cwd, timeoutMs } = {}) {
-    return runProcess(WINE, [program, ...args], { env: this.env(env), cwd, timeoutMs });
+    return this.runWine(WINE, [this.programFor(program), ...args], { env: this.env(env), cwd, timeoutMs });
   }
 
   // Starts a program and returns at once; `exited` resolves like run().
-  start(program, args = [], { env = {}, cwd, timeoutMs } = {}) {
-    const exited = runProcess(WINE, [program, ...args], { env: this.env(env), cwd, timeoutMs });
-    return { exited };
+  start(program, args = [], options = {}) {
+    return { exited: this.run(program, args, options) };
   }
 
   // Runs a program through cmd with some variables removed from its environment (Wine sets
@@ -329,7 +380,7 @@ class WinePrefix {
     const args = ['cmd', '/c'];
     for (const name of names) args.push('set', `${name}=&&`);
     args.push(program);
-    return runProcess(WINE, args, { env: this.env(), cwd, timeoutMs });
+    return this.runWine(WINE, args, { cwd, timeoutMs });
   }
 
   // --- registry (wine's reg.exe) ---
@@ -380,34 +431,100 @@ class WinePrefix {
   // restartSession (or SESSION_LINGER_S after the last program): each program then starts in ~0.2 s
   // instead of booting a session (~1 s).
   async startServer() {
-    await runProcess(WINESERVER, [`-p${SESSION_LINGER_S}`], { env: this.env(), timeoutMs: 30000 });
+    await this.runWine(WINESERVER, [`-p${SESSION_LINGER_S}`], { timeoutMs: 30000 });
+  }
+
+  // Ends every Wine process of this prefix.
+  async endSession() {
+    await this.runWine(WINESERVER, ['-k'], { timeoutMs: 30000 }).catch(() => {});
   }
 
   // Ends the Wine session (every process of the prefix) and starts a new one; what Wine does at a
   // session start (e.g. renames delayed "until reboot") happens at the next program start.
   async restartSession() {
-    await runProcess(WINESERVER, ['-k'], { env: this.env(), timeoutMs: 30000 });
-    await runProcess(WINESERVER, ['-w'], { env: this.env(), timeoutMs: 30000 });
+    await this.endSession();
+    await this.runWine(WINESERVER, ['-w'], { timeoutMs: 30000 });
     await this.startServer();
   }
 
-  // Ends every Wine process of this prefix and removes it (kept when NESTWORK_KEEP_PREFIX is set).
+  // Mounts a small disk of its own (a tmpfs owned by this prefix's user) on a folder of the prefix, with
+  // `bytes` of room and at most `inodes` files and folders (its root included); returns its Linux path.
+  // dispose() unmounts it. Needs root.
+  mountDisk(winPath, { bytes, inodes = null }) {
+    const dir = this.unixPath(winPath);
+    fs.mkdirSync(dir, { recursive: true });
+    const owner = this.uid === null ? process.getuid() : this.uid;
+    const options = [`size=${bytes}`, `uid=${owner}`, `gid=${owner}`, 'mode=755'];
+    if (inodes !== null) options.push(`nr_inodes=${inodes}`);
+    execFileSync('mount', ['-t', 'tmpfs', '-o', options.join(','), 'tmpfs', dir]);
+    return dir;
+  }
+
+  // Limits a disk of mountDisk to `inodes` files and folders from now on (at least those it holds).
+  limitDiskEntries(dir, inodes) {
+    execFileSync('mount', ['-o', `remount,nr_inodes=${inodes}`, dir]);
+  }
+
+  // Ends every Wine process of this prefix, unmounts its disks and removes it (kept when
+  // NESTWORK_KEEP_PREFIX is set).
   async dispose() {
-    await runProcess(WINESERVER, ['-k'], { env: this.env(), timeoutMs: 30000 }).catch(() => {});
+    await this.endSession();
+    unmountBelow(this.dir);
     if (process.env.NESTWORK_KEEP_PREFIX) fs.writeFileSync(path.join(this.dir, KEPT_MARK), '');
     else fs.rmSync(this.dir, { recursive: true, force: true });
   }
 }
 
-// A fresh prefix for one test, copied from the template.
-async function createPrefix({ display = null } = {}) {
-  const template = await ensureTemplate();
+// Gives the copied prefix and its home to `uid`. Hard-linked files are the template's system binaries,
+// which the user only reads; they stay root's. The copied "wineserver" file names the folder of the
+// template's own sessions, which another user cannot enter: without it Wine makes one for the user.
+function handOver(dir, prefixDir, uid) {
+  fs.rmSync(path.join(prefixDir, 'wineserver'), { force: true });
+  const walk = (folder) => {
+    fs.lchownSync(folder, uid, uid);
+    for (const entry of fs.readdirSync(folder, { withFileTypes: true })) {
+      const full = path.join(folder, entry.name);
+      if (entry.isDirectory()) walk(full);
+      else if (entry.isSymbolicLink() || fs.lstatSync(full).nlink === 1) fs.lchownSync(full, uid, uid);
+    }
+  };
+  walk(dir);
+}
+
+function reachableBy(uid, dir) {
+  try {
+    execFileSync('setpriv', [`--reuid=${uid}`, `--regid=${uid}`, '--clear-groups', 'test', '-x', dir], { stdio: 'ignore' });
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+// Where the prefixes of one test run go. A prefix given to another user must lie where that user can
+// reach it: the build folder can lie below a folder closed to others (such as root's home), and then
+// those prefixes go below the system's temporary folder.
+const scratchRoots = new Set();
+function scratchRootFor(uid) {
   fs.mkdirSync(SCRATCH_ROOT, { recursive: true });
-  if (prefixCounter === 0) removeAbandoned(SCRATCH_ROOT, 'p', { keepMarked: KEPT_MARK });
-  const dir = fs.mkdtempSync(path.join(SCRATCH_ROOT, `p${process.pid}-${++prefixCounter}-`));
+  const root = uid === null || reachableBy(uid, SCRATCH_ROOT) ? SCRATCH_ROOT : path.join(os.tmpdir(), 'nestwork-wine-scratch');
+  if (!scratchRoots.has(root)) {
+    fs.mkdirSync(root, { recursive: true, mode: 0o755 });
+    removeAbandoned(root, 'p', { keepMarked: KEPT_MARK });
+    scratchRoots.add(root);
+  }
+  return root;
+}
+
+// A fresh prefix for one test, copied from the template; with `uid`, every Wine process of it runs as
+// that user (needs root).
+async function createPrefix({ display = null, uid = null } = {}) {
+  const template = await ensureTemplate();
+  const dir = fs.mkdtempSync(path.join(scratchRootFor(uid), `p${process.pid}-${++prefixCounter}-`));
   const prefixDir = path.join(dir, 'prefix');
   copyTree(template, prefixDir, false);
-  const prefix = new WinePrefix(dir, prefixDir, scratchHome(dir));
+  const home = scratchHome(dir);
+  if (uid !== null) handOver(dir, prefixDir, uid);
+  const prefix = new WinePrefix(dir, prefixDir, home, { uid });
   if (display) prefix.useDisplay(display);
   await prefix.startServer();
   return prefix;
@@ -471,5 +588,6 @@ module.exports = {
   startXvfb,
   screenPixels,
   runProcess,
+  unmountBelow,
   WinePrefix,
 };

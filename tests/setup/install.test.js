@@ -6,13 +6,15 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const { startXvfb, waitFor } = require('../lib/wine.js');
+const { VERSION } = require('../lib/version.js');
 const {
   ACTION, CANCEL, APP_DIR, COLOURS, INSTALLED, INSTALLED_TREE, LAUNCHER_EXE, PAGE_FILES, RECORDER_EXE, SETUP_EXE,
-  SHELL_FOLDERS_KEY, UNINSTALL_KEY, buttons, drive, hideKnownFolder, installFolder, listTree, lnkCommands,
-  prefixWithSetup, statusTextColour,
+  SHELL_FOLDERS_KEY, UNINSTALL_KEY, buttons, drive, foldersOf, hideKnownFolder, installFolder, listTree, lnkCommands,
+  prefixWithSetup, snapshot, statusTextColour,
 } = require('./lib/setup-wine.js');
 
 const REG_SZ = 1;
+const FIRST_FILE = `app/${PAGE_FILES[0]}`;
 const REG_DWORD = 4;
 
 let xvfb;
@@ -25,7 +27,7 @@ function expectedValues(folder) {
   const text = (name, data) => ({ name, type: REG_SZ, size: (data.length + 1) * 2, data });
   return [
     text('DisplayName', 'Nestwork'),
-    text('DisplayVersion', '0.1.7'),
+    text('DisplayVersion', VERSION),
     text('Publisher', 'Quenmoor'),
     text('InstallLocation', folder),
     text('DisplayIcon', `${folder}\\Nestwork.exe`),
@@ -129,7 +131,7 @@ test('"Close" after an install starts nothing; a second install over the first r
   assertInstalled(prefix, second);
 });
 
-test('a file that cannot be replaced stops the install, and a later click repeats it', async (t) => {
+test('a file that cannot be replaced stops the install with every earlier file as it was, and a later click repeats it', async (t) => {
   const [prefix, program] = await prefixWithSetup(xvfb);
   t.after(() => prefix.dispose());
   const first = await drive(prefix, ['start', program, 'click', String(ACTION), 'press', String(CANCEL)]);
@@ -137,14 +139,15 @@ test('a file that cannot be replaced stops the install, and a later click repeat
   const folder = installFolder(prefix);
   const dir = prefix.unixPath(folder);
   const cases = [
-    // The launcher is the last payload entry: every page file has been rewritten by then.
-    { held: 'Nestwork.exe', status: 'cannot create Nestwork.exe' },
+    // A handle that shares nothing: the file can be neither replaced nor renamed.
+    { held: 'Nestwork.exe', status: 'cannot replace Nestwork.exe' },
     { held: 'Uninstall.exe', status: 'Could not write the uninstaller.' },
   ];
   for (const { held, status } of cases) {
     await damageInstallation(prefix);
+    const earlier = snapshot(dir);
     let colour;
-    let pagesRewritten;
+    let left;
     const run = await drive(prefix, [
       'hold', `${folder}\\${held}`, 'start', program, 'click', String(ACTION), 'window', ...lnkCommands(prefix),
       'values', UNINSTALL_KEY, 'sync', 'release', 'click', String(ACTION), ...lnkCommands(prefix),
@@ -152,13 +155,13 @@ test('a file that cannot be replaced stops the install, and a later click repeat
     ], {
       onSync: async (events) => {
         colour = await statusTextColour(xvfb.display, events.find((e) => e.kind === 'window'), COLOURS.muted);
-        pagesRewritten = PAGE_FILES.every((f) => bytes(path.join(dir, 'app', f)).equals(bytes(path.join(APP_DIR, f))));
+        left = snapshot(dir);
       },
     });
     const [failed, repeated] = run.of('status').map((s) => s.text);
     assert.equal(failed, status);
     assert.deepEqual(colour, COLOURS.muted, held);
-    assert.equal(pagesRewritten, true, `${held}: the page files are rewritten before the stop`);
+    assert.deepEqual(left, earlier, `${held}: every earlier file is as it was, and nothing staged is left`);
     assert.deepEqual(buttons(run.of('window')[0]), [['Install', true], ['Cancel', true]], held);
     const links = run.of('lnk');
     const entries = run.of('values');
@@ -187,11 +190,11 @@ test('a file or folder in the way stops the install with its text, and a later c
     {
       // The first payload entry: nothing is written before it.
       name: 'a folder in the place of the first page file',
-      status: 'cannot create app/index.html',
-      block: () => fs.mkdirSync(path.join(dir, 'app', 'index.html'), { recursive: true }),
+      status: `cannot create ${FIRST_FILE}`,
+      block: () => fs.mkdirSync(path.join(dir, FIRST_FILE), { recursive: true }),
       left: () => listTree(dir),
-      expectLeft: ['app/', 'app/index.html/'],
-      unblock: () => fs.rmdirSync(path.join(dir, 'app', 'index.html')),
+      expectLeft: [...foldersOf([FIRST_FILE]), `${FIRST_FILE}/`],
+      unblock: () => fs.rmdirSync(path.join(dir, FIRST_FILE)),
     },
   ];
   for (const c of cases) {
@@ -257,4 +260,67 @@ test('without a local app data folder the install refuses and writes nothing', a
   assert.equal(run.of('values')[0].missing, true);
   assert.equal(fs.existsSync(prefix.unixPath('C:\\Quenmoor')), false, 'nothing at the root of the drive');
   assert.deepEqual(listTree(prefix.unixPath('C:\\users')), users);
+});
+
+test('a setup program with a damaged payload says so, writes nothing and ends with exit code 1', async (t) => {
+  const [prefix, program] = await prefixWithSetup(xvfb);
+  t.after(() => prefix.dispose());
+  // 16 bytes flipped in the middle of the largest page file, as the program carries it.
+  const setup = fs.readFileSync(SETUP_EXE);
+  const [largest] = PAGE_FILES.map((f) => bytes(path.join(APP_DIR, f))).sort((a, b) => b.length - a.length);
+  const at = setup.indexOf(largest) + (largest.length >> 1);
+  assert.ok(at > 0, 'the page file is embedded as it is');
+  for (let i = 0; i < 16; i++) setup[at + i] ^= 0x5a;
+  fs.writeFileSync(prefix.unixPath(program), setup);
+  const users = snapshot(prefix.unixPath('C:\\users'));
+
+  const run = await drive(prefix, [
+    'start', program, 'click', String(ACTION), 'click', String(ACTION), 'window', ...lnkCommands(prefix),
+    'values', UNINSTALL_KEY, 'press', String(CANCEL),
+  ]);
+  const damaged = 'The setup program is damaged. Download it again.';
+  assert.deepEqual(run.of('status').map((s) => s.text), [damaged, damaged]);
+  assert.deepEqual(buttons(run.of('window')[0]), [['Install', true], ['Cancel', true]]);
+  assert.deepEqual(run.of('lnk').map((l) => l.missing), [true, true]);
+  assert.equal(run.of('values')[0].missing, true);
+  assert.deepEqual(snapshot(prefix.unixPath('C:\\users')), users, 'nothing written');
+  assert.deepEqual(run.of('exit'), [{ kind: 'exit', code: 1 }]);
+});
+
+test('an install folder whose longest file has 259 characters installs and uninstalls; one character more is refused', async (t) => {
+  const [prefix, program] = await prefixWithSetup(xvfb);
+  t.after(() => prefix.dispose());
+  const longestFile = Math.max(...INSTALLED_TREE.filter((f) => !f.endsWith('/')).map((f) => f.length));
+  // A local app data folder whose install folder leaves exactly room for the longest file.
+  const localAppData = (extra) => {
+    const base = `${prefix.userProfile}\\`;
+    const length = 259 - 1 - longestFile - '\\Quenmoor\\Nestwork'.length + extra;
+    return base + 'L'.repeat(length - base.length);
+  };
+  const runWith = async (folder) => {
+    fs.mkdirSync(prefix.unixPath(folder), { recursive: true });
+    await prefix.regAdd(SHELL_FOLDERS_KEY, 'Local AppData', folder, 'REG_EXPAND_SZ');
+    return drive(prefix, ['start', program, 'click', String(ACTION), 'press', String(CANCEL)]);
+  };
+
+  const tooLong = localAppData(1);
+  const refused = await runWith(tooLong);
+  assert.deepEqual(refused.of('status').map((s) => s.text),
+    ['The install folder\'s path is too long, so Nestwork cannot install: its files would pass 259 characters.']);
+  assert.deepEqual(listTree(prefix.unixPath(tooLong)), [], 'nothing written');
+
+  const justFits = localAppData(0);
+  const folder = `${justFits}\\Quenmoor\\Nestwork`;
+  // Where the uninstaller moves itself, as on Windows.
+  fs.mkdirSync(prefix.unixPath(`${justFits}\\Temp`), { recursive: true });
+  const installed = await runWith(justFits);
+  assert.deepEqual(installed.of('status').map((s) => s.text), [INSTALLED]);
+  assert.deepEqual(listTree(prefix.unixPath(folder)), INSTALLED_TREE);
+  const files = INSTALLED_TREE.filter((f) => !f.endsWith('/')).map((f) => `${folder}\\${f.replace(/\//g, '\\')}`);
+  assert.equal(Math.max(...files.map((f) => f.length)), 259);
+
+  const removed = await drive(prefix, ['start', `${folder}\\Uninstall.exe`, 'click', String(ACTION), 'press', String(ACTION)]);
+  assert.deepEqual(removed.of('status').map((s) => s.text),
+    [`Nestwork has been removed. Your saved plans were kept in the app folder: ${folder}\\profile`]);
+  assert.equal(fs.existsSync(prefix.unixPath(folder)), false);
 });

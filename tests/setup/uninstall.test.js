@@ -139,29 +139,34 @@ test('with nothing installed and no Temp folder, the uninstaller asks for its ow
   assert.deepEqual(snapshotTree(users), before, 'nothing else changes');
 });
 
-test('with the launcher running, Nestwork.exe stays and the removal text is shown all the same', async (t) => {
+test('with the launcher held open, Nestwork.exe stays for deletion at the next start of Windows and the removal text is shown', async (t) => {
   const { prefix, folder, dir } = await installedPrefix(t);
   // A running program's file cannot be deleted; a handle that shares nothing holds it the same way.
   const run = await drive(prefix, [
     'hold', `${folder}\\Nestwork.exe`, 'start', `${folder}\\Uninstall.exe`, 'click', String(ACTION), 'release',
-    ...lnkCommands(prefix), 'values', UNINSTALL_KEY, 'press', String(ACTION),
+    'pending', ...lnkCommands(prefix), 'values', UNINSTALL_KEY, 'press', String(ACTION),
   ]);
   assert.deepEqual(run.of('status').map((s) => s.text), [removedText(folder)]);
   assert.deepEqual(listTree(dir), ['Nestwork.exe'], 'only the launcher is left, and so the install folder');
+  // So that the removal text holds, both go at the next start of Windows (after the uninstaller itself).
+  assert.deepEqual(run.of('pending')[0].operations, [
+    { source: `\\??\\${folder}\\Nestwork.exe`, target: '' },
+    { source: `\\??\\${tempUninstaller(prefix)}`, target: '' },
+    { source: `\\??\\${folder}`, target: '' },
+  ]);
   assert.ok(fs.readFileSync(path.join(dir, 'Nestwork.exe')).equals(fs.readFileSync(LAUNCHER_EXE)));
   assert.deepEqual(run.of('lnk').map((l) => l.missing), [true, true]);
   assert.equal(run.of('values')[0].missing, true);
 });
 
-test('without a local app data folder, at start-up or when Remove is clicked, the uninstaller refuses and removes nothing', async (t) => {
+test('without a local app data folder at start-up the uninstaller refuses and removes nothing, even when Windows reports it at the click', async (t) => {
   const { prefix, folder } = await installedPrefix(t);
   const hide = () => hideKnownFolder(prefix, 'Local AppData');
   const reveal = () => prefix.regAdd(SHELL_FOLDERS_KEY, 'Local AppData', '%USERPROFILE%\\AppData\\Local', 'REG_EXPAND_SZ');
-  // When the folder is missing: before the program starts, or only between its start and the click.
+  // The folder is asked for once, at start-up: missing then, it stays missing for the click.
   const cases = [
-    { name: 'missing throughout', before: hide, between: async () => {}, label: '\\Quenmoor\\Nestwork' },
-    { name: 'missing at start-up only', before: hide, between: reveal, label: '\\Quenmoor\\Nestwork' },
-    { name: 'missing at the click only', before: reveal, between: hide, label: folder },
+    { name: 'missing throughout', before: hide, between: async () => {} },
+    { name: 'missing at start-up only', before: hide, between: reveal },
   ];
   for (const c of cases) {
     await c.before();
@@ -172,7 +177,7 @@ test('without a local app data folder, at start-up or when Remove is clicked, th
     const [window] = run.of('window');
     assert.deepEqual(run.of('status').map((s) => s.text),
       ['Windows did not report a local app data folder, so Nestwork cannot be removed.'], c.name);
-    assert.equal(window.controls[3].text, c.label, c.name);
+    assert.equal(window.controls[3].text, '\\Quenmoor\\Nestwork', c.name);
     assert.deepEqual(buttons(window), [['Remove', true], ['Close', true]], c.name);
     assert.deepEqual(run.of('pending')[0].operations, [], c.name);
     assert.deepEqual(run.of('lnk').map((l) => l.missing), [false, false], c.name);
@@ -180,4 +185,16 @@ test('without a local app data folder, at start-up or when Remove is clicked, th
     assert.deepEqual(listTree(prefix.unixPath(folder)), INSTALLED_TREE, c.name);
     assert.equal(fs.existsSync(prefix.unixPath('C:\\Quenmoor')), false, c.name);
   }
+});
+
+test('the local app data folder of start-up holds: Windows no longer reporting it at the click changes nothing', async (t) => {
+  const { prefix, folder, dir } = await installedPrefix(t);
+  const run = await drive(prefix, [
+    'start', `${folder}\\Uninstall.exe`, 'sync', 'click', String(ACTION), ...lnkCommands(prefix),
+    'values', UNINSTALL_KEY, 'press', String(ACTION),
+  ], { onSync: () => hideKnownFolder(prefix, 'Local AppData') });
+  assert.deepEqual(run.of('status').map((s) => s.text), [removedText(folder)]);
+  assert.deepEqual(run.of('lnk').map((l) => l.missing), [true, true]);
+  assert.equal(run.of('values')[0].missing, true);
+  assert.equal(fs.existsSync(dir), false);
 });

@@ -2,6 +2,7 @@
 // Runs the real Nestwork-Setup.exe under Wine through the test driver (tests/setup/tools/setup_driver.cpp)
 // and reads back what the tests look at: the driver's report, installed files, the screen. Used by the
 // setup tests, the end-to-end test, the Windows benchmarks, the demo and the screenshots.
+const crypto = require('node:crypto');
 const fs = require('node:fs');
 const path = require('node:path');
 const os = require('node:os');
@@ -24,10 +25,19 @@ const DRIVER_LIMIT_MS = 4 * 60 * 1000;
 const SCREEN_LIMIT_MS = 20000;
 
 const INSTALLED = 'Installed. Start it from the Start menu, or open it now.';
+// Every folder on the way to each file (relative paths with "/"), each ending with "/".
+function foldersOf(files) {
+  const folders = new Set();
+  for (const file of files) {
+    const pieces = file.split('/');
+    for (let i = 1; i < pieces.length; i++) folders.add(`${pieces.slice(0, i).join('/')}/`);
+  }
+  return [...folders];
+}
+
 // The install folder after an install, as listTree gives it.
-const INSTALLED_TREE = [
-  'Nestwork.exe', 'Uninstall.exe', 'app/', 'app/assets/', ...PAGE_FILES.map((f) => `app/${f}`),
-].sort();
+const APP_FILES = PAGE_FILES.map((f) => `app/${f}`);
+const INSTALLED_TREE = ['Nestwork.exe', 'Uninstall.exe', ...foldersOf(APP_FILES), ...APP_FILES].sort();
 
 const ACTION = 1001;
 const CANCEL = 1002;
@@ -160,7 +170,8 @@ function drive(prefix, commands, { onSync = async () => {}, timeoutMs = DRIVER_L
     // Started in C:\ of the prefix: a program that wrongly wrote to the root of the current drive
     // would write there, not into the root of the Linux file system (Z:\).
     try {
-      child = spawn(WINE, [DRIVER_EXE, ...commands], {
+      const [program, args] = prefix.command(WINE, [prefix.programFor(DRIVER_EXE), ...commands]);
+      child = spawn(program, args, {
         env: prefix.env(), cwd: prefix.unixPath('C:\\'), stdio: ['pipe', outFd, errFd],
       });
     } finally {
@@ -207,8 +218,9 @@ function timeOf(run, word) {
 }
 
 // A prefix with the setup program copied in as C:\dl\<name>; returns [prefix, Windows path of the copy].
-async function prefixWithSetup(display, name = 'Nestwork-Setup.exe') {
-  const prefix = await createPrefix({ display });
+// `uid` as for createPrefix.
+async function prefixWithSetup(display, name = 'Nestwork-Setup.exe', { uid = null } = {}) {
+  const prefix = await createPrefix({ display, uid });
   const windowsPath = `C:\\dl\\${name}`;
   const unix = prefix.unixPath(windowsPath);
   try {
@@ -244,6 +256,27 @@ function snapshotTree(dir) {
   };
   walk('');
   return result;
+}
+
+// Every entry under a folder: relative path → size and SHA-256 of files, target of links, 'dir' for folders.
+function snapshot(dir) {
+  const entries = {};
+  const walk = (abs, rel) => {
+    for (const entry of fs.readdirSync(abs, { withFileTypes: true })) {
+      const full = path.join(abs, entry.name);
+      const key = rel ? `${rel}/${entry.name}` : entry.name;
+      if (entry.isSymbolicLink()) entries[key] = `link ${fs.readlinkSync(full)}`;
+      else if (entry.isDirectory()) {
+        entries[key] = 'dir';
+        walk(full, key);
+      } else {
+        const bytes = fs.readFileSync(full);
+        entries[key] = `${bytes.length} ${crypto.createHash('sha256').update(bytes).digest('hex')}`;
+      }
+    }
+  };
+  walk(dir, '');
+  return entries;
 }
 
 // Relative paths of the files below `dir` (folders end with "/"), sorted.
@@ -331,12 +364,14 @@ module.exports = {
   UNINSTALL_KEY,
   buttons,
   drive,
+  foldersOf,
   hideKnownFolder,
   installFolder,
   listTree,
   lnkCommands,
   prefixWithSetup,
   settledRows,
+  snapshot,
   snapshotTree,
   statusTextColour,
   textColour,

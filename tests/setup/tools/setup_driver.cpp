@@ -1,6 +1,6 @@
 // Test-only driver for Nestwork-Setup.exe under Wine. Runs the commands given as arguments, in order,
 // and reports what it sees as lines on stdout (UTF-8), which the Node tests parse:
-//   start <exe>        start the setup program and wait for its window
+//   start <exe>        start the setup program ("starting" just before) and wait for its window ("started")
 //   window             title, style, client size, screen origin, focus, then one line per control
 //   click <id>         click a button that runs a sequence; waits for the sequence, prints the status
 //   press <id>         click a button that ends the program; waits for the exit code
@@ -126,6 +126,7 @@ bool PrintExitCode() {
 }
 
 bool Start(const std::wstring& exe) {
+  Print(L"starting " + Escaped(exe));
   std::wstring commandLine = L"\"" + exe + L"\"";
   STARTUPINFOW startup = {};
   startup.cb = sizeof(startup);

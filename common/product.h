@@ -1,0 +1,30 @@
+// The product's names and the places it uses, written once for both programs. Free of <windows.h>;
+// the resource scripts include it as well, and see only the macros.
+#pragma once
+
+#define NESTWORK_PRODUCT "Nestwork"
+#define NESTWORK_COMPANY "Quenmoor"
+#define NESTWORK_LAUNCHER_FILE "Nestwork.exe"
+#define NESTWORK_UNINSTALLER_FILE "Uninstall.exe"
+#define NESTWORK_DESCRIPTION "Nestwork - folder and file planner"
+
+#ifndef RC_INVOKED
+namespace nestwork {
+
+constexpr wchar_t kProductName[] = L"" NESTWORK_PRODUCT;
+constexpr wchar_t kCompanyName[] = L"" NESTWORK_COMPANY;
+constexpr wchar_t kUninstallerFileName[] = L"" NESTWORK_UNINSTALLER_FILE;
+
+// Below the account's local application data folder.
+constexpr wchar_t kInstallFolderSuffix[] = L"\\" NESTWORK_COMPANY L"\\" NESTWORK_PRODUCT;
+constexpr wchar_t kTempUninstallerSuffix[] = L"\\Temp\\" NESTWORK_PRODUCT L"-uninstall.exe";
+
+// Below the install folder.
+constexpr wchar_t kLauncherSuffix[] = L"\\" NESTWORK_LAUNCHER_FILE;
+constexpr wchar_t kUninstallerSuffix[] = L"\\" NESTWORK_UNINSTALLER_FILE;
+constexpr wchar_t kAppFolderSuffix[] = L"\\app";
+constexpr wchar_t kPageSuffix[] = L"\\app\\index.html";
+constexpr wchar_t kProfileSuffix[] = L"\\profile";
+
+}  // namespace nestwork
+#endif

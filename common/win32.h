@@ -1,0 +1,117 @@
+// The Win32 plumbing both programs share: owners for Windows resources, the program's own path,
+// known folders and UTF-8 conversion.
+#pragma once
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include <string>
+
+namespace nestwork {
+
+// Owns one Windows resource and releases it when it goes out of scope. Every owner has the same
+// interface: get(), valid(), and receive() for calls that hand a new resource out through a pointer.
+template <typename Traits>
+class Owned {
+ public:
+  using Value = typename Traits::Value;
+
+  Owned() = default;
+  explicit Owned(Value value) : value_(value) {}
+  ~Owned() { Reset(); }
+  Owned(const Owned&) = delete;
+  Owned& operator=(const Owned&) = delete;
+
+  Value get() const { return value_; }
+  bool valid() const { return Traits::IsValid(value_); }
+  // Releases what is held and gives the slot to a call that fills it.
+  Value* receive() {
+    Reset();
+    return &value_;
+  }
+  // For COM interfaces.
+  Value operator->() const { return value_; }
+
+ private:
+  void Reset() {
+    if (valid()) Traits::Release(value_);
+    value_ = Traits::Empty();
+  }
+
+  Value value_ = Traits::Empty();
+};
+
+// Kernel handles: some calls fail with a null handle, others with INVALID_HANDLE_VALUE.
+struct HandleTraits {
+  using Value = HANDLE;
+  static Value Empty() { return nullptr; }
+  static bool IsValid(Value v) { return v != nullptr && v != INVALID_HANDLE_VALUE; }
+  static void Release(Value v) { CloseHandle(v); }
+};
+
+struct FindTraits {
+  using Value = HANDLE;
+  static Value Empty() { return INVALID_HANDLE_VALUE; }
+  static bool IsValid(Value v) { return v != INVALID_HANDLE_VALUE; }
+  static void Release(Value v) { FindClose(v); }
+};
+
+struct KeyTraits {
+  using Value = HKEY;
+  static Value Empty() { return nullptr; }
+  static bool IsValid(Value v) { return v != nullptr; }
+  static void Release(Value v) { RegCloseKey(v); }
+};
+
+// Text that the shell hands out (known folder paths).
+struct CoTaskMemTraits {
+  using Value = PWSTR;
+  static Value Empty() { return nullptr; }
+  static bool IsValid(Value v) { return v != nullptr; }
+  static void Release(Value v) { CoTaskMemFree(v); }
+};
+
+template <typename T>
+struct GdiTraits {
+  using Value = T;
+  static Value Empty() { return nullptr; }
+  static bool IsValid(Value v) { return v != nullptr; }
+  static void Release(Value v) { DeleteObject(v); }
+};
+
+struct ScreenDcTraits {
+  using Value = HDC;
+  static Value Empty() { return nullptr; }
+  static bool IsValid(Value v) { return v != nullptr; }
+  static void Release(Value v) { ReleaseDC(nullptr, v); }
+};
+
+template <typename T>
+struct ComTraits {
+  using Value = T*;
+  static Value Empty() { return nullptr; }
+  static bool IsValid(Value v) { return v != nullptr; }
+  static void Release(Value v) { v->Release(); }
+};
+
+using OwnedHandle = Owned<HandleTraits>;
+using OwnedFind = Owned<FindTraits>;
+using OwnedKey = Owned<KeyTraits>;
+using OwnedCoTaskMem = Owned<CoTaskMemTraits>;
+using OwnedScreenDc = Owned<ScreenDcTraits>;
+template <typename T>
+using OwnedGdi = Owned<GdiTraits<T>>;
+template <typename T>
+using ComPtr = Owned<ComTraits<T>>;
+
+// The running program's file; empty when Windows cannot tell.
+std::wstring OwnProgramPath();
+
+// Empty when Windows does not report the folder.
+std::wstring KnownFolderPath(REFKNOWNFOLDERID folderId);
+
+// Empty when the text cannot be converted.
+std::string ToUtf8(const std::wstring& text);
+std::wstring FromUtf8(const std::string& utf8);
+
+}  // namespace nestwork

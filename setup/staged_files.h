@@ -1,0 +1,67 @@
+// Replaces a set of files all at once or not at all. Every new file is first written in full, under a
+// short temporary name in one staging folder, and flushed; only then are the earlier files renamed
+// aside and the new ones renamed into their places. Until Commit(), destroying the object puts every
+// earlier file back as it was and removes what was staged and the folders it made.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace nestwork {
+
+enum class StageResult { kStaged, kCannotCreate, kCannotWrite };
+
+class StagedFiles {
+ public:
+  // Staged files and earlier files set aside are named in `stagingFolder`, which must exist before the
+  // first file is staged (CreateFolders) and lie on the same drive as every target.
+  explicit StagedFiles(std::wstring stagingFolder);
+  ~StagedFiles();
+  StagedFiles(const StagedFiles&) = delete;
+  StagedFiles& operator=(const StagedFiles&) = delete;
+
+  // Makes each missing folder on the way to `folder`, outermost first; false when one cannot be made.
+  bool CreateFolders(const std::wstring& folder);
+
+  // Writes a new file that is to take the place of `target`; a folder at `target` is never replaced.
+  StageResult StageBytes(const std::wstring& target, const unsigned char* bytes, std::uint64_t size);
+  StageResult StageCopy(const std::wstring& target, const std::wstring& source);
+
+  // Puts the staged files in place, in staging order; on failure returns false with the index of the
+  // file that could not be put in place.
+  bool SwapIn(std::size_t& failedIndex);
+
+  // Keeps the new files. The earlier ones are deleted (read-only ones too); one that is in use, such as
+  // a running program, is left for deletion at the next start of Windows.
+  void Commit();
+
+ private:
+  struct Entry {
+    std::wstring target;
+    std::wstring staged;
+    std::wstring aside;  // the earlier file during the swap; empty when there was none
+    DWORD asideAttributes = 0;  // the earlier file's attributes, given back to it on a roll-back
+    bool placed = false;
+  };
+
+  std::wstring NewStagingName() const;
+  void RollBack();
+
+  std::wstring stagingFolder_;
+  std::vector<Entry> entries_;
+  std::vector<std::wstring> createdFolders_;
+  bool committed_ = false;
+};
+
+// Clears the read-only attribute of a file that has these attributes.
+void ClearReadOnly(const std::wstring& path, DWORD attributes);
+
+// Deletes a file (never a folder), clearing its read-only attribute first; a file that still cannot go (a program in
+// use) is renamed to a temporary name in `asideFolder` and left for deletion at the next start of
+// Windows, or left in place for that when even the rename fails. True when the file is left.
+bool DeleteOrLeaveForRestart(const std::wstring& path, const std::wstring& asideFolder);
+
+}  // namespace nestwork

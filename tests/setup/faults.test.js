@@ -1,0 +1,194 @@
+'use strict';
+// Faults the install and the uninstall must come through without a broken install: a disk full to the
+// byte, a disk that runs out during the writes after the free-space check has passed, read-only files
+// and a running launcher. Wine runs as a user without root rights here, since a Wine process running as
+// root ignores read-only attributes. The disk tests mount a small disk of their own (a tmpfs) on the
+// install folder's parent, "Quenmoor"; disposing of the test's prefix unmounts it, whatever happened.
+// Setting this up needs root, as CI has.
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+const { startXvfb, WIN_BUILD_DIR } = require('../lib/wine.js');
+const {
+  ACTION, CANCEL, APP_DIR, INSTALLED, INSTALLED_TREE, LAUNCHER_EXE, PAGE_FILES, SETUP_EXE, UNINSTALL_KEY,
+  drive, foldersOf, installFolder, listTree, lnkCommands, prefixWithSetup, snapshot,
+} = require('./lib/setup-wine.js');
+
+// Any user id without rights of its own; it needs no account.
+const USER_ID = 42424;
+const SKIP = process.getuid() === 0 ? false : 'needs root: mounts small disks and runs Wine as another user';
+const PROBE = path.join(WIN_BUILD_DIR, 'tests', 'launcher', 'tools', 'message_box_probe.exe');
+
+const DISK_BYTES = 4 * 1024 * 1024;
+const CLUSTER = 4096;
+const APP_FILES = PAGE_FILES.map((f) => `app/${f}`);
+const onDisk = (bytes) => Math.ceil(bytes / CLUSTER) * CLUSTER;
+// What the new files of an install take: the payload and the uninstaller copy, all staged at once.
+const NEEDED = [...PAGE_FILES.map((f) => path.join(APP_DIR, f)), LAUNCHER_EXE, SETUP_EXE]
+  .reduce((sum, file) => sum + onDisk(fs.statSync(file).size), 0);
+const NO_SPACE = 'There is not enough free space on the install folder\'s drive, so Nestwork cannot install: '
+  + `it needs ${Math.ceil(NEEDED / 1024)} KB.`;
+const removedText = (folder) =>
+  `Nestwork has been removed. Your saved plans were kept in the app folder: ${folder}\\profile`;
+
+let xvfb;
+test.before(async () => { if (!SKIP) xvfb = await startXvfb(); });
+test.after(() => xvfb && xvfb.stop());
+
+// A prefix of the user without root rights with the setup program downloaded, a Temp folder in its local
+// app data folder (as Windows has) and, unless `disk` is false, a small disk on the install folder's
+// parent. (The uninstaller moves itself to Temp, which lies on the other disk then.)
+async function userPrefix(t, { disk = true, inodes = null } = {}) {
+  const [prefix, program] = await prefixWithSetup(xvfb, 'Nestwork-Setup.exe', { uid: USER_ID });
+  t.after(() => prefix.dispose());
+  const temp = prefix.unixPath(`${prefix.localAppData}\\Temp`);
+  fs.mkdirSync(temp);
+  fs.chownSync(temp, USER_ID, USER_ID);
+  const folder = installFolder(prefix);
+  const mounted = disk ? prefix.mountDisk(`${prefix.localAppData}\\Quenmoor`, { bytes: DISK_BYTES, inodes }) : null;
+  return { prefix, program, folder, dir: prefix.unixPath(folder), disk: mounted };
+}
+
+const freeBytes = (disk) => {
+  const { bavail, bsize } = fs.statfsSync(disk);
+  return bavail * bsize;
+};
+
+// Fills the disk with one file until exactly `leaveBytes` are free.
+function fillDisk(disk, leaveBytes) {
+  fs.writeFileSync(path.join(disk, 'filler'), Buffer.alloc(freeBytes(disk) - leaveBytes));
+  assert.equal(freeBytes(disk), leaveBytes);
+}
+
+// From now on the disk takes only `more` new files or folders.
+function allowNewEntries(prefix, disk, more) {
+  const { files, ffree } = fs.statfsSync(disk);
+  prefix.limitDiskEntries(disk, files - ffree + more);
+}
+
+// Page files of an earlier version (other contents, other sizes), owned by the user as installed ones are.
+function writeEarlierVersion(dir) {
+  for (const file of APP_FILES) {
+    const target = path.join(dir, file);
+    fs.writeFileSync(target, `earlier version of ${file}\n`.repeat(40));
+    fs.chownSync(target, USER_ID, USER_ID);
+  }
+}
+
+// Install, the driver's `extra` commands, Close.
+function install(prefix, program, extra = []) {
+  return drive(prefix, ['start', program, 'click', String(ACTION), ...extra, 'press', String(CANCEL)]);
+}
+
+function assertNewVersion(dir) {
+  assert.deepEqual(listTree(dir), INSTALLED_TREE, 'the files of an install and nothing staged or set aside');
+  for (const file of PAGE_FILES) {
+    assert.ok(fs.readFileSync(path.join(dir, 'app', file)).equals(fs.readFileSync(path.join(APP_DIR, file))), file);
+  }
+  assert.ok(fs.readFileSync(path.join(dir, 'Nestwork.exe')).equals(fs.readFileSync(LAUNCHER_EXE)));
+  assert.ok(fs.readFileSync(path.join(dir, 'Uninstall.exe')).equals(fs.readFileSync(SETUP_EXE)));
+}
+
+test('a first install onto a disk one cluster short is refused with nothing written; exactly enough room installs', { skip: SKIP }, async (t) => {
+  const { prefix, program, dir, disk } = await userPrefix(t);
+  fillDisk(disk, NEEDED - CLUSTER);
+  const refused = await install(prefix, program, [...lnkCommands(prefix), 'values', UNINSTALL_KEY]);
+  assert.deepEqual(refused.statuses, [NO_SPACE]);
+  assert.deepEqual(listTree(disk), ['filler']);
+  assert.deepEqual(refused.of('lnk').map((l) => l.missing), [true, true]);
+  assert.equal(refused.of('values')[0].missing, true);
+
+  fs.rmSync(path.join(disk, 'filler'));
+  fillDisk(disk, NEEDED);
+  const installed = await install(prefix, program);
+  assert.deepEqual(installed.statuses, [INSTALLED]);
+  assertNewVersion(dir);
+  assert.equal(freeBytes(disk), 0, 'the disk is full to the byte');
+});
+
+test('an upgrade onto a disk one cluster short of the new files is refused, and the earlier version stays byte for byte', { skip: SKIP }, async (t) => {
+  const { prefix, program, dir, disk } = await userPrefix(t);
+  assert.deepEqual((await install(prefix, program)).statuses, [INSTALLED]);
+  writeEarlierVersion(dir);
+  const earlier = snapshot(dir);
+  fillDisk(disk, NEEDED - CLUSTER);
+  const refused = await install(prefix, program, [...lnkCommands(prefix), 'values', UNINSTALL_KEY]);
+  assert.deepEqual(refused.statuses, [NO_SPACE]);
+  assert.deepEqual(snapshot(dir), earlier);
+  assert.deepEqual(refused.of('lnk').map((l) => l.missing), [false, false], 'the earlier shortcuts stay');
+  assert.equal(refused.of('values')[0].values.length, 8, 'the earlier uninstall entry stays');
+});
+
+test('a disk that runs out during the writes, after the free-space check: a first install leaves it empty, an upgrade leaves the earlier version byte for byte', { skip: SKIP }, async (t) => {
+  // The disk's root, the install folder, the folders of the page files and two staged files fit; the
+  // third staged file does not.
+  const folders = 1 + foldersOf(APP_FILES).length;
+  const { prefix, program, dir, disk } = await userPrefix(t, { inodes: 1 + folders + 2 });
+  const third = `cannot create ${APP_FILES[2]}`;
+  const first = await install(prefix, program, [...lnkCommands(prefix), 'values', UNINSTALL_KEY]);
+  assert.deepEqual(first.statuses, [third]);
+  assert.deepEqual(listTree(disk), [], 'no file and no folder of the install is left');
+  assert.deepEqual(first.of('lnk').map((l) => l.missing), [true, true]);
+  assert.equal(first.of('values')[0].missing, true);
+
+  allowNewEntries(prefix, disk, 100);
+  assert.deepEqual((await install(prefix, program)).statuses, [INSTALLED]);
+  writeEarlierVersion(dir);
+  const earlier = snapshot(dir);
+  allowNewEntries(prefix, disk, 2);
+  const upgrade = await install(prefix, program);
+  assert.deepEqual(upgrade.statuses, [third]);
+  assert.deepEqual(snapshot(dir), earlier);
+});
+
+test('read-only files are replaced by an install and removed by an uninstall', { skip: SKIP }, async (t) => {
+  const { prefix, program, folder, dir } = await userPrefix(t, { disk: false });
+  assert.deepEqual((await install(prefix, program)).statuses, [INSTALLED]);
+  const readOnly = [APP_FILES[0], APP_FILES[APP_FILES.length - 1], 'Nestwork.exe', 'Uninstall.exe'];
+  const makeReadOnly = () => readOnly.forEach((file) => fs.chmodSync(path.join(dir, file), 0o444));
+  writeEarlierVersion(dir);
+  makeReadOnly();
+
+  const reinstall = await install(prefix, program, ['pending']);
+  assert.deepEqual(reinstall.statuses, [INSTALLED]);
+  assertNewVersion(dir);
+  assert.deepEqual(reinstall.of('pending')[0].operations, [], 'nothing is left for the next start of Windows');
+
+  makeReadOnly();
+  const uninstall = await drive(prefix, [
+    'start', `${folder}\\Uninstall.exe`, 'click', String(ACTION), 'pending', 'press', String(ACTION),
+  ]);
+  assert.deepEqual(uninstall.statuses, [removedText(folder)]);
+  assert.equal(fs.existsSync(dir), false, 'the install folder has gone');
+  assert.deepEqual(uninstall.of('pending')[0].operations,
+    [{ source: `\\??\\${prefix.localAppData}\\Temp\\Nestwork-uninstall.exe`, target: '' }]);
+});
+
+test('a running launcher is renamed aside by a reinstall and left for deletion at the next start of Windows', { skip: SKIP }, async (t) => {
+  const { prefix, program, folder, dir } = await userPrefix(t, { disk: false });
+  assert.deepEqual((await install(prefix, program)).statuses, [INSTALLED]);
+  // Without its page the launcher shows a message box and runs until it is closed.
+  fs.rmSync(path.join(dir, 'app', 'index.html'));
+  const launcher = prefix.start(`${folder}\\Nestwork.exe`, [], { cwd: dir });
+  assert.equal((await prefix.run(PROBE, ['find', 'Nestwork'])).code, 0, 'the launcher shows its message box');
+  const running = fs.statSync(path.join(dir, 'Nestwork.exe')).ino;
+
+  const reinstall = await install(prefix, program, ['pending', 'processes']);
+  assert.deepEqual(reinstall.statuses, [INSTALLED]);
+  const extra = listTree(dir).filter((f) => !INSTALLED_TREE.includes(f));
+  assert.equal(extra.length, 1, 'one file set aside');
+  assert.match(extra[0], /^nw[0-9A-F]{1,4}\.tmp$/i);
+  assert.equal(fs.statSync(path.join(dir, extra[0])).ino, running, 'the running launcher is the one set aside');
+  assert.ok(fs.readFileSync(path.join(dir, 'Nestwork.exe')).equals(fs.readFileSync(LAUNCHER_EXE)));
+  assert.ok(fs.existsSync(path.join(dir, 'app', 'index.html')));
+  assert.deepEqual(reinstall.of('pending')[0].operations, [{ source: `\\??\\${folder}\\${extra[0]}`, target: '' }]);
+  assert.ok(reinstall.of('process').some((p) => p.text.toLowerCase() === 'nestwork.exe'), 'the launcher still runs');
+
+  assert.equal((await prefix.run(PROBE, ['close', 'Nestwork'])).code, 0);
+  assert.equal((await launcher.exited).code, 1);
+  // Wine carries out the deletions left for the next start when its next session begins.
+  await prefix.restartSession();
+  await prefix.run('cmd', ['/c', 'exit']);
+  assertNewVersion(dir);
+});
