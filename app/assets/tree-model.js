@@ -195,55 +195,153 @@
     return n.type === FOLDER ? n.name + '/' : n.name;
   }
 
-  function toAscii(root) {
-    var lines = [label(root)];
-    if (root.type === FOLDER) {
-      // Per depth: the prefix of its lines, and how many children of the current parent are still to come.
-      var prefixes = ['', ''];
-      var left = [0, root.children.length];
-      var drawLine = function (n, d) {
-        var last = --left[d] === 0;
-        var prefix = prefixes[d];
-        lines.push(prefix + (last ? ASCII_ELBOW : ASCII_TEE) + label(n));
-        if (n.type === FOLDER) {
-          prefixes[d + 1] = prefix + (last ? ASCII_BLANK : ASCII_PIPE);
-          left[d + 1] = n.children.length;
-        }
-      };
-      for (var i = 0; i < root.children.length; i++) walk(root.children[i], drawLine, 1);
+  // GNU tree's pieces under --charset=ascii, for an ASCII tree in plain ASCII.
+  var PLAIN_TEE = '|-- ';
+  var PLAIN_ELBOW = '`-- ';
+  var PLAIN_PIPE = '|   ';
+  // Comments line up two units past the longest commented line, but never further right than this.
+  var COMMENT_COLUMN = 60;
+  var NOTE_BREAK_RE = /[ \t]*[\r\n][\r\n \t]*/g;
+
+  function optionOf(options, name) {
+    return options !== null && typeof options === 'object' ? options[name] : undefined;
+  }
+
+  function hasNote(n) {
+    return typeof n.note === 'string' && n.note !== '';
+  }
+
+  // A note as the text of one comment: trimmed, each run of line breaks with the spaces around it as one space.
+  function flattenNote(note) {
+    return note.trim().replace(NOTE_BREAK_RE, ' ');
+  }
+
+  // The comments of one export, gathered while it is written. Until the longest commented line fixes
+  // the column, the text is cut after each commented line and the pieces wait for their comments;
+  // once the column is at its limit, comments are written in place.
+  function makeComments(options) {
+    return optionOf(options, 'comments') === true ? { pieces: [], lengths: [], texts: [], longest: 0 } : null;
+  }
+
+  function commentGap(column, length) {
+    return ' '.repeat(length >= COMMENT_COLUMN - 1 ? 2 : column - length);
+  }
+
+  // Takes the text written so far, whose last line (`length` units) belongs to a node with `note`;
+  // gives the text to go on with.
+  function addComment(comments, out, length, note) {
+    var text = flattenNote(note);
+    if (text === '') return out;
+    if (length > comments.longest) comments.longest = length;
+    if (comments.longest + 2 >= COMMENT_COLUMN) return out + commentGap(COMMENT_COLUMN, length) + '# ' + text;
+    // Reading a character stores the piece flat, which makes the final join copy it once instead of
+    // walking its many small parts again.
+    out.charCodeAt(0);
+    comments.pieces.push(out);
+    comments.lengths.push(length);
+    comments.texts.push(text);
+    return '';
+  }
+
+  function joinComments(comments, out) {
+    if (comments === null || comments.pieces.length === 0) return out;
+    var column = Math.min(comments.longest + 2, COMMENT_COLUMN);
+    var text = '';
+    for (var i = 0; i < comments.pieces.length; i++) {
+      text += comments.pieces[i] + commentGap(column, comments.lengths[i]) + '# ' + comments.texts[i];
     }
-    return lines.join('\n').trimEnd();
+    return text + out;
+  }
+
+  function toAscii(root, options) {
+    var plain = optionOf(options, 'charset') === 'ascii';
+    var comments = makeComments(options);
+    var out = label(root);
+    if (comments !== null && hasNote(root)) out = addComment(comments, out, out.length, root.note);
+    if (root.type !== FOLDER) return joinComments(comments, out).trimEnd();
+    // Per open folder, from the root down: the line starts of its children (line break, prefix and
+    // connector, for a last child and for the others), its prefix, its children and the next to draw.
+    // The text grows by concatenation, which is faster than joining an array of lines.
+    var tee = plain ? PLAIN_TEE : ASCII_TEE;
+    var pipe = plain ? PLAIN_PIPE : ASCII_PIPE;
+    var elbows = ['\n' + (plain ? PLAIN_ELBOW : ASCII_ELBOW)];
+    var tees = ['\n' + tee];
+    var prefixes = [''];
+    var lists = [root.children];
+    var next = [0];
+    var top = 0;
+    while (top >= 0) {
+      var list = lists[top];
+      var i = next[top];
+      if (i >= list.length) {
+        top--;
+        continue;
+      }
+      next[top] = i + 1;
+      var n = list[i];
+      var last = i === list.length - 1;
+      out += (last ? elbows[top] : tees[top]) + n.name;
+      if (n.type === FOLDER) out += '/';
+      if (comments !== null && hasNote(n)) out = addComment(comments, out, 4 * (top + 1) + label(n).length, n.note);
+      if (n.type === FOLDER) {
+        var prefix = prefixes[top] + (last ? ASCII_BLANK : pipe);
+        top++;
+        prefixes[top] = prefix;
+        elbows[top] = '\n' + prefix + elbows[0].slice(1);
+        tees[top] = '\n' + prefix + tee;
+        lists[top] = n.children;
+        next[top] = 0;
+      }
+    }
+    return joinComments(comments, out).trimEnd();
   }
 
   // Line forms whose line depends only on the node and its depth.
-  function renderByDepth(root, unit, marker) {
+  function renderByDepth(root, unit, marker, options) {
+    var comments = makeComments(options);
+    // Per depth: the indentation, and the line start (line break, indentation and marker).
     var pads = [''];
-    var lines = [];
+    var heads = [marker];
+    var out = '';
     walk(root, function (n, d) {
-      while (pads.length <= d) pads.push(pads[pads.length - 1] + unit);
-      lines.push(pads[d] + marker + label(n));
+      while (heads.length <= d) {
+        pads.push(pads[pads.length - 1] + unit);
+        heads.push('\n' + pads[pads.length - 1] + marker);
+      }
+      out += heads[d] + n.name;
+      if (n.type === FOLDER) out += '/';
+      if (comments !== null && hasNote(n)) out = addComment(comments, out, pads[d].length + marker.length + label(n).length, n.note);
     });
-    return lines.join('\n');
+    return joinComments(comments, out);
   }
 
-  function toIndented(root, unit) {
-    return renderByDepth(root, typeof unit === 'string' && unit !== '' ? unit : '  ', '');
+  function toIndented(root, unit, options) {
+    return renderByDepth(root, typeof unit === 'string' && unit !== '' ? unit : '  ', '', options);
   }
 
-  function toMarkdown(root) {
-    return renderByDepth(root, '  ', '- ');
+  function toMarkdown(root, options) {
+    return renderByDepth(root, '  ', '- ', options);
   }
 
   function toPaths(root) {
-    // Pre-order: when a node at depth d is visited, paths[d - 1] still holds its parent's path.
-    var paths = [];
-    var lines = [];
+    // Pre-order: when a node at depth d is visited, starts[d - 1] still holds its parent's path, with
+    // the line break before it and the "/" after it.
+    var starts = [];
+    var out = '';
     walk(root, function (n, d) {
-      var path = d === 0 ? n.name : paths[d - 1] + '/' + n.name;
-      paths[d] = path;
-      lines.push(n.type === FOLDER ? path + '/' : path);
+      if (d === 0) {
+        out = label(n);
+        starts[0] = '\n' + out;
+        return;
+      }
+      var path = starts[d - 1] + n.name;
+      if (n.type === FOLDER) {
+        path += '/';
+        starts[d] = path;
+      }
+      out += path;
     });
-    return lines.join('\n');
+    return out;
   }
 
   function toPlainJson(root) {
@@ -357,20 +455,101 @@
     return i < to && isSpace(s.charCodeAt(i)) ? skipSpace(s, i, to) - from : 0;
   }
 
-  // Reads the lines into parallel arrays: names, connector flags and offsets (connector column or indent).
-  // Lines are read in place by index; only names are cut out of the text.
-  function readRows(text, ascii) {
-    var rows = { names: [], connectors: [], offsets: [] };
+  // What a text tree is drawn as, settled once every line has been looked at. Path lists are read from
+  // the rows of plain text.
+  var PLAIN_TEXT = 0; // indented, Markdown and numbered lists
+  var DRAWN = 1; // connectors: Nestwork's own tree, GNU tree in either charset, exa and the like
+  var WINDOWS = 2; // Windows tree: its header, connectors of three rules, file lines under bars
+
+  // Line flags.
+  var BARS = 1; // nothing but "│", "|" and whitespace: a spacer line in a drawing
+  var NO_SUBFOLDERS = 2; // Windows tree's "No subfolders exist"
+  var PLAIN_CONNECTOR = 4; // the connector is drawn in ASCII: "|--", "`--", "+--" or "\--"
+
+  var REPORT_RE = /^(?:\S+(?: bytes)? used in )?\d+ director(?:y|ies)(?:, \d+ files?)?$/;
+  var HEADER_RE = /^(?:Folder PATH listing(?: for volume .*)?|Volume serial number is [0-9A-Fa-f][0-9A-Fa-f :-]*)$/;
+  var FENCE_RE = /^(?:`{3,}|~{3,})[ \t]*[^\s`]*$/;
+
+  function isSlash(c) {
+    return c === 0x2f || c === 0x5c;
+  }
+
+  // Where a comment starts in s[from..to): a run of "#" or a "//" that stands at the line's start
+  // (`start`) or after whitespace, and before whitespace or the end; -1 when there is none.
+  function findComment(s, start, from, to) {
+    for (var i = from; i < to; i++) {
+      var c = s.charCodeAt(i);
+      if (c !== 0x23 && c !== 0x2f) continue;
+      if (i > start && !isSpace(s.charCodeAt(i - 1))) continue;
+      var end = commentMarkEnd(s, i, to);
+      if (end !== -1 && (end === to || isSpace(s.charCodeAt(end)))) return i;
+    }
+    return -1;
+  }
+
+  // The end of the comment mark at s[i]: after its run of "#", or after "//"; -1 for a lone "/".
+  function commentMarkEnd(s, i, to) {
+    if (s.charCodeAt(i) === 0x2f) return s.charCodeAt(i + 1) === 0x2f ? i + 2 : -1;
+    var end = i;
+    while (end < to && s.charCodeAt(end) === 0x23) end++;
+    return end;
+  }
+
+  // Windows tree's connector at s[at]: three rules of its own kind, then the name with no space between.
+  function isWindowsConnector(s, at, to, rule) {
+    if (at + 4 >= to) return false;
+    if (s.charCodeAt(at + 1) !== rule || s.charCodeAt(at + 2) !== rule || s.charCodeAt(at + 3) !== rule) return false;
+    var c = s.charCodeAt(at + 4);
+    return c !== rule && !isSpace(c);
+  }
+
+  // The connector of s[from..to): a box-drawing connector anywhere, or an ASCII one ("|", "`", "+" or
+  // "\" and two hyphens) right after the whitespace and bars (each followed by whitespace) that lead the
+  // line. Gives its position, -1 when there is none, and -2 when the line holds nothing but bars and
+  // whitespace.
+  function findConnector(s, from, to, boxes) {
+    var i = from;
+    for (; i < to; i++) {
+      var c = s.charCodeAt(i);
+      if (isConnector(c)) return i;
+      if ((c === 0x7c || c === 0x60 || c === 0x2b || c === 0x5c) && i + 2 < to &&
+        s.charCodeAt(i + 1) === 0x2d && s.charCodeAt(i + 2) === 0x2d) return i;
+      if (isSpace(c)) continue;
+      if ((c === 0x7c || c === 0x2502) && (i + 1 === to || isSpace(s.charCodeAt(i + 1)))) continue;
+      break;
+    }
+    if (i === to) return -2;
+    if (boxes) {
+      for (; i < to; i++) {
+        if (isConnector(s.charCodeAt(i))) return i;
+      }
+    }
+    return -1;
+  }
+
+  // Reads the lines into parallel arrays, one entry per line that may hold an entry: its source (the
+  // text, or the line with its tabs expanded), where the line starts, where its content starts and ends
+  // (a comment cut off), its connector, its note and its flags. Lines are read in place by index.
+  function scanLines(text) {
+    var lines = {
+      sources: [], starts: [], leads: [], stops: [], connectors: [], notes: [], flags: [],
+      windows: false, drawn: false, indented: false, reportAtEnd: false
+    };
     var n = text.length;
+    var boxes = CONNECTOR_RE.test(text);
     var lf = text.indexOf('\n');
     var cr = text.indexOf('\r');
     var tab = text.indexOf('\t');
+    var hash = text.indexOf('#');
+    var slashes = text.indexOf('//');
     var pos = 0;
     for (;;) {
       // Each search resumes where the last one stopped, so the text is scanned once.
       if (lf !== -1 && lf < pos) lf = text.indexOf('\n', pos);
       if (cr !== -1 && cr < pos) cr = text.indexOf('\r', pos);
       if (tab !== -1 && tab < pos) tab = text.indexOf('\t', pos);
+      if (hash !== -1 && hash < pos) hash = text.indexOf('#', pos);
+      if (slashes !== -1 && slashes < pos) slashes = text.indexOf('//', pos);
       var end;
       var after;
       if (lf === -1 && cr === -1) {
@@ -383,99 +562,248 @@
         end = cr;
         after = text.charCodeAt(cr + 1) === 10 ? cr + 2 : cr + 1;
       }
+      var commented = (hash !== -1 && hash < end) || (slashes !== -1 && slashes < end);
       if (tab !== -1 && tab < end) {
         var line = text.slice(pos, end).replace(TAB_RE, '    ');
-        readRow(line, 0, line.length, ascii, rows);
+        scanLine(line, 0, line.length, commented, boxes, lines);
       } else {
-        readRow(text, pos, end, ascii, rows);
+        scanLine(text, pos, end, commented, boxes, lines);
       }
       if (after === -1) break;
       pos = after;
     }
-    return rows;
+    return lines;
   }
 
   // One line, s[start..end), with its tabs already expanded.
-  function readRow(s, start, end, ascii, rows) {
+  function scanLine(s, start, end, commented, boxes, lines) {
     var lead = skipSpace(s, start, end);
     if (lead === end) return;
     var stop = end;
     while (isSpace(s.charCodeAt(stop - 1))) stop--;
-    var at = -1;
-    if (ascii) {
-      for (var i = lead; i < stop; i++) {
-        if (isConnector(s.charCodeAt(i))) {
-          at = i;
-          break;
-        }
+    var note = '';
+    if (commented) {
+      var at = findComment(s, start, lead, stop);
+      if (at !== -1) {
+        note = s.slice(commentMarkEnd(s, at, stop), stop).trim();
+        stop = at;
+        while (stop > lead && isSpace(s.charCodeAt(stop - 1))) stop--;
+        // A heading above a tree, a comment of its own under a bar: no entry.
+        if (stop === lead || findConnector(s, lead, stop, false) === -2) return;
       }
     }
-    var from;
-    var offset;
-    if (at !== -1) {
-      offset = at - start;
-      from = at + 1;
-      while (from < stop && isRule(s.charCodeAt(from))) from++;
-    } else {
-      offset = lead - start;
-      from = lead;
+    var first = s.charCodeAt(lead);
+    if ((first === 0x60 || first === 0x7e) && FENCE_RE.test(s.slice(lead, stop))) return;
+    var connector = findConnector(s, lead, stop, boxes);
+    var flags = 0;
+    if (connector >= 0) {
+      lines.drawn = true;
+      var c = s.charCodeAt(connector);
+      if (!isConnector(c)) flags |= PLAIN_CONNECTOR;
+      if (c === 0x251c || c === 0x2514 ? isWindowsConnector(s, connector, stop, 0x2500) :
+        (c === 0x2b || c === 0x5c) && isWindowsConnector(s, connector, stop, 0x2d)) {
+        lines.windows = true;
+      }
+    } else if (connector === -2) {
+      flags |= BARS;
+    } else if (first >= 48 && first <= 57 && REPORT_RE.test(s.slice(lead, stop))) {
+      // GNU tree's report line ("6 directories, 6 files") is never an entry.
+      lines.reportAtEnd = true;
+      return;
+    } else if ((first === 0x46 || first === 0x56) && HEADER_RE.test(s.slice(lead, stop))) {
+      lines.windows = true;
+      return;
+    } else if (first === 0x4e && s.slice(lead, stop) === 'No subfolders exist') {
+      flags |= NO_SUBFOLDERS;
     }
-    // Whitespace is already behind `from`: skipped above, eaten by the rule run, or taken with the marker.
-    from += measureMarker(s, from, stop);
-    if (from >= stop) return;
-    rows.names.push(s.slice(from, stop));
-    rows.connectors.push(at !== -1);
-    rows.offsets.push(offset);
+    if (lead > start) lines.indented = true;
+    lines.reportAtEnd = false;
+    lines.sources.push(s);
+    lines.starts.push(start);
+    lines.leads.push(lead);
+    lines.stops.push(stop);
+    lines.connectors.push(connector);
+    lines.notes.push(note);
+    lines.flags.push(flags);
   }
 
-  function computeLevels(rows, ascii) {
+  // The first line's content is "." or "./": the root line GNU tree starts with.
+  function startsWithDot(lines) {
+    var s = lines.sources[0];
+    var lead = lines.leads[0];
+    var length = lines.stops[0] - lead;
+    return s.charCodeAt(lead) === 0x2e && (length === 1 || (length === 2 && s.charCodeAt(lead + 1) === 0x2f));
+  }
+
+  // Length of a task box ("[ ]", "[x]" or "[X]") with the whitespace after it at s[from..to), or 0.
+  function measureTaskBox(s, from, to) {
+    if (from + 3 >= to || s.charCodeAt(from) !== 0x5b || s.charCodeAt(from + 2) !== 0x5d) return 0;
+    var c = s.charCodeAt(from + 1);
+    if (c !== 0x20 && c !== 0x78 && c !== 0x58) return 0;
+    return isSpace(s.charCodeAt(from + 3)) ? skipSpace(s, from + 3, to) - from : 0;
+  }
+
+  // A name wrapped in backticks, as Markdown writes code, without them.
+  function unwrapCode(name) {
+    var open = 0;
+    while (name.charCodeAt(open) === 0x60) open++;
+    var close = 0;
+    while (close < name.length && name.charCodeAt(name.length - 1 - close) === 0x60) close++;
+    if (open !== close || name.length <= 2 * open) return name;
+    var inner = name.slice(open, name.length - open).trim();
+    return inner === '' ? name : inner;
+  }
+
+  // A GNU tree name without what the listing adds: " -> target" after a link, and, when folders are
+  // marked with "/", the indicator of an executable ("*"), a socket ("="), a FIFO ("|") or a door (">").
+  function trimListing(name, marked) {
+    var arrow = name.indexOf(' -> ');
+    if (arrow > 0) return name.slice(0, arrow);
+    if (!marked || name.length < 2) return name;
+    var c = name.charCodeAt(name.length - 1);
+    return c === 0x2a || c === 0x3d || c === 0x7c || c === 0x3e ? name.slice(0, -1) : name;
+  }
+
+  // The rows: parallel arrays of names, connector flags, offsets (connector column or indent) and notes,
+  // and how many rows carried a list marker.
+  function readRows(lines, kind, gnu, marked) {
+    var rows = { names: [], connectors: [], offsets: [], notes: [], marked: 0 };
+    var count = lines.sources.length;
+    for (var k = 0; k < count; k++) {
+      var flags = lines.flags[k];
+      if (kind !== PLAIN_TEXT && (flags & BARS) !== 0) continue;
+      if (kind === WINDOWS && (flags & NO_SUBFOLDERS) !== 0) continue;
+      var s = lines.sources[k];
+      var stop = lines.stops[k];
+      var at = lines.connectors[k];
+      var from;
+      var offset;
+      if (at >= 0) {
+        offset = at - lines.starts[k];
+        from = at + 1;
+        if (kind === WINDOWS) {
+          // Windows draws exactly three rules and then the name, which may itself start with one.
+          var rule = (flags & PLAIN_CONNECTOR) !== 0 ? 0x2d : 0x2500;
+          while (from < stop && from <= at + 3 && s.charCodeAt(from) === rule) from++;
+          from = skipSpace(s, from, stop);
+        } else {
+          while (from < stop && isRule(s.charCodeAt(from))) from++;
+        }
+      } else {
+        from = lines.leads[k];
+        // A Windows file line sits one unit inside its folder, after bars and spaces.
+        if (kind === WINDOWS) {
+          while (from < stop && (s.charCodeAt(from) === 0x2502 || s.charCodeAt(from) === 0x7c || isSpace(s.charCodeAt(from)))) from++;
+        }
+        offset = from - lines.starts[k];
+      }
+      // Whitespace is already behind `from`: skipped above, eaten by the rule run, or taken with the marker.
+      var marker = measureMarker(s, from, stop);
+      if (marker > 0) from += marker + measureTaskBox(s, from + marker, stop);
+      if (from >= stop) continue;
+      var name = s.slice(from, stop);
+      if (name.charCodeAt(0) === 0x60) name = unwrapCode(name);
+      if (gnu) name = trimListing(name, marked);
+      rows.names.push(name);
+      rows.connectors.push(at >= 0);
+      rows.offsets.push(offset);
+      rows.notes.push(lines.notes[k]);
+      if (marker > 0) rows.marked++;
+    }
+    return rows;
+  }
+
+  function computeLevels(rows, kind) {
     var count = rows.names.length;
     var unit = 0;
     var i;
     for (i = 0; i < count; i++) {
       var o = rows.offsets[i];
-      if (o > 0 && (!ascii || rows.connectors[i]) && (unit === 0 || o < unit)) unit = o;
+      if (o > 0 && (kind === PLAIN_TEXT || rows.connectors[i]) && (unit === 0 || o < unit)) unit = o;
     }
-    if (unit === 0) unit = ascii ? 4 : 2;
+    if (unit === 0) unit = kind === PLAIN_TEXT ? 2 : 4;
     var levels = new Array(count);
     for (i = 0; i < count; i++) {
-      if (ascii) levels[i] = rows.connectors[i] ? Math.floor((2 * rows.offsets[i] + unit) / (2 * unit)) : 0;
-      else levels[i] = Math.floor(rows.offsets[i] / unit);
+      if (kind === PLAIN_TEXT) {
+        levels[i] = Math.floor(rows.offsets[i] / unit);
+      } else {
+        var level = Math.floor((2 * rows.offsets[i] + unit) / (2 * unit));
+        if (rows.connectors[i]) levels[i] = level;
+        else levels[i] = kind === WINDOWS && level > 0 ? level - 1 : 0;
+      }
     }
     return levels;
   }
 
-  function hasRootLine(rows, ascii) {
+  function hasRootLine(rows, kind, levels) {
     var count = rows.names.length;
+    var i;
     if (count === 1) return true;
-    if (ascii) return !rows.connectors[0];
+    if (kind === DRAWN) return !rows.connectors[0];
+    if (kind === WINDOWS) return !rows.connectors[0] && rows.offsets[0] === 0;
     if (rows.offsets[0] !== 0) return false;
-    for (var i = 1; i < count; i++) {
+    // A list whose every row has a marker may hold several entries at its top level.
+    if (rows.marked === count) {
+      for (i = 1; i < count; i++) {
+        if (levels[i] === 0) return false;
+      }
+      return true;
+    }
+    for (i = 1; i < count; i++) {
       if (rows.offsets[i] > 0) return true;
     }
     return false;
   }
 
-  function makeRowNode(name) {
+  // A node for a row's name: a folder when the name ends with a slash or backslash. Names never end
+  // with whitespace, nor with the slashes that mark a folder.
+  function makeRowNode(name, note) {
     var end = name.length;
-    while (end > 0) {
-      var c = name.charCodeAt(end - 1);
-      if (c !== 0x2f && c !== 0x5c) break;
-      end--;
+    while (end > 0 && isSpace(name.charCodeAt(end - 1))) end--;
+    var folder = end > 0 && isSlash(name.charCodeAt(end - 1));
+    while (end > 0 && (isSlash(name.charCodeAt(end - 1)) || isSpace(name.charCodeAt(end - 1)))) end--;
+    var n = node(end > 0 ? name.slice(0, end) : 'untitled', folder ? FOLDER : FILE);
+    n.note = note;
+    return n;
+  }
+
+  // Windows tree names its root by the path it lists: "C:." is ".", "C:\USERS\DEV\PROJ" is "PROJ".
+  function windowsRootName(line) {
+    var drive = /^[A-Za-z]:/.test(line);
+    if (!drive && !isSlash(line.charCodeAt(0))) return line;
+    var path = drive ? line.slice(2) : line;
+    if (path === '.') return '.';
+    var parts = path.split(/[\\/]+/);
+    for (var i = parts.length - 1; i >= 0; i--) {
+      var part = parts[i].trim();
+      if (part !== '') return part;
     }
-    var folder = end < name.length;
-    return node(end > 0 ? name.slice(0, end) : 'untitled', folder ? FOLDER : FILE);
+    return drive ? line.slice(0, 2) : line;
   }
 
   function parseTextTree(text) {
     if (typeof text !== 'string') return null;
-    var ascii = CONNECTOR_RE.test(text);
-    var rows = readRows(text, ascii);
+    var lines = scanLines(text);
+    if (lines.sources.length === 0) return null;
+    var kind = lines.windows ? WINDOWS : lines.drawn ? DRAWN : PLAIN_TEXT;
+    // GNU tree ends with its report line, or starts with the root line "." or "./".
+    var gnu = kind !== WINDOWS && (lines.reportAtEnd || startsWithDot(lines));
+    var marked = gnu && lines.sources[0].charCodeAt(lines.stops[0] - 1) === 0x2f;
+    var rows = readRows(lines, kind, gnu, marked);
     var count = rows.names.length;
     if (count === 0) return null;
-    var levels = computeLevels(rows, ascii);
-    var rooted = hasRootLine(rows, ascii);
-    var base = rooted ? makeRowNode(rows.names[0]) : node('nestwork', FOLDER);
+    if (kind === PLAIN_TEXT && !lines.indented && holdsPaths(rows.names)) return readPathList(rows);
+    var levels = computeLevels(rows, kind);
+    var rooted = hasRootLine(rows, kind, levels);
+    var base;
+    if (!rooted) {
+      base = node('nestwork', FOLDER);
+    } else if (kind === WINDOWS) {
+      base = makeRowNode(windowsRootName(rows.names[0]), rows.notes[0]);
+      base.type = FOLDER;
+    } else {
+      base = makeRowNode(rows.names[0], rows.notes[0]);
+    }
 
     // Slot map by level: the latest node at each level with its depth; null marks an entry dropped
     // for lying too deep, so that its own entries are dropped too. Levels from `filled` on are empty.
@@ -492,7 +820,9 @@
       }
       var child = null;
       if (parent !== null && parentDepth < MAX_DEPTH) {
-        child = makeRowNode(rows.names[i]);
+        child = makeRowNode(rows.names[i], rows.notes[i]);
+        // Windows tree draws a connector for every folder and for nothing else.
+        if (kind === WINDOWS && rows.connectors[i]) child.type = FOLDER;
         parent.children.push(child);
       }
       while (filled < level) {
@@ -509,6 +839,106 @@
       if (n.children.length > 0) n.type = FOLDER;
     });
     return base;
+  }
+
+  // ---- path lists ----
+
+  function isNameChar(c) {
+    return !isSlash(c) && !isSpace(c);
+  }
+
+  // Some name holds a separator between two names ("src/main.ts", "./a", "C:\Users").
+  function holdsPaths(names) {
+    for (var k = 0; k < names.length; k++) {
+      var name = names[k];
+      for (var i = 1; i < name.length - 1; i++) {
+        if (isSlash(name.charCodeAt(i)) && isNameChar(name.charCodeAt(i - 1)) && isNameChar(name.charCodeAt(i + 1))) return true;
+      }
+    }
+    return false;
+  }
+
+  // A drive, "/" or "\" first.
+  function isAbsolutePath(path) {
+    var c = path.charCodeAt(0);
+    if (isSlash(c)) return true;
+    return ((c >= 65 && c <= 90) || (c >= 97 && c <= 122)) && path.charCodeAt(1) === 0x3a &&
+      (path.length === 2 || isSlash(path.charCodeAt(2)));
+  }
+
+  // Puts the path's names into `parts` (trimmed, empty ones skipped) and gives how many there are.
+  function splitPath(path, parts) {
+    var count = 0;
+    var from = 0;
+    for (var i = 0; i <= path.length; i++) {
+      if (i < path.length && !isSlash(path.charCodeAt(i))) continue;
+      if (i > from) {
+        var part = path.slice(from, i);
+        if (isSpace(part.charCodeAt(0)) || isSpace(part.charCodeAt(part.length - 1))) part = part.trim();
+        if (part !== '') parts[count++] = part;
+      }
+      from = i + 1;
+    }
+    return count;
+  }
+
+  // Entries nest by their folders, siblings in their order of first appearance. The root is the deepest
+  // folder that holds every absolute path, or the first folder of every relative one; without one, the
+  // top folder holds the entries.
+  function readPathList(rows) {
+    var names = rows.names;
+    var count = names.length;
+    var absolute = true;
+    var i;
+    for (i = 0; i < count && absolute; i++) absolute = isAbsolutePath(names[i]);
+    var top = node('nestwork', FOLDER);
+    var known = new Map();
+    var listed = absolute ? new Set() : null;
+    // The previous path's names and nodes: most paths share their start with the one before.
+    var parts = [];
+    var lastParts = [];
+    var lastNodes = [];
+    var lastCount = 0;
+    for (i = 0; i < count; i++) {
+      var partCount = splitPath(names[i], parts);
+      if (partCount === 0) continue;
+      var at = top;
+      var k = 0;
+      while (k < partCount && k < lastCount && parts[k] === lastParts[k]) at = lastNodes[k++];
+      for (; k < partCount; k++) {
+        var kids = known.get(at);
+        if (kids === undefined) {
+          kids = new Map();
+          known.set(at, kids);
+        }
+        var child = kids.get(parts[k]);
+        if (child === undefined) {
+          child = node(parts[k], FILE);
+          kids.set(parts[k], child);
+          at.children.push(child);
+        }
+        at.type = FOLDER;
+        lastParts[k] = parts[k];
+        lastNodes[k] = child;
+        at = child;
+      }
+      lastCount = partCount;
+      if (isSlash(names[i].charCodeAt(names[i].length - 1))) at.type = FOLDER;
+      if (rows.notes[i] !== '') at.note = rows.notes[i];
+      if (listed !== null) listed.add(at);
+    }
+    var root = top;
+    if (absolute) {
+      while (root.children.length === 1 && root.children[0].type === FOLDER && (root === top || !listed.has(root))) {
+        root = root.children[0];
+      }
+    } else if (top.children.length === 1 && top.children[0].type === FOLDER) {
+      root = top.children[0];
+    }
+    walk(root, function (n, d) {
+      if (d >= MAX_DEPTH) n.children.length = 0;
+    });
+    return root;
   }
 
   function isRecord(value) {

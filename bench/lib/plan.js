@@ -3,6 +3,8 @@
 // document (ids included) for the same count and seed.
 
 const MAX_DEPTH = 12;
+// The deepest level a deep plan's folders reach: the plan model's own limit.
+const DEEP_LIMIT = 80;
 const ID_TIME = (1766200000000).toString(36);
 const DIGITS = '0123456789abcdefghijklmnopqrstuvwxyz';
 
@@ -28,12 +30,9 @@ function makeRandom(seed) {
   };
 }
 
-/**
- * A plan document { version: 1, root } of exactly `count` nodes (count >= 1), in the stored form:
- * every node with id, name, type, note and children. Names are unique within each folder, so the
- * tree can also be given to renderers that key children by name.
- */
-function makePlan(count, seed = 1) {
+// Node makers for one generated plan: ids in the stored form, a note on about 3 % of the nodes, and
+// names made unique within a folder.
+function makeMakers(seed) {
   const random = makeRandom(seed);
   const pick = (list) => list[Math.floor(random() * list.length)];
   let serial = 0;
@@ -51,6 +50,32 @@ function makePlan(count, seed = 1) {
     taken.add(unique);
     return unique;
   }
+
+  const folderNode = (taken) => makeNode(uniqueName(taken, pick(FOLDER_WORDS)), 'folder');
+  const fileNode = (taken) => makeNode(uniqueName(taken, pick(FILE_WORDS) + pick(EXTENSIONS)), 'file');
+  return { random, makeNode, folderNode, fileNode };
+}
+
+// Hands `rest` out over `weights` in whole numbers; the first share takes what rounding leaves.
+function splitBudget(rest, weights) {
+  const total = weights.reduce((a, b) => a + b, 0);
+  let handed = 0;
+  const shares = weights.map((w) => {
+    const share = Math.floor((rest * w) / total);
+    handed += share;
+    return share;
+  });
+  if (shares.length > 0) shares[0] += rest - handed;
+  return shares;
+}
+
+/**
+ * A plan document { version: 1, root } of exactly `count` nodes (count >= 1), in the stored form:
+ * every node with id, name, type, note and children. Names are unique within each folder, so the
+ * tree can also be given to renderers that key children by name.
+ */
+function makePlan(count, seed = 1) {
+  const { random, makeNode, folderNode, fileNode } = makeMakers(seed);
 
   // How fast budgets shrink per level, so that large plans still end above the depth cap.
   const spread = Math.max(2, Math.pow(count, 1 / (MAX_DEPTH - 5)));
@@ -74,27 +99,14 @@ function makePlan(count, seed = 1) {
         rest -= folders;
       }
       const weights = [];
-      let total = 0;
+      for (let i = 0; i < folders; i++) weights.push(0.2 + random() * random());
+      const shares = splitBudget(rest, weights);
       for (let i = 0; i < folders; i++) {
-        const w = 0.2 + random() * random();
-        weights.push(w);
-        total += w;
-      }
-      let handed = 0;
-      const shares = weights.map((w) => {
-        const share = Math.floor((rest * w) / total);
-        handed += share;
-        return share;
-      });
-      if (folders > 0) shares[0] += rest - handed;
-      for (let i = 0; i < folders; i++) {
-        const child = makeNode(uniqueName(taken, pick(FOLDER_WORDS)), 'folder');
+        const child = folderNode(taken);
         parent.children.push(child);
         work.push([child, level + 1, shares[i]]);
       }
-      for (let i = 0; i < files; i++) {
-        parent.children.push(makeNode(uniqueName(taken, pick(FILE_WORDS) + pick(EXTENSIONS)), 'file'));
-      }
+      for (let i = 0; i < files; i++) parent.children.push(fileNode(taken));
     }
   }
 
@@ -103,4 +115,62 @@ function makePlan(count, seed = 1) {
   return { version: 1, root };
 }
 
-module.exports = { makePlan };
+/**
+ * A deep and uneven plan of exactly `count` nodes: each folder holds a few files and one to three
+ * folders, one of which takes most of what is left, so that long chains reach down to depth 80 beside
+ * short side branches.
+ */
+function makeDeepPlan(count, seed = 1) {
+  const { random, makeNode, folderNode, fileNode } = makeMakers(seed);
+  const root = makeNode('project', 'folder');
+  const work = [[root, 0, count - 1]];
+  while (work.length) {
+    const [parent, level, left] = work.pop();
+    if (left <= 0) continue;
+    const taken = new Set();
+    let files = Math.min(left, Math.floor(random() * 4));
+    let rest = left - files;
+    let folders = level + 1 < DEEP_LIMIT ? Math.min(rest, 1 + Math.floor(random() * 3)) : 0;
+    if (folders === 0) {
+      files = left;
+      rest = 0;
+    } else {
+      rest -= folders;
+    }
+    const weights = [];
+    for (let i = 0; i < folders; i++) weights.push(i === 0 ? 1 + random() * 6 : random());
+    const shares = splitBudget(rest, weights);
+    for (let i = 0; i < folders; i++) {
+      const child = folderNode(taken);
+      parent.children.push(child);
+      work.push([child, level + 1, shares[i]]);
+    }
+    for (let i = 0; i < files; i++) parent.children.push(fileNode(taken));
+  }
+  return { version: 1, root };
+}
+
+/**
+ * A wide and shallow plan: `levels` levels (the root counted), each folder holding `fanOut` entries,
+ * folders down to the last level, which holds files.
+ */
+function makeWidePlan(fanOut, levels, seed = 1) {
+  const { makeNode, folderNode, fileNode } = makeMakers(seed);
+  const root = makeNode('project', 'folder');
+  let layer = [root];
+  for (let level = 1; level < levels; level++) {
+    const next = [];
+    for (const parent of layer) {
+      const taken = new Set();
+      for (let i = 0; i < fanOut; i++) {
+        const child = level < levels - 1 ? folderNode(taken) : fileNode(taken);
+        parent.children.push(child);
+        next.push(child);
+      }
+    }
+    layer = next;
+  }
+  return { version: 1, root };
+}
+
+module.exports = { makePlan, makeDeepPlan, makeWidePlan };
