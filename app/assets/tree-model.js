@@ -961,6 +961,7 @@
       if (r !== undefined && r !== null && r !== false && r !== 0 && r !== '') source = r;
     }
     if (!isRecord(source)) return null;
+    if (Array.isArray(source) && isTreeListing(source)) return { version: 1, root: readTreeListing(source) };
     var taken = keepIds === true ? new Set() : null;
 
     function idFor(record) {
@@ -993,6 +994,43 @@
     return { version: 1, root: convert(source, 0) };
   }
 
+  // GNU tree -J: a list of records typed "directory", "file", "link", "fifo"… and a closing "report".
+  function isTreeListing(list) {
+    for (var i = 0; i < list.length; i++) {
+      if (isRecord(list[i]) && (list[i].type === 'directory' || list[i].type === 'report')) return true;
+    }
+    return false;
+  }
+
+  // "directory" records, and any other record with a name; the report is none.
+  function isListingEntry(value) {
+    if (!isRecord(value) || value.type === 'report') return false;
+    return value.type === 'directory' || (value.name !== undefined && value.name !== null);
+  }
+
+  // The listing's one top record is the root; several go under the top folder.
+  function readTreeListing(list) {
+    var tops = list.filter(isListingEntry);
+    var depth = tops.length === 1 ? 0 : 1;
+    var nodes = tops.map(function (record) {
+      return readListingEntry(record, depth);
+    });
+    return nodes.length === 1 ? nodes[0] : node('nestwork', FOLDER, nodes);
+  }
+
+  // Recursion is bounded: nothing below MAX_DEPTH is converted.
+  function readListingEntry(record, depth) {
+    var folder = record.type === 'directory';
+    var children = [];
+    var list = record.contents;
+    if (folder && Array.isArray(list) && depth < MAX_DEPTH) {
+      for (var i = 0; i < list.length; i++) {
+        if (isListingEntry(list[i])) children.push(readListingEntry(list[i], depth + 1));
+      }
+    }
+    return node(readName(record), folder ? FOLDER : FILE, children);
+  }
+
   function parseDocText(text) {
     if (typeof text !== 'string') return null;
     var trimmed = text.trim();
@@ -1015,6 +1053,116 @@
     return root ? { version: 1, root: root } : null;
   }
 
+  // ---- decoding loaded files ----
+
+  // Code page 437 from 0x80 up, the console code page that `tree /F > tree.txt` writes in cmd (its
+  // box-drawing bytes are code page 850's too); below 0x80 it is ASCII.
+  var CP437_HIGH = 'ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00a0';
+  // Code units per String.fromCharCode call, well below any engine's argument limit.
+  var CHUNK = 8192;
+
+  function toBytes(value) {
+    if (ArrayBuffer.isView(value)) return new Uint8Array(value.buffer, value.byteOffset, value.byteLength);
+    if (Object.prototype.toString.call(value) === '[object ArrayBuffer]') return new Uint8Array(value);
+    return null;
+  }
+
+  // Collects UTF-16 code units and turns them into text a chunk at a time.
+  function makeUnits() {
+    var parts = [];
+    var units = [];
+    return {
+      push: function (unit) {
+        units.push(unit);
+        if (units.length >= CHUNK) {
+          parts.push(String.fromCharCode.apply(null, units));
+          units = [];
+        }
+      },
+      text: function () {
+        parts.push(String.fromCharCode.apply(null, units));
+        return parts.join('');
+      }
+    };
+  }
+
+  // Strict UTF-8 from bytes[start..]: null at the first byte that is not valid UTF-8 (overlong forms,
+  // surrogates and code points past U+10FFFF included).
+  function decodeUtf8(bytes, start) {
+    var out = makeUnits();
+    var n = bytes.length;
+    var i = start;
+    while (i < n) {
+      var c = bytes[i];
+      if (c < 0x80) {
+        out.push(c);
+        i++;
+        continue;
+      }
+      var more;
+      var point;
+      if (c >= 0xc2 && c <= 0xdf) {
+        more = 1;
+        point = c & 0x1f;
+      } else if (c >= 0xe0 && c <= 0xef) {
+        more = 2;
+        point = c & 0x0f;
+      } else if (c >= 0xf0 && c <= 0xf4) {
+        more = 3;
+        point = c & 0x07;
+      } else {
+        return null;
+      }
+      if (i + more >= n) return null;
+      // The second byte's range rules out overlong forms, surrogates and points past U+10FFFF.
+      var low = c === 0xe0 ? 0xa0 : c === 0xf0 ? 0x90 : 0x80;
+      var high = c === 0xed ? 0x9f : c === 0xf4 ? 0x8f : 0xbf;
+      for (var k = 1; k <= more; k++) {
+        var b = bytes[i + k];
+        if (b < low || b > high) return null;
+        point = (point << 6) | (b & 0x3f);
+        low = 0x80;
+        high = 0xbf;
+      }
+      i += more + 1;
+      if (point >= 0x10000) {
+        point -= 0x10000;
+        out.push(0xd800 + (point >> 10));
+        out.push(0xdc00 + (point & 0x3ff));
+      } else {
+        out.push(point);
+      }
+    }
+    return out.text();
+  }
+
+  // UTF-16 from bytes[start..]; an odd last byte becomes U+FFFD.
+  function decodeUtf16(bytes, start, little) {
+    var out = makeUnits();
+    var i = start;
+    for (; i + 1 < bytes.length; i += 2) out.push(little ? bytes[i] | (bytes[i + 1] << 8) : (bytes[i] << 8) | bytes[i + 1]);
+    if (i < bytes.length) out.push(0xfffd);
+    return out.text();
+  }
+
+  function decodeCp437(bytes) {
+    var out = makeUnits();
+    for (var i = 0; i < bytes.length; i++) out.push(bytes[i] < 0x80 ? bytes[i] : CP437_HIGH.charCodeAt(bytes[i] - 0x80));
+    return out.text();
+  }
+
+  // The text of a loaded file's bytes (a Uint8Array, another view or an ArrayBuffer): UTF-16 when a
+  // byte-order mark says so, UTF-8 (with or without its mark) when valid, otherwise code page 437.
+  // The mark itself is not part of the text. null for anything that is not bytes.
+  function decodeText(bytes) {
+    var b = toBytes(bytes);
+    if (b === null) return null;
+    if (b.length >= 2 && b[0] === 0xff && b[1] === 0xfe) return decodeUtf16(b, 2, true);
+    if (b.length >= 2 && b[0] === 0xfe && b[1] === 0xff) return decodeUtf16(b, 2, false);
+    var text = decodeUtf8(b, b.length >= 3 && b[0] === 0xef && b[1] === 0xbb && b[2] === 0xbf ? 3 : 0);
+    return text !== null ? text : decodeCp437(b);
+  }
+
   var TreeModel = {
     FOLDER: FOLDER,
     FILE: FILE,
@@ -1034,7 +1182,8 @@
     toPlainJson: toPlainJson,
     parseTextTree: parseTextTree,
     normalizeDoc: normalizeDoc,
-    parseDocText: parseDocText
+    parseDocText: parseDocText,
+    decodeText: decodeText
   };
 
   host.TreeModel = TreeModel;
