@@ -261,6 +261,7 @@
     if (root.type !== FOLDER) return joinComments(comments, out).trimEnd();
     // Per open folder, from the root down: the line starts of its children (line break, prefix and
     // connector, for a last child and for the others), its prefix, its children and the next to draw.
+    // The loop is walk's, written out: a visitor closure would cost a quarter of the time on wide plans.
     // The text grows by concatenation, which is faster than joining an array of lines.
     var tee = plain ? PLAIN_TEE : ASCII_TEE;
     var pipe = plain ? PLAIN_PIPE : ASCII_PIPE;
@@ -461,11 +462,6 @@
   var DRAWN = 1; // connectors: Nestwork's own tree, GNU tree in either charset, exa and the like
   var WINDOWS = 2; // Windows tree: its header, connectors of three rules, file lines under bars
 
-  // Line flags.
-  var BARS = 1; // nothing but "│", "|" and whitespace: a spacer line in a drawing
-  var NO_SUBFOLDERS = 2; // Windows tree's "No subfolders exist"
-  var PLAIN_CONNECTOR = 4; // the connector is drawn in ASCII: "|--", "`--", "+--" or "\--"
-
   var REPORT_RE = /^(?:\S+(?: bytes)? used in )?\d+ director(?:y|ies)(?:, \d+ files?)?$/;
   var HEADER_RE = /^(?:Folder PATH listing(?: for volume .*)?|Volume serial number is [0-9A-Fa-f][0-9A-Fa-f :-]*)$/;
   var FENCE_RE = /^(?:`{3,}|~{3,})[ \t]*[^\s`]*$/;
@@ -511,12 +507,12 @@
     var i = from;
     for (; i < to; i++) {
       var c = s.charCodeAt(i);
+      if (c === 0x20) continue;
       if (isConnector(c)) return i;
       if ((c === 0x7c || c === 0x60 || c === 0x2b || c === 0x5c) && i + 2 < to &&
         s.charCodeAt(i + 1) === 0x2d && s.charCodeAt(i + 2) === 0x2d) return i;
-      if (isSpace(c)) continue;
-      if ((c === 0x7c || c === 0x2502) && (i + 1 === to || isSpace(s.charCodeAt(i + 1)))) continue;
-      break;
+      if ((c === 0x2502 || c === 0x7c) && (i + 1 === to || isSpace(s.charCodeAt(i + 1)))) continue;
+      if (!isSpace(c)) break;
     }
     if (i === to) return -2;
     if (boxes) {
@@ -527,13 +523,15 @@
     return -1;
   }
 
-  // Reads the lines into parallel arrays, one entry per line that may hold an entry: its source (the
-  // text, or the line with its tabs expanded), where the line starts, where its content starts and ends
-  // (a comment cut off), its connector, its note and its flags. Lines are read in place by index.
-  function scanLines(text) {
-    var lines = {
-      sources: [], starts: [], leads: [], stops: [], connectors: [], notes: [], flags: [],
-      windows: false, drawn: false, indented: false, reportAtEnd: false
+  // Reads the rows: parallel arrays of names, connector flags, offsets (connector column or indent) and
+  // notes (set only where there is one), with what the lines showed of the text's kind. Lines are read
+  // in place by index; only names are cut out of the text. `kind` is WINDOWS when the text is known to
+  // be Windows tree output, DRAWN otherwise (plain text reads the same until its rows are placed); the
+  // result is null when a Windows sign turns up in a text not read as one, which is then read again.
+  function readRows(text, kind) {
+    var rows = {
+      names: [], connectors: [], offsets: [], notes: [], marked: 0, spacers: [],
+      windows: false, drawn: false, indented: false, reportAtEnd: false, dotRoot: false, slashRoot: false
     };
     var n = text.length;
     var boxes = CONNECTOR_RE.test(text);
@@ -565,28 +563,29 @@
       var commented = (hash !== -1 && hash < end) || (slashes !== -1 && slashes < end);
       if (tab !== -1 && tab < end) {
         var line = text.slice(pos, end).replace(TAB_RE, '    ');
-        scanLine(line, 0, line.length, commented, boxes, lines);
+        readRow(line, 0, line.length, commented, boxes, kind, rows);
       } else {
-        scanLine(text, pos, end, commented, boxes, lines);
+        readRow(text, pos, end, commented, boxes, kind, rows);
       }
+      if (rows.windows && kind !== WINDOWS) return null;
       if (after === -1) break;
       pos = after;
     }
-    return lines;
+    return rows;
   }
 
   // One line, s[start..end), with its tabs already expanded.
-  function scanLine(s, start, end, commented, boxes, lines) {
+  function readRow(s, start, end, commented, boxes, kind, rows) {
     var lead = skipSpace(s, start, end);
     if (lead === end) return;
     var stop = end;
     while (isSpace(s.charCodeAt(stop - 1))) stop--;
     var note = '';
     if (commented) {
-      var at = findComment(s, start, lead, stop);
-      if (at !== -1) {
-        note = s.slice(commentMarkEnd(s, at, stop), stop).trim();
-        stop = at;
+      var comment = findComment(s, start, lead, stop);
+      if (comment !== -1) {
+        note = s.slice(commentMarkEnd(s, comment, stop), stop).trim();
+        stop = comment;
         while (stop > lead && isSpace(s.charCodeAt(stop - 1))) stop--;
         // A heading above a tree, a comment of its own under a bar: no entry.
         if (stop === lead || findConnector(s, lead, stop, false) === -2) return;
@@ -594,45 +593,70 @@
     }
     var first = s.charCodeAt(lead);
     if ((first === 0x60 || first === 0x7e) && FENCE_RE.test(s.slice(lead, stop))) return;
-    var connector = findConnector(s, lead, stop, boxes);
-    var flags = 0;
-    if (connector >= 0) {
-      lines.drawn = true;
-      var c = s.charCodeAt(connector);
-      if (!isConnector(c)) flags |= PLAIN_CONNECTOR;
-      if (c === 0x251c || c === 0x2514 ? isWindowsConnector(s, connector, stop, 0x2500) :
-        (c === 0x2b || c === 0x5c) && isWindowsConnector(s, connector, stop, 0x2d)) {
-        lines.windows = true;
+    var at = findConnector(s, lead, stop, boxes);
+    var spacer = false;
+    if (at >= 0) {
+      rows.drawn = true;
+      var c = s.charCodeAt(at);
+      if (c === 0x251c || c === 0x2514 ? isWindowsConnector(s, at, stop, 0x2500) :
+        (c === 0x2b || c === 0x5c) && isWindowsConnector(s, at, stop, 0x2d)) {
+        rows.windows = true;
       }
-    } else if (connector === -2) {
-      flags |= BARS;
+    } else if (at === -2) {
+      if (kind === WINDOWS) return;
+      spacer = true;
     } else if (first >= 48 && first <= 57 && REPORT_RE.test(s.slice(lead, stop))) {
       // GNU tree's report line ("6 directories, 6 files") is never an entry.
-      lines.reportAtEnd = true;
+      rows.reportAtEnd = true;
       return;
     } else if ((first === 0x46 || first === 0x56) && HEADER_RE.test(s.slice(lead, stop))) {
-      lines.windows = true;
+      rows.windows = true;
       return;
-    } else if (first === 0x4e && s.slice(lead, stop) === 'No subfolders exist') {
-      flags |= NO_SUBFOLDERS;
+    } else if (kind === WINDOWS && first === 0x4e && s.slice(lead, stop) === 'No subfolders exist') {
+      return;
     }
-    if (lead > start) lines.indented = true;
-    lines.reportAtEnd = false;
-    lines.sources.push(s);
-    lines.starts.push(start);
-    lines.leads.push(lead);
-    lines.stops.push(stop);
-    lines.connectors.push(connector);
-    lines.notes.push(note);
-    lines.flags.push(flags);
-  }
+    if (lead > start) rows.indented = true;
+    rows.reportAtEnd = false;
 
-  // The first line's content is "." or "./": the root line GNU tree starts with.
-  function startsWithDot(lines) {
-    var s = lines.sources[0];
-    var lead = lines.leads[0];
-    var length = lines.stops[0] - lead;
-    return s.charCodeAt(lead) === 0x2e && (length === 1 || (length === 2 && s.charCodeAt(lead + 1) === 0x2f));
+    var from;
+    var offset;
+    if (at >= 0) {
+      offset = at - start;
+      from = at + 1;
+      if (kind === WINDOWS) {
+        // Windows draws exactly three rules and then the name, which may itself start with one.
+        var rule = isConnector(s.charCodeAt(at)) ? 0x2500 : 0x2d;
+        while (from < stop && from <= at + 3 && s.charCodeAt(from) === rule) from++;
+        from = skipSpace(s, from, stop);
+      } else {
+        while (from < stop && isRule(s.charCodeAt(from))) from++;
+      }
+    } else {
+      from = lead;
+      // A Windows file line sits one unit inside its folder, after bars and spaces.
+      if (kind === WINDOWS) {
+        while (from < stop && (s.charCodeAt(from) === 0x2502 || s.charCodeAt(from) === 0x7c || isSpace(s.charCodeAt(from)))) from++;
+      }
+      offset = from - start;
+    }
+    // Whitespace is already behind `from`: skipped above, eaten by the rule run, or taken with the marker.
+    var marker = measureMarker(s, from, stop);
+    if (marker > 0) from += marker + measureTaskBox(s, from + marker, stop);
+    if (from >= stop) return;
+    var name = s.slice(from, stop);
+    if (name.charCodeAt(0) === 0x60) name = unwrapCode(name);
+    var count = rows.names.length;
+    if (count === 0) {
+      // GNU tree starts with the root line "." or "./"; with "/" after it, folders are marked.
+      rows.dotRoot = name === '.' || name === './';
+      rows.slashRoot = name.charCodeAt(name.length - 1) === 0x2f;
+    }
+    if (spacer) rows.spacers.push(count);
+    if (note !== '') rows.notes[count] = note;
+    if (marker > 0) rows.marked++;
+    rows.names.push(name);
+    rows.connectors.push(at >= 0);
+    rows.offsets.push(offset);
   }
 
   // Length of a task box ("[ ]", "[x]" or "[X]") with the whitespace after it at s[from..to), or 0.
@@ -664,51 +688,36 @@
     return c === 0x2a || c === 0x3d || c === 0x7c || c === 0x3e ? name.slice(0, -1) : name;
   }
 
-  // The rows: parallel arrays of names, connector flags, offsets (connector column or indent) and notes,
-  // and how many rows carried a list marker.
-  function readRows(lines, kind, gnu, marked) {
-    var rows = { names: [], connectors: [], offsets: [], notes: [], marked: 0 };
-    var count = lines.sources.length;
-    for (var k = 0; k < count; k++) {
-      var flags = lines.flags[k];
-      if (kind !== PLAIN_TEXT && (flags & BARS) !== 0) continue;
-      if (kind === WINDOWS && (flags & NO_SUBFOLDERS) !== 0) continue;
-      var s = lines.sources[k];
-      var stop = lines.stops[k];
-      var at = lines.connectors[k];
-      var from;
-      var offset;
-      if (at >= 0) {
-        offset = at - lines.starts[k];
-        from = at + 1;
-        if (kind === WINDOWS) {
-          // Windows draws exactly three rules and then the name, which may itself start with one.
-          var rule = (flags & PLAIN_CONNECTOR) !== 0 ? 0x2d : 0x2500;
-          while (from < stop && from <= at + 3 && s.charCodeAt(from) === rule) from++;
-          from = skipSpace(s, from, stop);
-        } else {
-          while (from < stop && isRule(s.charCodeAt(from))) from++;
-        }
-      } else {
-        from = lines.leads[k];
-        // A Windows file line sits one unit inside its folder, after bars and spaces.
-        if (kind === WINDOWS) {
-          while (from < stop && (s.charCodeAt(from) === 0x2502 || s.charCodeAt(from) === 0x7c || isSpace(s.charCodeAt(from)))) from++;
-        }
-        offset = from - lines.starts[k];
+  // Spacer lines ("│", "|" and whitespace alone) are no entries in a drawing.
+  function dropSpacers(rows) {
+    var keep = 0;
+    var next = 0;
+    for (var i = 0; i < rows.names.length; i++) {
+      if (next < rows.spacers.length && rows.spacers[next] === i) {
+        next++;
+        continue;
       }
-      // Whitespace is already behind `from`: skipped above, eaten by the rule run, or taken with the marker.
-      var marker = measureMarker(s, from, stop);
-      if (marker > 0) from += marker + measureTaskBox(s, from + marker, stop);
-      if (from >= stop) continue;
-      var name = s.slice(from, stop);
-      if (name.charCodeAt(0) === 0x60) name = unwrapCode(name);
-      if (gnu) name = trimListing(name, marked);
-      rows.names.push(name);
-      rows.connectors.push(at >= 0);
-      rows.offsets.push(offset);
-      rows.notes.push(lines.notes[k]);
-      if (marker > 0) rows.marked++;
+      rows.names[keep] = rows.names[i];
+      rows.connectors[keep] = rows.connectors[i];
+      rows.offsets[keep] = rows.offsets[i];
+      rows.notes[keep] = rows.notes[i];
+      keep++;
+    }
+    rows.names.length = keep;
+    rows.connectors.length = keep;
+    rows.offsets.length = keep;
+    rows.notes.length = keep;
+  }
+
+  // The rows of the text, with the kind of text they make.
+  function readText(text) {
+    var rows = readRows(text, DRAWN);
+    if (rows === null) rows = readRows(text, WINDOWS);
+    rows.kind = rows.windows ? WINDOWS : rows.drawn ? DRAWN : PLAIN_TEXT;
+    if (rows.kind === DRAWN && rows.spacers.length > 0) dropSpacers(rows);
+    // GNU tree ends with its report line, or starts with the root line "." or "./".
+    if (rows.kind !== WINDOWS && (rows.reportAtEnd || rows.dotRoot)) {
+      for (var i = 0; i < rows.names.length; i++) rows.names[i] = trimListing(rows.names[i], rows.slashRoot);
     }
     return rows;
   }
@@ -755,15 +764,21 @@
     return false;
   }
 
-  // A node for a row's name: a folder when the name ends with a slash or backslash. Names never end
-  // with whitespace, nor with the slashes that mark a folder.
+  // A node for a row's name, with the row's note if it has one: a folder when the name ends with a
+  // slash or backslash. Names never end with whitespace, nor with the slashes that mark a folder.
   function makeRowNode(name, note) {
     var end = name.length;
-    while (end > 0 && isSpace(name.charCodeAt(end - 1))) end--;
-    var folder = end > 0 && isSlash(name.charCodeAt(end - 1));
-    while (end > 0 && (isSlash(name.charCodeAt(end - 1)) || isSpace(name.charCodeAt(end - 1)))) end--;
-    var n = node(end > 0 ? name.slice(0, end) : 'untitled', folder ? FOLDER : FILE);
-    n.note = note;
+    var last = name.charCodeAt(end - 1);
+    var n;
+    if (!isSlash(last) && !isSpace(last)) {
+      n = node(name, FILE);
+    } else {
+      while (end > 0 && isSpace(name.charCodeAt(end - 1))) end--;
+      var folder = end > 0 && isSlash(name.charCodeAt(end - 1));
+      while (end > 0 && (isSlash(name.charCodeAt(end - 1)) || isSpace(name.charCodeAt(end - 1)))) end--;
+      n = node(end > 0 ? name.slice(0, end) : 'untitled', folder ? FOLDER : FILE);
+    }
+    if (note !== undefined) n.note = note;
     return n;
   }
 
@@ -783,16 +798,11 @@
 
   function parseTextTree(text) {
     if (typeof text !== 'string') return null;
-    var lines = scanLines(text);
-    if (lines.sources.length === 0) return null;
-    var kind = lines.windows ? WINDOWS : lines.drawn ? DRAWN : PLAIN_TEXT;
-    // GNU tree ends with its report line, or starts with the root line "." or "./".
-    var gnu = kind !== WINDOWS && (lines.reportAtEnd || startsWithDot(lines));
-    var marked = gnu && lines.sources[0].charCodeAt(lines.stops[0] - 1) === 0x2f;
-    var rows = readRows(lines, kind, gnu, marked);
+    var rows = readText(text);
+    var kind = rows.kind;
     var count = rows.names.length;
     if (count === 0) return null;
-    if (kind === PLAIN_TEXT && !lines.indented && holdsPaths(rows.names)) return readPathList(rows);
+    if (kind === PLAIN_TEXT && !rows.indented && holdsPaths(rows.names)) return readPathList(rows);
     var levels = computeLevels(rows, kind);
     var rooted = hasRootLine(rows, kind, levels);
     var base;
@@ -841,7 +851,7 @@
     return base;
   }
 
-  // ---- path lists ----
+  // Path lists.
 
   function isNameChar(c) {
     return !isSlash(c) && !isSpace(c);
@@ -866,20 +876,56 @@
       (path.length === 2 || isSlash(path.charCodeAt(2)));
   }
 
-  // Puts the path's names into `parts` (trimmed, empty ones skipped) and gives how many there are.
-  function splitPath(path, parts) {
-    var count = 0;
-    var from = 0;
-    for (var i = 0; i <= path.length; i++) {
-      if (i < path.length && !isSlash(path.charCodeAt(i))) continue;
-      if (i > from) {
-        var part = path.slice(from, i);
-        if (isSpace(part.charCodeAt(0)) || isSpace(part.charCodeAt(part.length - 1))) part = part.trim();
-        if (part !== '') parts[count++] = part;
+  // Folders with more entries than this find a name through a map instead of comparing every entry.
+  var SMALL_FOLDER = 8;
+
+  // The entry named `name` in `folder`, or undefined. `known` holds the maps of large folders.
+  function findEntry(known, folder, name) {
+    var kids = folder.children;
+    if (kids.length < SMALL_FOLDER) {
+      for (var i = 0; i < kids.length; i++) {
+        if (kids[i].name === name) return kids[i];
       }
-      from = i + 1;
+      return undefined;
     }
-    return count;
+    var byName = known.get(folder);
+    if (byName === undefined) {
+      byName = new Map();
+      for (var k = 0; k < kids.length; k++) byName.set(kids[k].name, kids[k]);
+      known.set(folder, byName);
+    }
+    return byName.get(name);
+  }
+
+  function addEntry(known, folder, child) {
+    folder.children.push(child);
+    folder.type = FOLDER;
+    var byName = known.get(folder);
+    if (byName !== undefined) byName.set(child.name, child);
+  }
+
+  // Where the next separator of `path` at or after `from` is, or its length when there is none.
+  function nextSeparator(path, from) {
+    var slash = path.indexOf('/', from);
+    var backslash = path.indexOf('\\', from);
+    if (slash === -1) slash = path.length;
+    return backslash !== -1 && backslash < slash ? backslash : slash;
+  }
+
+  // How many of the previous path's names this path starts with: `ends` says where each ends.
+  function countShared(path, last, ends, count) {
+    // Most paths continue the previous one, or sit beside it; only then look further up.
+    for (var k = count; k > 0 && k >= count - 1; k--) {
+      var end = ends[k - 1];
+      if (path.length >= end && (end === path.length || isSlash(path.charCodeAt(end))) && path.startsWith(last.slice(0, end))) return k;
+    }
+    var same = 0;
+    var limit = Math.min(path.length, last.length);
+    while (same < limit && path.charCodeAt(same) === last.charCodeAt(same)) same++;
+    // A name is shared when it ends inside the same start, or right at its end where this path's name ends too.
+    var shared = 0;
+    while (shared < count && (ends[shared] < same || (ends[shared] === same && (same === path.length || isSlash(path.charCodeAt(same)))))) shared++;
+    return shared;
   }
 
   // Entries nest by their folders, siblings in their order of first appearance. The root is the deepest
@@ -894,37 +940,39 @@
     var top = node('nestwork', FOLDER);
     var known = new Map();
     var listed = absolute ? new Set() : null;
-    // The previous path's names and nodes: most paths share their start with the one before.
-    var parts = [];
-    var lastParts = [];
+    // The previous path, where each of its names ends and their nodes: most paths share their start with
+    // the one before, which is then not cut up again.
+    var lastPath = '';
+    var lastEnds = [];
     var lastNodes = [];
     var lastCount = 0;
     for (i = 0; i < count; i++) {
-      var partCount = splitPath(names[i], parts);
-      if (partCount === 0) continue;
-      var at = top;
-      var k = 0;
-      while (k < partCount && k < lastCount && parts[k] === lastParts[k]) at = lastNodes[k++];
-      for (; k < partCount; k++) {
-        var kids = known.get(at);
-        if (kids === undefined) {
-          kids = new Map();
-          known.set(at, kids);
-        }
-        var child = kids.get(parts[k]);
+      var path = names[i];
+      var k = countShared(path, lastPath, lastEnds, lastCount);
+      var at = k > 0 ? lastNodes[k - 1] : top;
+      var from = k > 0 ? lastEnds[k - 1] + 1 : 0;
+      while (from <= path.length) {
+        var end = nextSeparator(path, from);
+        var part = path.slice(from, end);
+        from = end + 1;
+        if (isSpace(part.charCodeAt(0)) || isSpace(part.charCodeAt(part.length - 1))) part = part.trim();
+        if (part === '') continue;
+        var child = findEntry(known, at, part);
         if (child === undefined) {
-          child = node(parts[k], FILE);
-          kids.set(parts[k], child);
-          at.children.push(child);
+          child = node(part, FILE);
+          addEntry(known, at, child);
         }
         at.type = FOLDER;
-        lastParts[k] = parts[k];
+        lastEnds[k] = end;
         lastNodes[k] = child;
+        k++;
         at = child;
       }
-      lastCount = partCount;
-      if (isSlash(names[i].charCodeAt(names[i].length - 1))) at.type = FOLDER;
-      if (rows.notes[i] !== '') at.note = rows.notes[i];
+      lastPath = path;
+      lastCount = k;
+      if (at === top) continue;
+      if (isSlash(path.charCodeAt(path.length - 1))) at.type = FOLDER;
+      if (rows.notes[i] !== undefined) at.note = rows.notes[i];
       if (listed !== null) listed.add(at);
     }
     var root = top;

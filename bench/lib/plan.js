@@ -1,6 +1,7 @@
 'use strict';
-// Generated plan documents for benchmarks: realistic names and fan-out, depth up to 12, and the same
-// document (ids included) for the same count and seed.
+// Generated plan documents for benchmarks: realistic names and fan-out, depth up to 12 (or a deep and
+// uneven shape, or a wide and shallow one), and the same document (ids included) for the same count and
+// seed.
 
 const MAX_DEPTH = 12;
 // The deepest level a deep plan's folders reach: the plan model's own limit.
@@ -69,50 +70,48 @@ function splitBudget(rest, weights) {
   return shares;
 }
 
+// A plan of exactly `count` nodes grown from the root down: `split(level, left, random)` tells for a
+// folder with `left` descendants to give how many files it holds and the weights of its subfolders,
+// which share the rest.
+function growPlan(count, seed, split) {
+  const { random, makeNode, folderNode, fileNode } = makeMakers(seed);
+  const root = makeNode('project', 'folder');
+  const work = [[root, 0, count - 1]];
+  while (work.length) {
+    const [parent, level, left] = work.pop();
+    if (left <= 0) continue;
+    const taken = new Set();
+    const { files, weights } = split(level, left, random);
+    const shares = splitBudget(left - files - weights.length, weights);
+    for (let i = 0; i < weights.length; i++) {
+      const child = folderNode(taken);
+      parent.children.push(child);
+      work.push([child, level + 1, shares[i]]);
+    }
+    for (let i = 0; i < files; i++) parent.children.push(fileNode(taken));
+  }
+  return { version: 1, root };
+}
+
 /**
  * A plan document { version: 1, root } of exactly `count` nodes (count >= 1), in the stored form:
  * every node with id, name, type, note and children. Names are unique within each folder, so the
- * tree can also be given to renderers that key children by name.
+ * tree can also be given to renderers that key children by name. Folders come first, then files, as
+ * listings usually show.
  */
 function makePlan(count, seed = 1) {
-  const { random, makeNode, folderNode, fileNode } = makeMakers(seed);
-
   // How fast budgets shrink per level, so that large plans still end above the depth cap.
   const spread = Math.max(2, Math.pow(count, 1 / (MAX_DEPTH - 5)));
-
-  // Gives `folder` exactly `budget` descendants; folders first, then files, as listings usually show.
-  function fill(folder, depth, budget) {
-    const work = [[folder, depth, budget]];
-    while (work.length) {
-      const [parent, level, left] = work.pop();
-      if (left <= 0) continue;
-      const taken = new Set();
-      let files = Math.min(left, 1 + Math.floor(random() * 7));
-      let rest = left - files;
-      let folders = 0;
-      // Each subfolder should receive a handful of entries; small leftovers become files.
-      if (level + 1 < MAX_DEPTH - 1) folders = Math.min(Math.round(spread * (0.4 + random())), Math.floor(rest / 5));
-      if (folders === 0) {
-        files = left;
-        rest = 0;
-      } else {
-        rest -= folders;
-      }
-      const weights = [];
-      for (let i = 0; i < folders; i++) weights.push(0.2 + random() * random());
-      const shares = splitBudget(rest, weights);
-      for (let i = 0; i < folders; i++) {
-        const child = folderNode(taken);
-        parent.children.push(child);
-        work.push([child, level + 1, shares[i]]);
-      }
-      for (let i = 0; i < files; i++) parent.children.push(fileNode(taken));
-    }
-  }
-
-  const root = makeNode('project', 'folder');
-  fill(root, 0, count - 1);
-  return { version: 1, root };
+  return growPlan(count, seed, (level, left, random) => {
+    const files = Math.min(left, 1 + Math.floor(random() * 7));
+    // Each subfolder should receive a handful of entries; small leftovers become files.
+    let folders = 0;
+    if (level + 1 < MAX_DEPTH - 1) folders = Math.min(Math.round(spread * (0.4 + random())), Math.floor((left - files) / 5));
+    if (folders === 0) return { files: left, weights: [] };
+    const weights = [];
+    for (let i = 0; i < folders; i++) weights.push(0.2 + random() * random());
+    return { files, weights };
+  });
 }
 
 /**
@@ -121,33 +120,14 @@ function makePlan(count, seed = 1) {
  * short side branches.
  */
 function makeDeepPlan(count, seed = 1) {
-  const { random, makeNode, folderNode, fileNode } = makeMakers(seed);
-  const root = makeNode('project', 'folder');
-  const work = [[root, 0, count - 1]];
-  while (work.length) {
-    const [parent, level, left] = work.pop();
-    if (left <= 0) continue;
-    const taken = new Set();
-    let files = Math.min(left, Math.floor(random() * 4));
-    let rest = left - files;
-    let folders = level + 1 < DEEP_LIMIT ? Math.min(rest, 1 + Math.floor(random() * 3)) : 0;
-    if (folders === 0) {
-      files = left;
-      rest = 0;
-    } else {
-      rest -= folders;
-    }
+  return growPlan(count, seed, (level, left, random) => {
+    const files = Math.min(left, Math.floor(random() * 4));
+    const folders = level + 1 < DEEP_LIMIT ? Math.min(left - files, 1 + Math.floor(random() * 3)) : 0;
+    if (folders === 0) return { files: left, weights: [] };
     const weights = [];
     for (let i = 0; i < folders; i++) weights.push(i === 0 ? 1 + random() * 6 : random());
-    const shares = splitBudget(rest, weights);
-    for (let i = 0; i < folders; i++) {
-      const child = folderNode(taken);
-      parent.children.push(child);
-      work.push([child, level + 1, shares[i]]);
-    }
-    for (let i = 0; i < files; i++) parent.children.push(fileNode(taken));
-  }
-  return { version: 1, root };
+    return { files, weights };
+  });
 }
 
 /**

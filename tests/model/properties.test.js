@@ -6,6 +6,7 @@ const fc = require('fast-check');
 const TM = require('../../app/assets/tree-model.js');
 const { runScripts } = require('./load.js');
 const { shape, standardJson, allNodes } = require('./tree.js');
+const { toWindowsTree } = require('../../bench/lib/windows-tree.js');
 
 const MAX_DEPTH = 80;
 const SPACE = '\t\n\u000b\f\r \u00a0\u1680\u2000\u2001\u2002\u2003\u2004\u2005\u2006\u2007\u2008\u2009\u200a' +
@@ -200,6 +201,24 @@ test('every export form, with every option, reads back into the same tree, with 
     const pathRoot = withoutSeparators(root);
     const paths = TM.toPaths(pathRoot);
     assert.deepEqual(shape(TM.parseTextTree(paths)), shape(pathRoot), 'full paths:\n' + paths);
+  }), { numRuns: 300 });
+});
+
+test('Windows tree output of any plan reads back: files before folders, every connector row a folder', () => {
+  // What tree /F shows: the root as ".", each folder's files before its subfolders; without /F no files.
+  const shown = (n, files, depth = 0) => TM.node(depth === 0 ? '.' : n.name, n.type, n.type !== TM.FOLDER ? [] : [
+    ...(files ? n.children.filter((c) => c.type !== TM.FOLDER) : []),
+    ...n.children.filter((c) => c.type === TM.FOLDER),
+  ].map((c) => shown(c, files, depth + 1)));
+  fc.assert(fc.property(planTree, (root) => {
+    // File lines start after bars, so a name cannot start with one.
+    if (root.type !== TM.FOLDER || allNodes(root).some((n) => /^[│|]/.test(n.name))) return;
+    for (const ascii of [false, true]) {
+      for (const files of [true, false]) {
+        const text = toWindowsTree(root, { ascii, files });
+        assert.deepEqual(shape(TM.parseDocText(text).root), shape(shown(root, files)), text);
+      }
+    }
   }), { numRuns: 300 });
 });
 
