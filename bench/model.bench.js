@@ -17,7 +17,7 @@ const collectGarbage = vm.runInNewContext('gc');
 const SIZES = [10000, 100000, 1000000];
 const RUNS = { 10000: 21, 100000: 9, 1000000: 3 };
 const TARGET_SIZE = 100000;
-const SHAPE_RUNS = 9;
+const SHAPE_RUNS = 15;
 const PACKAGES = ['archy', 'treeify', 'object-treeify'];
 const LINE_FORMS = ['toAscii', 'toIndented', 'toMarkdown', 'toPaths'];
 // Each rendering with options, beside the same rendering without.
@@ -52,13 +52,16 @@ function lastNodeId(root) {
   return id;
 }
 
-// Runs each case once per round, round after round, so that all cases see the same conditions. A text
+// Runs each case once per round, round after round, so that all cases see the same conditions; each
+// round starts one case further on, so that no case always runs at the same point of a round. A text
 // made by concatenation is flattened by reading a character, as its first use would.
 function measure(cases, runs) {
   const times = cases.map(() => []);
   let sink = 0;
   for (let round = -1; round < runs; round++) {
-    cases.forEach(([, fn], i) => {
+    cases.forEach((_, k) => {
+      const i = (k + Math.max(round, 0)) % cases.length;
+      const fn = cases[i][1];
       collectGarbage();
       const start = performance.now();
       const result = fn();

@@ -195,13 +195,17 @@
     return n.type === FOLDER ? n.name + '/' : n.name;
   }
 
+  function labelLength(n) {
+    return n.type === FOLDER ? n.name.length + 1 : n.name.length;
+  }
+
   // GNU tree's pieces under --charset=ascii, for an ASCII tree in plain ASCII.
   var PLAIN_TEE = '|-- ';
   var PLAIN_ELBOW = '`-- ';
   var PLAIN_PIPE = '|   ';
   // Comments line up two units past the longest commented line, but never further right than this.
   var COMMENT_COLUMN = 60;
-  var NOTE_BREAK_RE = /[ \t]*[\r\n][\r\n \t]*/g;
+  var LINE_BREAKS_RE = /[\r\n]+/;
 
   function optionOf(options, name) {
     return options !== null && typeof options === 'object' ? options[name] : undefined;
@@ -213,7 +217,19 @@
 
   // A note as the text of one comment: trimmed, each run of line breaks with the spaces around it as one space.
   function flattenNote(note) {
-    return note.trim().replace(NOTE_BREAK_RE, ' ');
+    var text = note.trim();
+    if (text.indexOf('\n') === -1 && text.indexOf('\r') === -1) return text;
+    var lines = text.split(LINE_BREAKS_RE);
+    var kept = [];
+    for (var i = 0; i < lines.length; i++) {
+      var line = lines[i];
+      var from = 0;
+      var to = line.length;
+      while (from < to && (line.charCodeAt(from) === 0x20 || line.charCodeAt(from) === 9)) from++;
+      while (to > from && (line.charCodeAt(to - 1) === 0x20 || line.charCodeAt(to - 1) === 9)) to--;
+      if (to > from) kept.push(line.slice(from, to));
+    }
+    return kept.join(' ');
   }
 
   // The comments of one export, gathered while it is written. Until the longest commented line fixes
@@ -223,8 +239,10 @@
     return optionOf(options, 'comments') === true ? { pieces: [], lengths: [], texts: [], longest: 0 } : null;
   }
 
+  var SPACES = ' '.repeat(COMMENT_COLUMN);
+
   function commentGap(column, length) {
-    return ' '.repeat(length >= COMMENT_COLUMN - 1 ? 2 : column - length);
+    return SPACES.slice(0, length >= COMMENT_COLUMN - 1 ? 2 : column - length);
   }
 
   // Takes the text written so far, whose last line (`length` units) belongs to a node with `note`;
@@ -234,9 +252,6 @@
     if (text === '') return out;
     if (length > comments.longest) comments.longest = length;
     if (comments.longest + 2 >= COMMENT_COLUMN) return out + commentGap(COMMENT_COLUMN, length) + '# ' + text;
-    // Reading a character stores the piece flat, which makes the final join copy it once instead of
-    // walking its many small parts again.
-    out.charCodeAt(0);
     comments.pieces.push(out);
     comments.lengths.push(length);
     comments.texts.push(text);
@@ -283,7 +298,7 @@
       var last = i === list.length - 1;
       out += (last ? elbows[top] : tees[top]) + n.name;
       if (n.type === FOLDER) out += '/';
-      if (comments !== null && hasNote(n)) out = addComment(comments, out, 4 * (top + 1) + label(n).length, n.note);
+      if (comments !== null && hasNote(n)) out = addComment(comments, out, 4 * (top + 1) + labelLength(n), n.note);
       if (n.type === FOLDER) {
         var prefix = prefixes[top] + (last ? ASCII_BLANK : pipe);
         top++;
@@ -311,7 +326,7 @@
       }
       out += heads[d] + n.name;
       if (n.type === FOLDER) out += '/';
-      if (comments !== null && hasNote(n)) out = addComment(comments, out, pads[d].length + marker.length + label(n).length, n.note);
+      if (comments !== null && hasNote(n)) out = addComment(comments, out, pads[d].length + marker.length + labelLength(n), n.note);
     });
     return joinComments(comments, out);
   }
@@ -876,6 +891,22 @@
       (path.length === 2 || isSlash(path.charCodeAt(2)));
   }
 
+  // How many names the path holds.
+  function countParts(path) {
+    var count = 0;
+    var inName = false;
+    for (var i = 0; i < path.length; i++) {
+      var c = path.charCodeAt(i);
+      if (isSlash(c)) {
+        inName = false;
+      } else if (!inName && !isSpace(c)) {
+        inName = true;
+        count++;
+      }
+    }
+    return count;
+  }
+
   // Folders with more entries than this find a name through a map instead of comparing every entry.
   var SMALL_FOLDER = 8;
 
@@ -937,6 +968,9 @@
     var absolute = true;
     var i;
     for (i = 0; i < count && absolute; i++) absolute = isAbsolutePath(names[i]);
+    // The root lies no deeper than the first path's entry (or the first folder of relative paths), and
+    // nothing is kept deeper than MAX_DEPTH below it: names past that are not even made.
+    var deepest = MAX_DEPTH + (absolute ? countParts(names[0]) : 1);
     var top = node('nestwork', FOLDER);
     var known = new Map();
     var listed = absolute ? new Set() : null;
@@ -951,7 +985,7 @@
       var k = countShared(path, lastPath, lastEnds, lastCount);
       var at = k > 0 ? lastNodes[k - 1] : top;
       var from = k > 0 ? lastEnds[k - 1] + 1 : 0;
-      while (from <= path.length) {
+      while (from <= path.length && k < deepest) {
         var end = nextSeparator(path, from);
         var part = path.slice(from, end);
         from = end + 1;
@@ -970,6 +1004,11 @@
       }
       lastPath = path;
       lastCount = k;
+      if (from <= path.length) {
+        // Cut off below `deepest`: what was left lay inside this entry.
+        if (countParts(path.slice(from)) > 0) at.type = FOLDER;
+        continue;
+      }
       if (at === top) continue;
       if (isSlash(path.charCodeAt(path.length - 1))) at.type = FOLDER;
       if (rows.notes[i] !== undefined) at.note = rows.notes[i];

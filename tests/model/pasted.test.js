@@ -242,9 +242,15 @@ test('path lists nest by their folders', async (t) => {
   for (const [title, lines, expected] of notPaths) {
     await t.test(title, () => assert.deepEqual(readShape(lines), expected));
   }
-  await t.test('paths nested past depth 80 are cut there', () => {
+  await t.test('paths nested past depth 80 below the root are cut there', () => {
     const deep = 'r/' + Array.from({ length: 100 }, (_, i) => 'd' + i).join('/');
-    assert.equal(TM.countStats(read([deep]).root).depth, 81);
+    const cut = read([deep, deep + '/x.txt  # too deep']).root;
+    assert.equal(TM.countStats(cut).depth, 81);
+    assert.deepEqual(notes(cut), []);
+    // The root of absolute paths may itself lie deep: 150 folders down, it keeps what it holds.
+    const base = '/' + Array.from({ length: 150 }, (_, i) => 'p' + i).join('/');
+    const root = read([base + '/a/b.txt', base + '/c.txt']).root;
+    assert.deepEqual(shape(root), { 'p149/': [{ 'a/': ['b.txt'] }, 'c.txt'] });
   });
 });
 

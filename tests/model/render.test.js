@@ -253,3 +253,9 @@ test('without options, or with empty or default ones, every line form is exactly
   assert.equal(TM.toMarkdown(root, { charset: 'ascii' }), TM.toMarkdown(root));
   assert.equal(TM.toIndented(root, '', { charset: 'ascii' }), TM.toIndented(root));
 });
+
+test('a note with long runs of spaces and line breaks is written as one comment', () => {
+  const root = TM.node('r', TM.FOLDER, [TM.node('a', TM.FILE)]);
+  root.children[0].note = 'x' + ' '.repeat(300000) + 'y \t\r\n\t \n z';
+  assert.equal(TM.toIndented(root, '', { comments: true }), 'r/\n  a  # x' + ' '.repeat(300000) + 'y z');
+});
