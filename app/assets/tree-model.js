@@ -205,6 +205,7 @@
   var PLAIN_PIPE = '|   ';
   // Comments line up two units past the longest commented line, but never further right than this.
   var COMMENT_COLUMN = 60;
+  var SPACES = ' '.repeat(COMMENT_COLUMN);
   var LINE_BREAKS_RE = /[\r\n]+/;
 
   function optionOf(options, name) {
@@ -238,8 +239,6 @@
   function makeComments(options) {
     return optionOf(options, 'comments') === true ? { pieces: [], lengths: [], texts: [], longest: 0 } : null;
   }
-
-  var SPACES = ' '.repeat(COMMENT_COLUMN);
 
   function commentGap(column, length) {
     return SPACES.slice(0, length >= COMMENT_COLUMN - 1 ? 2 : column - length);
@@ -279,8 +278,9 @@
     // The loop is walk's, written out: a visitor closure would cost a quarter of the time on wide plans.
     // The text grows by concatenation, which is faster than joining an array of lines.
     var tee = plain ? PLAIN_TEE : ASCII_TEE;
+    var elbow = plain ? PLAIN_ELBOW : ASCII_ELBOW;
     var pipe = plain ? PLAIN_PIPE : ASCII_PIPE;
-    var elbows = ['\n' + (plain ? PLAIN_ELBOW : ASCII_ELBOW)];
+    var elbows = ['\n' + elbow];
     var tees = ['\n' + tee];
     var prefixes = [''];
     var lists = [root.children];
@@ -303,7 +303,7 @@
         var prefix = prefixes[top] + (last ? ASCII_BLANK : pipe);
         top++;
         prefixes[top] = prefix;
-        elbows[top] = '\n' + prefix + elbows[0].slice(1);
+        elbows[top] = '\n' + prefix + elbow;
         tees[top] = '\n' + prefix + tee;
         lists[top] = n.children;
         next[top] = 0;
