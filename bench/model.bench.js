@@ -5,7 +5,8 @@ const v8 = require('node:v8');
 const vm = require('node:vm');
 const { performance } = require('node:perf_hooks');
 const TM = require('../app/assets/tree-model.js');
-const { makePlan } = require('./lib/plan.js');
+const { makePlan, makeDeepPlan, makeWidePlan } = require('./lib/plan.js');
+const { toWindowsTree } = require('./lib/windows-tree.js');
 const { median } = require('./lib/median.js');
 const archy = require('archy');
 const treeify = require('treeify');
@@ -16,6 +17,18 @@ const collectGarbage = vm.runInNewContext('gc');
 const SIZES = [10000, 100000, 1000000];
 const RUNS = { 10000: 21, 100000: 9, 1000000: 3 };
 const TARGET_SIZE = 100000;
+const SHAPE_RUNS = 15;
+const PACKAGES = ['archy', 'treeify', 'object-treeify'];
+const LINE_FORMS = ['toAscii', 'toIndented', 'toMarkdown', 'toPaths'];
+// Each rendering with options, beside the same rendering without.
+const WITH_OPTIONS = [
+  ['toAscii {charset: "ascii"}', 'toAscii'],
+  ['toAscii {comments}', 'toAscii'],
+  ['toIndented {comments}', 'toIndented'],
+  ['toMarkdown {comments}', 'toMarkdown'],
+];
+const READERS = ['parseTextTree (Windows tree /F text)', 'parseTextTree (GNU --charset=ascii text)', 'parseTextTree (full paths text)'];
+const ASCII_READER = 'parseTextTree (ASCII text)';
 
 function label(n) {
   return n.type === 'folder' ? n.name + '/' : n.name;
@@ -39,17 +52,22 @@ function lastNodeId(root) {
   return id;
 }
 
-// Runs each case once per round, round after round, so that all cases see the same conditions.
+// Runs each case once per round, round after round, so that all cases see the same conditions; each
+// round starts one case further on, so that no case always runs at the same point of a round. A text
+// made by concatenation is flattened by reading a character, as its first use would.
 function measure(cases, runs) {
   const times = cases.map(() => []);
   let sink = 0;
   for (let round = -1; round < runs; round++) {
-    cases.forEach(([, fn], i) => {
+    cases.forEach((_, k) => {
+      const i = (k + Math.max(round, 0)) % cases.length;
+      const fn = cases[i][1];
       collectGarbage();
       const start = performance.now();
       const result = fn();
+      if (typeof result === 'string') sink += result.charCodeAt(result.length >> 1) || 0;
       const elapsed = performance.now() - start;
-      sink += typeof result === 'string' ? result.length : result ? 1 : 0;
+      sink += result ? 1 : 0;
       if (round >= 0) times[i].push(elapsed);
     });
   }
@@ -57,13 +75,8 @@ function measure(cases, runs) {
   return times.map(median);
 }
 
-function casesFor(doc, objectTreeify) {
-  const root = doc.root;
-  const stored = JSON.stringify(doc);
-  const storedValue = JSON.parse(stored);
-  const ascii = TM.toAscii(root);
-  const plainJson = TM.toPlainJson(root);
-  const lastId = lastNodeId(root);
+// The line renderings, with and without options, and the npm renderers on the same tree.
+function renderingCases(root, objectTreeify) {
   const archyInput = toArchy(root);
   const keyedInput = toKeyed(root);
   const objectTreeifyOptions = { spacerNoNeighbour: '    ', spacerNeighbour: '│   ', keyNoNeighbour: '└── ', keyNeighbour: '├── ' };
@@ -72,17 +85,44 @@ function casesFor(doc, objectTreeify) {
     ['toIndented', () => TM.toIndented(root)],
     ['toMarkdown', () => TM.toMarkdown(root)],
     ['toPaths', () => TM.toPaths(root)],
+    ['toAscii {charset: "ascii"}', () => TM.toAscii(root, { charset: 'ascii' })],
+    ['toAscii {comments}', () => TM.toAscii(root, { comments: true })],
+    ['toIndented {comments}', () => TM.toIndented(root, undefined, { comments: true })],
+    ['toMarkdown {comments}', () => TM.toMarkdown(root, { comments: true })],
+    ['archy', () => archy(archyInput)],
+    ['treeify', () => treeify.asTree(keyedInput, false)],
+    ['object-treeify', () => objectTreeify(keyedInput, objectTreeifyOptions)],
+  ];
+}
+
+function casesFor(doc, objectTreeify) {
+  const root = doc.root;
+  const stored = JSON.stringify(doc);
+  const storedValue = JSON.parse(stored);
+  const ascii = TM.toAscii(root);
+  const windows = toWindowsTree(root);
+  const stats = TM.countStats(root);
+  const gnu = `${TM.toAscii(root, { charset: 'ascii' })}\n\n${stats.folders} directories, ${stats.files} files`;
+  const paths = TM.toPaths(root);
+  const plainJson = TM.toPlainJson(root);
+  const lastId = lastNodeId(root);
+  const rendering = renderingCases(root, objectTreeify);
+  const lines = rendering.slice(0, 8);
+  const packages = rendering.slice(8);
+  return [
+    ...lines,
     ['toPlainJson', () => TM.toPlainJson(root)],
-    ['parseTextTree (ASCII text)', () => TM.parseTextTree(ascii)],
+    [ASCII_READER, () => TM.parseTextTree(ascii)],
+    [READERS[0], () => TM.parseTextTree(windows)],
+    [READERS[1], () => TM.parseTextTree(gnu)],
+    [READERS[2], () => TM.parseTextTree(paths)],
     ['parseDocText (plain JSON text)', () => TM.parseDocText(plainJson)],
     ['normalizeDoc keepIds (stored form)', () => TM.normalizeDoc(storedValue, true)],
     ['countStats', () => TM.countStats(root)],
     ['find (last node)', () => TM.find(root, lastId)],
     ['JSON.stringify (stored form)', () => JSON.stringify(doc)],
     ['JSON.parse (stored form)', () => JSON.parse(stored)],
-    ['archy', () => archy(archyInput)],
-    ['treeify', () => treeify.asTree(keyedInput, false)],
-    ['object-treeify', () => objectTreeify(keyedInput, objectTreeifyOptions)],
+    ...packages,
   ];
 }
 
@@ -93,6 +133,17 @@ function pad(text, width, right) {
 
 function formatMs(ms) {
   return ms >= 100 ? ms.toFixed(0) : ms >= 10 ? ms.toFixed(1) : ms.toFixed(2);
+}
+
+function printTable(title, columns, names, cell) {
+  const nameWidth = Math.max(...names.map((n) => n.length));
+  const head = [pad('operation', nameWidth)].concat(columns.map(([h, width]) => pad(h, width, true)));
+  console.log(`\n${title}\n`);
+  console.log(head.join('  '));
+  console.log(head.map((h) => '-'.repeat(h.length)).join('  '));
+  names.forEach((name, i) => {
+    console.log([pad(name, nameWidth)].concat(columns.map(([, width], c) => pad(cell(i, c), width, true))).join('  '));
+  });
 }
 
 async function main() {
@@ -107,33 +158,60 @@ async function main() {
     names = cases.map(([name]) => name);
     results[size] = measure(cases, RUNS[size]);
   }
+  printTable('Plan model benchmark: medians, generated plans (seed 42, depth up to 12)',
+    SIZES.map((s) => [`${s / 1000}k ms`, 10]).concat(SIZES.map((s) => [`${s / 1000}k ns/node`, 13])),
+    names, (i, c) => (c < SIZES.length ? formatMs(results[SIZES[c]][i]) : ((results[SIZES[c - SIZES.length]][i] * 1e6) / SIZES[c - SIZES.length]).toFixed(0)));
 
-  const nameWidth = Math.max(...names.map((n) => n.length));
-  const head = [pad('operation', nameWidth)]
-    .concat(SIZES.map((s) => pad(`${s / 1000}k ms`, 10, true)))
-    .concat(SIZES.map((s) => pad(`${s / 1000}k ns/node`, 13, true)));
-  console.log('\nPlan model benchmark: medians, generated plans (seed 42, depth up to 12)\n');
-  console.log(head.join('  '));
-  console.log(head.map((h) => '-'.repeat(h.length)).join('  '));
-  names.forEach((name, i) => {
-    const row = [pad(name, nameWidth)]
-      .concat(SIZES.map((s) => pad(formatMs(results[s][i]), 10, true)))
-      .concat(SIZES.map((s) => pad(((results[s][i] * 1e6) / s).toFixed(0), 13, true)));
-    console.log(row.join('  '));
-  });
+  // The line renderings on three plan shapes of about 100,000 nodes.
+  const shapes = [
+    ['standard', makePlan(TARGET_SIZE, 42)],
+    ['deep', makeDeepPlan(TARGET_SIZE, 42)],
+    ['wide', makeWidePlan(50, 4, 42)],
+  ];
+  const shapeResults = {};
+  let shapeNames = [];
+  for (const [shapeName, doc] of shapes) {
+    const stats = TM.countStats(doc.root);
+    process.stderr.write(`measuring the ${shapeName} plan (${stats.folders + stats.files} nodes, ${stats.depth} levels), ${SHAPE_RUNS} runs…\n`);
+    const cases = renderingCases(doc.root, objectTreeify);
+    shapeNames = cases.map(([name]) => name);
+    shapeResults[shapeName] = measure(cases, SHAPE_RUNS);
+  }
+  const shapeStats = shapes.map(([, doc]) => TM.countStats(doc.root));
+  printTable('Line renderings on three plan shapes: medians in ms (standard: as above; deep: uneven, down to depth 80; wide: fan-out 50, 4 levels)',
+    shapes.map(([shapeName], c) => [`${shapeName} (${shapeStats[c].depth} levels)`, 20]), shapeNames,
+    (i, c) => formatMs(shapeResults[shapes[c][0]][i]));
 
-  const at = (name) => results[TARGET_SIZE][names.indexOf(name)];
-  const fastestPackage = Math.min(at('archy'), at('treeify'), at('object-treeify'));
+  const at = (name, size = TARGET_SIZE) => results[size][names.indexOf(name)];
   const checks = [];
-  for (const name of ['toAscii', 'toIndented', 'toMarkdown', 'toPaths']) {
-    const ratio = fastestPackage / at(name);
-    checks.push([`${name} at least 2× faster than the fastest package`, `${ratio.toFixed(1)}× faster`, ratio >= 2]);
+  for (const [shapeName] of shapes) {
+    const value = (name) => shapeResults[shapeName][shapeNames.indexOf(name)];
+    const fastest = Math.min(...PACKAGES.map(value));
+    for (const name of [...LINE_FORMS, ...WITH_OPTIONS.map(([n]) => n)]) {
+      const ratio = fastest / value(name);
+      checks.push([`${shapeName}: ${name} at least 2.5× faster than the fastest package`, `${ratio.toFixed(1)}× faster`, ratio >= 2.5]);
+    }
+    for (const [name, plain] of WITH_OPTIONS) {
+      const ratio = value(name) / value(plain);
+      checks.push([`${shapeName}: ${name} as fast as ${plain} (within 1.25×)`, `${ratio.toFixed(2)}× its time`, ratio <= 1.25]);
+    }
   }
   const asciiRatio = at('toAscii') / at('JSON.stringify (stored form)');
   checks.push(['toAscii within 2× of JSON.stringify', `${asciiRatio.toFixed(2)}× its time`, asciiRatio <= 2]);
-  const readRatio = at('parseTextTree (ASCII text)') / at('JSON.parse (stored form)');
+  const readRatio = at(ASCII_READER) / at('JSON.parse (stored form)');
   checks.push(['parseTextTree within 4× of JSON.parse', `${readRatio.toFixed(2)}× its time`, readRatio <= 4]);
-  console.log(`\nTargets at ${TARGET_SIZE / 1000}k nodes:`);
+  for (const name of READERS) {
+    const ratio = at(name) / at(ASCII_READER);
+    checks.push([`${name} within 2× of the ASCII text`, `${ratio.toFixed(2)}× its time`, ratio <= 2]);
+  }
+  // Linear: the time per node stays within a small factor from 10,000 to 1,000,000 nodes, as it does for
+  // JSON.parse; a step that grew with the input would multiply it by up to 100.
+  const perNode = (name, size) => at(name, size) / size;
+  for (const name of [ASCII_READER, ...READERS]) {
+    const growth = perNode(name, SIZES[SIZES.length - 1]) / perNode(name, SIZES[0]);
+    checks.push([`${name} linear: per-node time at 1000k within 3× of 10k`, `${growth.toFixed(2)}×`, growth <= 3]);
+  }
+  console.log(`\nTargets (at ${TARGET_SIZE / 1000}k nodes unless named):`);
   const checkWidth = Math.max(...checks.map(([c]) => c.length));
   for (const [check, value, met] of checks) console.log(`  ${pad(check, checkWidth)}  ${pad(value, 16)}  ${met ? 'met' : 'NOT MET'}`);
 }

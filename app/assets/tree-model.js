@@ -393,55 +393,169 @@
     return n.type === FOLDER ? n.name + '/' : n.name;
   }
 
-  function toAscii(root) {
-    var lines = [label(root)];
-    if (root.type === FOLDER) {
-      // Per depth: the prefix of its lines, and how many children of the current parent are still to come.
-      var prefixes = ['', ''];
-      var left = [0, root.children.length];
-      var drawLine = function (n, d) {
-        var last = --left[d] === 0;
-        var prefix = prefixes[d];
-        lines.push(prefix + (last ? ASCII_ELBOW : ASCII_TEE) + label(n));
-        if (n.type === FOLDER) {
-          prefixes[d + 1] = prefix + (last ? ASCII_BLANK : ASCII_PIPE);
-          left[d + 1] = n.children.length;
-        }
-      };
-      for (var i = 0; i < root.children.length; i++) walk(root.children[i], drawLine, 1);
+  function labelLength(n) {
+    return n.type === FOLDER ? n.name.length + 1 : n.name.length;
+  }
+
+  // GNU tree's pieces under --charset=ascii, for an ASCII tree in plain ASCII.
+  var PLAIN_TEE = '|-- ';
+  var PLAIN_ELBOW = '`-- ';
+  var PLAIN_PIPE = '|   ';
+  // Comments line up two units past the longest commented line, but never further right than this.
+  var COMMENT_COLUMN = 60;
+  var SPACES = ' '.repeat(COMMENT_COLUMN);
+  var LINE_BREAKS_RE = /[\r\n]+/;
+
+  function optionOf(options, name) {
+    return options !== null && typeof options === 'object' ? options[name] : undefined;
+  }
+
+  function hasNote(n) {
+    return typeof n.note === 'string' && n.note !== '';
+  }
+
+  // A note as the text of one comment: trimmed, each run of line breaks with the spaces around it as one space.
+  function flattenNote(note) {
+    var text = note.trim();
+    if (text.indexOf('\n') === -1 && text.indexOf('\r') === -1) return text;
+    var lines = text.split(LINE_BREAKS_RE);
+    var kept = [];
+    for (var i = 0; i < lines.length; i++) {
+      var line = lines[i];
+      var from = 0;
+      var to = line.length;
+      while (from < to && (line.charCodeAt(from) === 0x20 || line.charCodeAt(from) === 9)) from++;
+      while (to > from && (line.charCodeAt(to - 1) === 0x20 || line.charCodeAt(to - 1) === 9)) to--;
+      if (to > from) kept.push(line.slice(from, to));
     }
-    return lines.join('\n').trimEnd();
+    return kept.join(' ');
+  }
+
+  // The comments of one export, gathered while it is written. Until the longest commented line fixes
+  // the column, the text is cut after each commented line and the pieces wait for their comments;
+  // once the column is at its limit, comments are written in place.
+  function makeComments(options) {
+    return optionOf(options, 'comments') === true ? { pieces: [], lengths: [], texts: [], longest: 0 } : null;
+  }
+
+  function commentGap(column, length) {
+    return SPACES.slice(0, length >= COMMENT_COLUMN - 1 ? 2 : column - length);
+  }
+
+  // Takes the text written so far, whose last line (`length` units) belongs to a node with `note`;
+  // gives the text to go on with.
+  function addComment(comments, out, length, note) {
+    var text = flattenNote(note);
+    if (text === '') return out;
+    if (length > comments.longest) comments.longest = length;
+    if (comments.longest + 2 >= COMMENT_COLUMN) return out + commentGap(COMMENT_COLUMN, length) + '# ' + text;
+    comments.pieces.push(out);
+    comments.lengths.push(length);
+    comments.texts.push(text);
+    return '';
+  }
+
+  function joinComments(comments, out) {
+    if (comments === null || comments.pieces.length === 0) return out;
+    var column = Math.min(comments.longest + 2, COMMENT_COLUMN);
+    var text = '';
+    for (var i = 0; i < comments.pieces.length; i++) {
+      text += comments.pieces[i] + commentGap(column, comments.lengths[i]) + '# ' + comments.texts[i];
+    }
+    return text + out;
+  }
+
+  function toAscii(root, options) {
+    var plain = optionOf(options, 'charset') === 'ascii';
+    var comments = makeComments(options);
+    var out = label(root);
+    if (comments !== null && hasNote(root)) out = addComment(comments, out, out.length, root.note);
+    if (root.type !== FOLDER) return joinComments(comments, out).trimEnd();
+    // Per open folder, from the root down: the line starts of its children (line break, prefix and
+    // connector, for a last child and for the others), its prefix, its children and the next to draw.
+    // The loop is walk's, written out: a visitor closure would cost a quarter of the time on wide plans.
+    // The text grows by concatenation, which is faster than joining an array of lines.
+    var tee = plain ? PLAIN_TEE : ASCII_TEE;
+    var elbow = plain ? PLAIN_ELBOW : ASCII_ELBOW;
+    var pipe = plain ? PLAIN_PIPE : ASCII_PIPE;
+    var elbows = ['\n' + elbow];
+    var tees = ['\n' + tee];
+    var prefixes = [''];
+    var lists = [root.children];
+    var next = [0];
+    var top = 0;
+    while (top >= 0) {
+      var list = lists[top];
+      var i = next[top];
+      if (i >= list.length) {
+        top--;
+        continue;
+      }
+      next[top] = i + 1;
+      var n = list[i];
+      var last = i === list.length - 1;
+      out += (last ? elbows[top] : tees[top]) + n.name;
+      if (n.type === FOLDER) out += '/';
+      if (comments !== null && hasNote(n)) out = addComment(comments, out, 4 * (top + 1) + labelLength(n), n.note);
+      if (n.type === FOLDER) {
+        var prefix = prefixes[top] + (last ? ASCII_BLANK : pipe);
+        top++;
+        prefixes[top] = prefix;
+        elbows[top] = '\n' + prefix + elbow;
+        tees[top] = '\n' + prefix + tee;
+        lists[top] = n.children;
+        next[top] = 0;
+      }
+    }
+    return joinComments(comments, out).trimEnd();
   }
 
   // Line forms whose line depends only on the node and its depth.
-  function renderByDepth(root, unit, marker) {
+  function renderByDepth(root, unit, marker, options) {
+    var comments = makeComments(options);
+    // Per depth: the indentation, and the line start (line break, indentation and marker).
     var pads = [''];
-    var lines = [];
+    var heads = [marker];
+    var out = '';
     walk(root, function (n, d) {
-      while (pads.length <= d) pads.push(pads[pads.length - 1] + unit);
-      lines.push(pads[d] + marker + label(n));
+      while (heads.length <= d) {
+        pads.push(pads[pads.length - 1] + unit);
+        heads.push('\n' + pads[pads.length - 1] + marker);
+      }
+      out += heads[d] + n.name;
+      if (n.type === FOLDER) out += '/';
+      if (comments !== null && hasNote(n)) out = addComment(comments, out, pads[d].length + marker.length + labelLength(n), n.note);
     });
-    return lines.join('\n');
+    return joinComments(comments, out);
   }
 
-  function toIndented(root, unit) {
-    return renderByDepth(root, typeof unit === 'string' && unit !== '' ? unit : '  ', '');
+  function toIndented(root, unit, options) {
+    return renderByDepth(root, typeof unit === 'string' && unit !== '' ? unit : '  ', '', options);
   }
 
-  function toMarkdown(root) {
-    return renderByDepth(root, '  ', '- ');
+  function toMarkdown(root, options) {
+    return renderByDepth(root, '  ', '- ', options);
   }
 
   function toPaths(root) {
-    // Pre-order: when a node at depth d is visited, paths[d - 1] still holds its parent's path.
-    var paths = [];
-    var lines = [];
+    // Pre-order: when a node at depth d is visited, starts[d - 1] still holds its parent's path, with
+    // the line break before it and the "/" after it.
+    var starts = [];
+    var out = '';
     walk(root, function (n, d) {
-      var path = d === 0 ? n.name : paths[d - 1] + '/' + n.name;
-      paths[d] = path;
-      lines.push(n.type === FOLDER ? path + '/' : path);
+      if (d === 0) {
+        out = label(n);
+        starts[0] = '\n' + out;
+        return;
+      }
+      var path = starts[d - 1] + n.name;
+      if (n.type === FOLDER) {
+        path += '/';
+        starts[d] = path;
+      }
+      out += path;
     });
-    return lines.join('\n');
+    return out;
   }
 
   function toPlainJson(root) {
@@ -555,20 +669,98 @@
     return i < to && isSpace(s.charCodeAt(i)) ? skipSpace(s, i, to) - from : 0;
   }
 
-  // Reads the lines into parallel arrays: names, connector flags and offsets (connector column or indent).
-  // Lines are read in place by index; only names are cut out of the text.
-  function readRows(text, ascii) {
-    var rows = { names: [], connectors: [], offsets: [] };
+  // What a text tree is drawn as, settled once every line has been looked at. Path lists are read from
+  // the rows of plain text.
+  var PLAIN_TEXT = 0; // indented, Markdown and numbered lists
+  var DRAWN = 1; // connectors: Nestwork's own tree, GNU tree in either charset, exa and the like
+  var WINDOWS = 2; // Windows tree: its header, connectors of three rules, file lines under bars
+
+  var REPORT_RE = /^(?:\S+(?: bytes)? used in )?\d+ director(?:y|ies)(?:, \d+ files?)?$/;
+  var HEADER_RE = /^(?:Folder PATH listing(?: for volume .*)?|Volume serial number is [0-9A-Fa-f][0-9A-Fa-f :-]*)$/;
+  var FENCE_RE = /^(?:`{3,}|~{3,})[ \t]*[^\s`]*$/;
+
+  function isSlash(c) {
+    return c === 0x2f || c === 0x5c;
+  }
+
+  // Where a comment starts in s[from..to): a run of "#" or a "//" that stands at the line's start
+  // (`start`) or after whitespace, and before whitespace or the end; -1 when there is none.
+  function findComment(s, start, from, to) {
+    for (var i = from; i < to; i++) {
+      var c = s.charCodeAt(i);
+      if (c !== 0x23 && c !== 0x2f) continue;
+      if (i > start && !isSpace(s.charCodeAt(i - 1))) continue;
+      var end = commentMarkEnd(s, i, to);
+      if (end !== -1 && (end === to || isSpace(s.charCodeAt(end)))) return i;
+    }
+    return -1;
+  }
+
+  // The end of the comment mark at s[i]: after its run of "#", or after "//"; -1 for a lone "/".
+  function commentMarkEnd(s, i, to) {
+    if (s.charCodeAt(i) === 0x2f) return s.charCodeAt(i + 1) === 0x2f ? i + 2 : -1;
+    var end = i;
+    while (end < to && s.charCodeAt(end) === 0x23) end++;
+    return end;
+  }
+
+  // Windows tree's connector at s[at]: three rules of its own kind, then the name with no space between.
+  function isWindowsConnector(s, at, to, rule) {
+    if (at + 4 >= to) return false;
+    if (s.charCodeAt(at + 1) !== rule || s.charCodeAt(at + 2) !== rule || s.charCodeAt(at + 3) !== rule) return false;
+    var c = s.charCodeAt(at + 4);
+    return c !== rule && !isSpace(c);
+  }
+
+  // The connector of s[from..to): a box-drawing connector anywhere, or an ASCII one ("|", "`", "+" or
+  // "\" and two hyphens) right after the whitespace and bars (each followed by whitespace) that lead the
+  // line. Gives its position, -1 when there is none, and -2 when the line holds nothing but bars and
+  // whitespace.
+  function findConnector(s, from, to, boxes) {
+    var i = from;
+    for (; i < to; i++) {
+      var c = s.charCodeAt(i);
+      if (c === 0x20) continue;
+      if (isConnector(c)) return i;
+      if ((c === 0x7c || c === 0x60 || c === 0x2b || c === 0x5c) && i + 2 < to &&
+        s.charCodeAt(i + 1) === 0x2d && s.charCodeAt(i + 2) === 0x2d) return i;
+      if ((c === 0x2502 || c === 0x7c) && (i + 1 === to || isSpace(s.charCodeAt(i + 1)))) continue;
+      if (!isSpace(c)) break;
+    }
+    if (i === to) return -2;
+    if (boxes) {
+      for (; i < to; i++) {
+        if (isConnector(s.charCodeAt(i))) return i;
+      }
+    }
+    return -1;
+  }
+
+  // Reads the rows: parallel arrays of names, connector flags, offsets (connector column or indent) and
+  // notes (set only where there is one), with what the lines showed of the text's kind. Lines are read
+  // in place by index; only names are cut out of the text. `kind` is WINDOWS when the text is known to
+  // be Windows tree output, DRAWN otherwise (plain text reads the same until its rows are placed); the
+  // result is null when a Windows sign turns up in a text not read as one, which is then read again.
+  function readRows(text, kind) {
+    var rows = {
+      names: [], connectors: [], offsets: [], notes: [], marked: 0, spacers: [],
+      windows: false, drawn: false, indented: false, reportAtEnd: false, dotRoot: false, slashRoot: false
+    };
     var n = text.length;
+    var boxes = CONNECTOR_RE.test(text);
     var lf = text.indexOf('\n');
     var cr = text.indexOf('\r');
     var tab = text.indexOf('\t');
+    var hash = text.indexOf('#');
+    var slashes = text.indexOf('//');
     var pos = 0;
     for (;;) {
       // Each search resumes where the last one stopped, so the text is scanned once.
       if (lf !== -1 && lf < pos) lf = text.indexOf('\n', pos);
       if (cr !== -1 && cr < pos) cr = text.indexOf('\r', pos);
       if (tab !== -1 && tab < pos) tab = text.indexOf('\t', pos);
+      if (hash !== -1 && hash < pos) hash = text.indexOf('#', pos);
+      if (slashes !== -1 && slashes < pos) slashes = text.indexOf('//', pos);
       var end;
       var after;
       if (lf === -1 && cr === -1) {
@@ -581,12 +773,14 @@
         end = cr;
         after = text.charCodeAt(cr + 1) === 10 ? cr + 2 : cr + 1;
       }
+      var commented = (hash !== -1 && hash < end) || (slashes !== -1 && slashes < end);
       if (tab !== -1 && tab < end) {
         var line = text.slice(pos, end).replace(TAB_RE, '    ');
-        readRow(line, 0, line.length, ascii, rows);
+        readRow(line, 0, line.length, commented, boxes, kind, rows);
       } else {
-        readRow(text, pos, end, ascii, rows);
+        readRow(text, pos, end, commented, boxes, kind, rows);
       }
+      if (rows.windows && kind !== WINDOWS) return null;
       if (after === -1) break;
       pos = after;
     }
@@ -594,86 +788,245 @@
   }
 
   // One line, s[start..end), with its tabs already expanded.
-  function readRow(s, start, end, ascii, rows) {
+  function readRow(s, start, end, commented, boxes, kind, rows) {
     var lead = skipSpace(s, start, end);
     if (lead === end) return;
     var stop = end;
     while (isSpace(s.charCodeAt(stop - 1))) stop--;
-    var at = -1;
-    if (ascii) {
-      for (var i = lead; i < stop; i++) {
-        if (isConnector(s.charCodeAt(i))) {
-          at = i;
-          break;
-        }
+    var note = '';
+    if (commented) {
+      var comment = findComment(s, start, lead, stop);
+      if (comment !== -1) {
+        note = s.slice(commentMarkEnd(s, comment, stop), stop).trim();
+        stop = comment;
+        while (stop > lead && isSpace(s.charCodeAt(stop - 1))) stop--;
+        // A heading above a tree, a comment of its own under a bar: no entry.
+        if (stop === lead || findConnector(s, lead, stop, false) === -2) return;
       }
     }
+    var first = s.charCodeAt(lead);
+    if ((first === 0x60 || first === 0x7e) && FENCE_RE.test(s.slice(lead, stop))) return;
+    var at = findConnector(s, lead, stop, boxes);
+    var spacer = false;
+    if (at >= 0) {
+      rows.drawn = true;
+      var c = s.charCodeAt(at);
+      if (c === 0x251c || c === 0x2514 ? isWindowsConnector(s, at, stop, 0x2500) :
+        (c === 0x2b || c === 0x5c) && isWindowsConnector(s, at, stop, 0x2d)) {
+        rows.windows = true;
+      }
+    } else if (at === -2) {
+      if (kind === WINDOWS) return;
+      spacer = true;
+    } else if (first >= 48 && first <= 57 && REPORT_RE.test(s.slice(lead, stop))) {
+      // GNU tree's report line ("6 directories, 6 files") is never an entry.
+      rows.reportAtEnd = true;
+      return;
+    } else if ((first === 0x46 || first === 0x56) && HEADER_RE.test(s.slice(lead, stop))) {
+      rows.windows = true;
+      return;
+    } else if (kind === WINDOWS && first === 0x4e && s.slice(lead, stop) === 'No subfolders exist') {
+      return;
+    }
+    if (lead > start) rows.indented = true;
+    rows.reportAtEnd = false;
+
     var from;
     var offset;
-    if (at !== -1) {
+    if (at >= 0) {
       offset = at - start;
       from = at + 1;
-      while (from < stop && isRule(s.charCodeAt(from))) from++;
+      if (kind === WINDOWS) {
+        // Windows draws exactly three rules and then the name, which may itself start with one.
+        var rule = isConnector(s.charCodeAt(at)) ? 0x2500 : 0x2d;
+        while (from < stop && from <= at + 3 && s.charCodeAt(from) === rule) from++;
+        from = skipSpace(s, from, stop);
+      } else {
+        while (from < stop && isRule(s.charCodeAt(from))) from++;
+      }
     } else {
-      offset = lead - start;
       from = lead;
+      // A Windows file line sits one unit inside its folder, after bars and spaces.
+      if (kind === WINDOWS) {
+        while (from < stop && (s.charCodeAt(from) === 0x2502 || s.charCodeAt(from) === 0x7c || isSpace(s.charCodeAt(from)))) from++;
+      }
+      offset = from - start;
     }
     // Whitespace is already behind `from`: skipped above, eaten by the rule run, or taken with the marker.
-    from += measureMarker(s, from, stop);
+    var marker = measureMarker(s, from, stop);
+    if (marker > 0) from += marker + measureTaskBox(s, from + marker, stop);
     if (from >= stop) return;
-    rows.names.push(s.slice(from, stop));
-    rows.connectors.push(at !== -1);
+    var name = s.slice(from, stop);
+    if (name.charCodeAt(0) === 0x60) name = unwrapCode(name);
+    var count = rows.names.length;
+    if (count === 0) {
+      // GNU tree starts with the root line "." or "./"; with "/" after it, folders are marked.
+      rows.dotRoot = name === '.' || name === './';
+      rows.slashRoot = name.charCodeAt(name.length - 1) === 0x2f;
+    }
+    if (spacer) rows.spacers.push(count);
+    if (note !== '') rows.notes[count] = note;
+    if (marker > 0) rows.marked++;
+    rows.names.push(name);
+    rows.connectors.push(at >= 0);
     rows.offsets.push(offset);
   }
 
-  function computeLevels(rows, ascii) {
+  // Length of a task box ("[ ]", "[x]" or "[X]") with the whitespace after it at s[from..to), or 0.
+  function measureTaskBox(s, from, to) {
+    if (from + 3 >= to || s.charCodeAt(from) !== 0x5b || s.charCodeAt(from + 2) !== 0x5d) return 0;
+    var c = s.charCodeAt(from + 1);
+    if (c !== 0x20 && c !== 0x78 && c !== 0x58) return 0;
+    return isSpace(s.charCodeAt(from + 3)) ? skipSpace(s, from + 3, to) - from : 0;
+  }
+
+  // A name wrapped in backticks, as Markdown writes code, without them.
+  function unwrapCode(name) {
+    var open = 0;
+    while (name.charCodeAt(open) === 0x60) open++;
+    var close = 0;
+    while (close < name.length && name.charCodeAt(name.length - 1 - close) === 0x60) close++;
+    if (open !== close || name.length <= 2 * open) return name;
+    var inner = name.slice(open, name.length - open).trim();
+    return inner === '' ? name : inner;
+  }
+
+  // A GNU tree name without what the listing adds: " -> target" after a link, and, when folders are
+  // marked with "/", the indicator of an executable ("*"), a socket ("="), a FIFO ("|") or a door (">").
+  function trimListing(name, marked) {
+    var arrow = name.indexOf(' -> ');
+    if (arrow > 0) return name.slice(0, arrow);
+    if (!marked || name.length < 2) return name;
+    var c = name.charCodeAt(name.length - 1);
+    return c === 0x2a || c === 0x3d || c === 0x7c || c === 0x3e ? name.slice(0, -1) : name;
+  }
+
+  // Spacer lines ("│", "|" and whitespace alone) are no entries in a drawing.
+  function dropSpacers(rows) {
+    var keep = 0;
+    var next = 0;
+    for (var i = 0; i < rows.names.length; i++) {
+      if (next < rows.spacers.length && rows.spacers[next] === i) {
+        next++;
+        continue;
+      }
+      rows.names[keep] = rows.names[i];
+      rows.connectors[keep] = rows.connectors[i];
+      rows.offsets[keep] = rows.offsets[i];
+      rows.notes[keep] = rows.notes[i];
+      keep++;
+    }
+    rows.names.length = keep;
+    rows.connectors.length = keep;
+    rows.offsets.length = keep;
+    rows.notes.length = keep;
+  }
+
+  // The rows of the text, with the kind of text they make.
+  function readText(text) {
+    var rows = readRows(text, DRAWN);
+    if (rows === null) rows = readRows(text, WINDOWS);
+    rows.kind = rows.windows ? WINDOWS : rows.drawn ? DRAWN : PLAIN_TEXT;
+    if (rows.kind === DRAWN && rows.spacers.length > 0) dropSpacers(rows);
+    // GNU tree ends with its report line, or starts with the root line "." or "./".
+    if (rows.kind !== WINDOWS && (rows.reportAtEnd || rows.dotRoot)) {
+      for (var i = 0; i < rows.names.length; i++) rows.names[i] = trimListing(rows.names[i], rows.slashRoot);
+    }
+    return rows;
+  }
+
+  function computeLevels(rows, kind) {
     var count = rows.names.length;
     var unit = 0;
     var i;
     for (i = 0; i < count; i++) {
       var o = rows.offsets[i];
-      if (o > 0 && (!ascii || rows.connectors[i]) && (unit === 0 || o < unit)) unit = o;
+      if (o > 0 && (kind === PLAIN_TEXT || rows.connectors[i]) && (unit === 0 || o < unit)) unit = o;
     }
-    if (unit === 0) unit = ascii ? 4 : 2;
+    if (unit === 0) unit = kind === PLAIN_TEXT ? 2 : 4;
     var levels = new Array(count);
     for (i = 0; i < count; i++) {
-      if (ascii) levels[i] = rows.connectors[i] ? Math.floor((2 * rows.offsets[i] + unit) / (2 * unit)) : 0;
-      else levels[i] = Math.floor(rows.offsets[i] / unit);
+      if (kind === PLAIN_TEXT) {
+        levels[i] = Math.floor(rows.offsets[i] / unit);
+      } else {
+        var level = Math.floor((2 * rows.offsets[i] + unit) / (2 * unit));
+        if (rows.connectors[i]) levels[i] = level;
+        else levels[i] = kind === WINDOWS && level > 0 ? level - 1 : 0;
+      }
     }
     return levels;
   }
 
-  function hasRootLine(rows, ascii) {
+  function hasRootLine(rows, kind, levels) {
     var count = rows.names.length;
+    var i;
     if (count === 1) return true;
-    if (ascii) return !rows.connectors[0];
+    if (kind === DRAWN) return !rows.connectors[0];
+    if (kind === WINDOWS) return !rows.connectors[0] && rows.offsets[0] === 0;
     if (rows.offsets[0] !== 0) return false;
-    for (var i = 1; i < count; i++) {
+    // A list whose every row has a marker may hold several entries at its top level.
+    if (rows.marked === count) {
+      for (i = 1; i < count; i++) {
+        if (levels[i] === 0) return false;
+      }
+      return true;
+    }
+    for (i = 1; i < count; i++) {
       if (rows.offsets[i] > 0) return true;
     }
     return false;
   }
 
-  function makeRowNode(name) {
+  // A node for a row's name, with the row's note if it has one: a folder when the name ends with a
+  // slash or backslash. Names never end with whitespace, nor with the slashes that mark a folder.
+  function makeRowNode(name, note) {
     var end = name.length;
-    while (end > 0) {
-      var c = name.charCodeAt(end - 1);
-      if (c !== 0x2f && c !== 0x5c) break;
-      end--;
+    var last = name.charCodeAt(end - 1);
+    var n;
+    if (!isSlash(last) && !isSpace(last)) {
+      n = node(name, FILE);
+    } else {
+      while (end > 0 && isSpace(name.charCodeAt(end - 1))) end--;
+      var folder = end > 0 && isSlash(name.charCodeAt(end - 1));
+      while (end > 0 && (isSlash(name.charCodeAt(end - 1)) || isSpace(name.charCodeAt(end - 1)))) end--;
+      n = node(end > 0 ? name.slice(0, end) : 'untitled', folder ? FOLDER : FILE);
     }
-    var folder = end < name.length;
-    return node(end > 0 ? name.slice(0, end) : 'untitled', folder ? FOLDER : FILE);
+    if (note !== undefined) n.note = note;
+    return n;
+  }
+
+  // Windows tree names its root by the path it lists: "C:." is ".", "C:\USERS\DEV\PROJ" is "PROJ".
+  function windowsRootName(line) {
+    var drive = /^[A-Za-z]:/.test(line);
+    if (!drive && !isSlash(line.charCodeAt(0))) return line;
+    var path = drive ? line.slice(2) : line;
+    if (path === '.') return '.';
+    var parts = path.split(/[\\/]+/);
+    for (var i = parts.length - 1; i >= 0; i--) {
+      var part = parts[i].trim();
+      if (part !== '') return part;
+    }
+    return drive ? line.slice(0, 2) : line;
   }
 
   function parseTextTree(text) {
     if (typeof text !== 'string') return null;
-    var ascii = CONNECTOR_RE.test(text);
-    var rows = readRows(text, ascii);
+    var rows = readText(text);
+    var kind = rows.kind;
     var count = rows.names.length;
     if (count === 0) return null;
-    var levels = computeLevels(rows, ascii);
-    var rooted = hasRootLine(rows, ascii);
-    var base = rooted ? makeRowNode(rows.names[0]) : node('nestwork', FOLDER);
+    if (kind === PLAIN_TEXT && !rows.indented && holdsPaths(rows.names)) return readPathList(rows);
+    var levels = computeLevels(rows, kind);
+    var rooted = hasRootLine(rows, kind, levels);
+    var base;
+    if (!rooted) {
+      base = node('nestwork', FOLDER);
+    } else if (kind === WINDOWS) {
+      base = makeRowNode(windowsRootName(rows.names[0]), rows.notes[0]);
+      base.type = FOLDER;
+    } else {
+      base = makeRowNode(rows.names[0], rows.notes[0]);
+    }
 
     // Slot map by level: the latest node at each level with its depth; null marks an entry dropped
     // for lying too deep, so that its own entries are dropped too. Levels from `filled` on are empty.
@@ -690,7 +1043,9 @@
       }
       var child = null;
       if (parent !== null && parentDepth < MAX_DEPTH) {
-        child = makeRowNode(rows.names[i]);
+        child = makeRowNode(rows.names[i], rows.notes[i]);
+        // Windows tree draws a connector for every folder and for nothing else.
+        if (kind === WINDOWS && rows.connectors[i]) child.type = FOLDER;
         parent.children.push(child);
       }
       while (filled < level) {
@@ -707,6 +1062,168 @@
       if (n.children.length > 0) n.type = FOLDER;
     });
     return base;
+  }
+
+  // Path lists.
+
+  function isNameChar(c) {
+    return !isSlash(c) && !isSpace(c);
+  }
+
+  // Some name holds a separator between two names ("src/main.ts", "./a", "C:\Users").
+  function holdsPaths(names) {
+    for (var k = 0; k < names.length; k++) {
+      var name = names[k];
+      for (var i = 1; i < name.length - 1; i++) {
+        if (isSlash(name.charCodeAt(i)) && isNameChar(name.charCodeAt(i - 1)) && isNameChar(name.charCodeAt(i + 1))) return true;
+      }
+    }
+    return false;
+  }
+
+  // A drive, "/" or "\" first.
+  function isAbsolutePath(path) {
+    var c = path.charCodeAt(0);
+    if (isSlash(c)) return true;
+    return ((c >= 65 && c <= 90) || (c >= 97 && c <= 122)) && path.charCodeAt(1) === 0x3a &&
+      (path.length === 2 || isSlash(path.charCodeAt(2)));
+  }
+
+  // How many names the path holds.
+  function countParts(path) {
+    var count = 0;
+    var inName = false;
+    for (var i = 0; i < path.length; i++) {
+      var c = path.charCodeAt(i);
+      if (isSlash(c)) {
+        inName = false;
+      } else if (!inName && !isSpace(c)) {
+        inName = true;
+        count++;
+      }
+    }
+    return count;
+  }
+
+  // Folders with more entries than this find a name through a map instead of comparing every entry.
+  var SMALL_FOLDER = 8;
+
+  // The entry named `name` in `folder`, or undefined. `known` holds the maps of large folders.
+  function findEntry(known, folder, name) {
+    var kids = folder.children;
+    if (kids.length < SMALL_FOLDER) {
+      for (var i = 0; i < kids.length; i++) {
+        if (kids[i].name === name) return kids[i];
+      }
+      return undefined;
+    }
+    var byName = known.get(folder);
+    if (byName === undefined) {
+      byName = new Map();
+      for (var k = 0; k < kids.length; k++) byName.set(kids[k].name, kids[k]);
+      known.set(folder, byName);
+    }
+    return byName.get(name);
+  }
+
+  function addEntry(known, folder, child) {
+    folder.children.push(child);
+    folder.type = FOLDER;
+    var byName = known.get(folder);
+    if (byName !== undefined) byName.set(child.name, child);
+  }
+
+  // Where the next separator of `path` at or after `from` is, or its length when there is none.
+  function nextSeparator(path, from) {
+    var slash = path.indexOf('/', from);
+    var backslash = path.indexOf('\\', from);
+    if (slash === -1) slash = path.length;
+    return backslash !== -1 && backslash < slash ? backslash : slash;
+  }
+
+  // How many of the previous path's names this path starts with: `ends` says where each ends.
+  function countShared(path, last, ends, count) {
+    // Most paths continue the previous one, or sit beside it; only then look further up.
+    for (var k = count; k > 0 && k >= count - 1; k--) {
+      var end = ends[k - 1];
+      if (path.length >= end && (end === path.length || isSlash(path.charCodeAt(end))) && path.startsWith(last.slice(0, end))) return k;
+    }
+    var same = 0;
+    var limit = Math.min(path.length, last.length);
+    while (same < limit && path.charCodeAt(same) === last.charCodeAt(same)) same++;
+    // A name is shared when it ends inside the same start, or right at its end where this path's name ends too.
+    var shared = 0;
+    while (shared < count && (ends[shared] < same || (ends[shared] === same && (same === path.length || isSlash(path.charCodeAt(same)))))) shared++;
+    return shared;
+  }
+
+  // Entries nest by their folders, siblings in their order of first appearance. The root is the deepest
+  // folder that holds every absolute path, or the first folder of every relative one; without one, the
+  // top folder holds the entries.
+  function readPathList(rows) {
+    var names = rows.names;
+    var count = names.length;
+    var absolute = true;
+    var i;
+    for (i = 0; i < count && absolute; i++) absolute = isAbsolutePath(names[i]);
+    // The root lies no deeper than the first path's entry (or the first folder of relative paths), and
+    // nothing is kept deeper than MAX_DEPTH below it: names past that are not even made.
+    var deepest = MAX_DEPTH + (absolute ? countParts(names[0]) : 1);
+    var top = node('nestwork', FOLDER);
+    var known = new Map();
+    var listed = absolute ? new Set() : null;
+    // The previous path, where each of its names ends and their nodes: most paths share their start with
+    // the one before, which is then not cut up again.
+    var lastPath = '';
+    var lastEnds = [];
+    var lastNodes = [];
+    var lastCount = 0;
+    for (i = 0; i < count; i++) {
+      var path = names[i];
+      var k = countShared(path, lastPath, lastEnds, lastCount);
+      var at = k > 0 ? lastNodes[k - 1] : top;
+      var from = k > 0 ? lastEnds[k - 1] + 1 : 0;
+      while (from <= path.length && k < deepest) {
+        var end = nextSeparator(path, from);
+        var part = path.slice(from, end);
+        from = end + 1;
+        if (isSpace(part.charCodeAt(0)) || isSpace(part.charCodeAt(part.length - 1))) part = part.trim();
+        if (part === '') continue;
+        var child = findEntry(known, at, part);
+        if (child === undefined) {
+          child = node(part, FILE);
+          addEntry(known, at, child);
+        }
+        at.type = FOLDER;
+        lastEnds[k] = end;
+        lastNodes[k] = child;
+        k++;
+        at = child;
+      }
+      lastPath = path;
+      lastCount = k;
+      if (from <= path.length) {
+        // Cut off below `deepest`: what was left lay inside this entry.
+        if (countParts(path.slice(from)) > 0) at.type = FOLDER;
+        continue;
+      }
+      if (at === top) continue;
+      if (isSlash(path.charCodeAt(path.length - 1))) at.type = FOLDER;
+      if (rows.notes[i] !== undefined) at.note = rows.notes[i];
+      if (listed !== null) listed.add(at);
+    }
+    var root = top;
+    if (absolute) {
+      while (root.children.length === 1 && root.children[0].type === FOLDER && (root === top || !listed.has(root))) {
+        root = root.children[0];
+      }
+    } else if (top.children.length === 1 && top.children[0].type === FOLDER) {
+      root = top.children[0];
+    }
+    walk(root, function (n, d) {
+      if (d >= MAX_DEPTH) n.children.length = 0;
+    });
+    return root;
   }
 
   function isRecord(value) {
@@ -729,6 +1246,7 @@
       if (r !== undefined && r !== null && r !== false && r !== 0 && r !== '') source = r;
     }
     if (!isRecord(source)) return null;
+    if (Array.isArray(source) && isTreeListing(source)) return { version: 1, root: readTreeListing(source) };
     var taken = keepIds === true ? new Set() : null;
 
     function idFor(record) {
@@ -761,6 +1279,43 @@
     return { version: 1, root: convert(source, 0) };
   }
 
+  // GNU tree -J: a list of records typed "directory", "file", "link", "fifo"… and a closing "report".
+  function isTreeListing(list) {
+    for (var i = 0; i < list.length; i++) {
+      if (isRecord(list[i]) && (list[i].type === 'directory' || list[i].type === 'report')) return true;
+    }
+    return false;
+  }
+
+  // "directory" records, and any other record with a name; the report is none.
+  function isListingEntry(value) {
+    if (!isRecord(value) || value.type === 'report') return false;
+    return value.type === 'directory' || (value.name !== undefined && value.name !== null);
+  }
+
+  // The listing's one top record is the root; several go under the top folder.
+  function readTreeListing(list) {
+    var tops = list.filter(isListingEntry);
+    var depth = tops.length === 1 ? 0 : 1;
+    var nodes = tops.map(function (record) {
+      return readListingEntry(record, depth);
+    });
+    return nodes.length === 1 ? nodes[0] : node('nestwork', FOLDER, nodes);
+  }
+
+  // Recursion is bounded: nothing below MAX_DEPTH is converted.
+  function readListingEntry(record, depth) {
+    var folder = record.type === 'directory';
+    var children = [];
+    var list = record.contents;
+    if (folder && Array.isArray(list) && depth < MAX_DEPTH) {
+      for (var i = 0; i < list.length; i++) {
+        if (isListingEntry(list[i])) children.push(readListingEntry(list[i], depth + 1));
+      }
+    }
+    return node(readName(record), folder ? FOLDER : FILE, children);
+  }
+
   function parseDocText(text) {
     if (typeof text !== 'string') return null;
     var trimmed = text.trim();
@@ -781,6 +1336,116 @@
     }
     var root = parseTextTree(trimmed);
     return root ? { version: 1, root: root } : null;
+  }
+
+  // ---- decoding loaded files ----
+
+  // Code page 437 from 0x80 up, the console code page that `tree /F > tree.txt` writes in cmd (its
+  // box-drawing bytes are code page 850's too); below 0x80 it is ASCII.
+  var CP437_HIGH = 'ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00a0';
+  // Code units per String.fromCharCode call, well below any engine's argument limit.
+  var CHUNK = 8192;
+
+  function toBytes(value) {
+    if (ArrayBuffer.isView(value)) return new Uint8Array(value.buffer, value.byteOffset, value.byteLength);
+    if (Object.prototype.toString.call(value) === '[object ArrayBuffer]') return new Uint8Array(value);
+    return null;
+  }
+
+  // Collects UTF-16 code units and turns them into text a chunk at a time.
+  function makeUnits() {
+    var parts = [];
+    var units = [];
+    return {
+      push: function (unit) {
+        units.push(unit);
+        if (units.length >= CHUNK) {
+          parts.push(String.fromCharCode.apply(null, units));
+          units = [];
+        }
+      },
+      text: function () {
+        parts.push(String.fromCharCode.apply(null, units));
+        return parts.join('');
+      }
+    };
+  }
+
+  // Strict UTF-8 from bytes[start..]: null at the first byte that is not valid UTF-8 (overlong forms,
+  // surrogates and code points past U+10FFFF included).
+  function decodeUtf8(bytes, start) {
+    var out = makeUnits();
+    var n = bytes.length;
+    var i = start;
+    while (i < n) {
+      var c = bytes[i];
+      if (c < 0x80) {
+        out.push(c);
+        i++;
+        continue;
+      }
+      var more;
+      var point;
+      if (c >= 0xc2 && c <= 0xdf) {
+        more = 1;
+        point = c & 0x1f;
+      } else if (c >= 0xe0 && c <= 0xef) {
+        more = 2;
+        point = c & 0x0f;
+      } else if (c >= 0xf0 && c <= 0xf4) {
+        more = 3;
+        point = c & 0x07;
+      } else {
+        return null;
+      }
+      if (i + more >= n) return null;
+      // The second byte's range rules out overlong forms, surrogates and points past U+10FFFF.
+      var low = c === 0xe0 ? 0xa0 : c === 0xf0 ? 0x90 : 0x80;
+      var high = c === 0xed ? 0x9f : c === 0xf4 ? 0x8f : 0xbf;
+      for (var k = 1; k <= more; k++) {
+        var b = bytes[i + k];
+        if (b < low || b > high) return null;
+        point = (point << 6) | (b & 0x3f);
+        low = 0x80;
+        high = 0xbf;
+      }
+      i += more + 1;
+      if (point >= 0x10000) {
+        point -= 0x10000;
+        out.push(0xd800 + (point >> 10));
+        out.push(0xdc00 + (point & 0x3ff));
+      } else {
+        out.push(point);
+      }
+    }
+    return out.text();
+  }
+
+  // UTF-16 from bytes[start..]; an odd last byte becomes U+FFFD.
+  function decodeUtf16(bytes, start, little) {
+    var out = makeUnits();
+    var i = start;
+    for (; i + 1 < bytes.length; i += 2) out.push(little ? bytes[i] | (bytes[i + 1] << 8) : (bytes[i] << 8) | bytes[i + 1]);
+    if (i < bytes.length) out.push(0xfffd);
+    return out.text();
+  }
+
+  function decodeCp437(bytes) {
+    var out = makeUnits();
+    for (var i = 0; i < bytes.length; i++) out.push(bytes[i] < 0x80 ? bytes[i] : CP437_HIGH.charCodeAt(bytes[i] - 0x80));
+    return out.text();
+  }
+
+  // The text of a loaded file's bytes (a Uint8Array, another view or an ArrayBuffer): UTF-16 when a
+  // byte-order mark says so, UTF-8 (with or without its mark) when valid, otherwise code page 437.
+  // The mark itself is not part of the text. null for anything that is not bytes.
+  function decodeText(bytes) {
+    var b = toBytes(bytes);
+    if (b === null) return null;
+    if (b.length >= 2 && b[0] === 0xff && b[1] === 0xfe) return decodeUtf16(b, 2, true);
+    if (b.length >= 2 && b[0] === 0xfe && b[1] === 0xff) return decodeUtf16(b, 2, false);
+    var text = decodeUtf8(b, b.length >= 3 && b[0] === 0xef && b[1] === 0xbb && b[2] === 0xbf ? 3 : 0);
+    return text !== null ? text : decodeCp437(b);
   }
 
   var TreeModel = {
@@ -812,7 +1477,8 @@
     setNote: setNote,
     sortFolder: sortFolder,
     compareNames: compareNames,
-    applyChange: applyChange
+    applyChange: applyChange,
+    decodeText: decodeText
   };
 
   host.TreeModel = TreeModel;

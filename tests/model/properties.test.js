@@ -5,7 +5,8 @@ const vm = require('node:vm');
 const fc = require('fast-check');
 const TM = require('../../app/assets/tree-model.js');
 const { runScripts } = require('./load.js');
-const { shape, standardJson } = require('./tree.js');
+const { shape, standardJson, allNodes } = require('./tree.js');
+const { toWindowsTree } = require('../../bench/lib/windows-tree.js');
 
 const MAX_DEPTH = 80;
 const SPACE = '\t\n\u000b\f\r \u00a0\u1680\u2000\u2001\u2002\u2003\u2004\u2005\u2006\u2007\u2008\u2009\u200a' +
@@ -113,25 +114,29 @@ test('normalizeDoc never throws and gives sound plans for any JSON value', () =>
 });
 
 // Names a plan can hold and the text forms carry back: trimmed, not empty, free of connectors, tabs and
-// line breaks, not ending in a slash or backslash, not opening with a list marker or a rule character.
+// line breaks, not ending in a slash or backslash, not opening with a list marker or a rule character;
+// and, since the reader also takes comments, Markdown and the drawings of other tools: no "#" run or
+// "//" at the start or after whitespace and before whitespace or the end (a comment), not opening with
+// a task box or an ASCII connector ("|--", "`--", "+--", "\--", after bars and whitespace if any), not
+// wrapped in backticks, not made of bars alone.
 const nameChar = fc.oneof(
-  { arbitrary: fc.constantFrom('a', 'Z', '9', '.', '_', '(', ')', '-', '–', '─', '│', '/', '\\', '*', '+', '{', '"', ' ', '\u3000', '\u00a0', 'é', '漢', '😀'), weight: 6 },
+  { arbitrary: fc.constantFrom('a', 'Z', '9', '.', '_', '(', ')', '-', '–', '─', '│', '/', '\\', '*', '+', '{', '"', ' ', '\u3000', '\u00a0', 'é', '漢', '😀', '#', '|', '`', '[', ']', 'x'), weight: 6 },
   { arbitrary: fc.integer({ min: 0x20, max: 0xffff }).map((c) => String.fromCharCode(c)), weight: 1 },
 );
 const MARKER = new RegExp(`^([-*+]|[0-9]+[.)])[${SPACE}]`);
+const COMMENT = new RegExp(`(^|[${SPACE}])(#+|//)([${SPACE}]|$)`);
 const plainName = fc.string({ unit: nameChar, minLength: 1, maxLength: 12 })
   .map((s) => s.trim())
   .filter((s) => s !== '' && !/[\t\r\n]/.test(s) && ![...CONNECTORS].some((c) => s.includes(c)) &&
-    !/[/\\]$/.test(s) && !MARKER.test(s) && !/^[-–─]/.test(s));
+    !/[/\\]$/.test(s) && !MARKER.test(s) && !/^[-–─]/.test(s) &&
+    !COMMENT.test(s) && !/^\[[ xX]\]\s/.test(s) && !/^[│|\s]*[|`+\\]--/.test(s) && !/^`.*`$/.test(s) && !/^[│|\s]+$/.test(s));
 // Outlines as plain data; each run builds its own nodes, since moves change trees in place.
 const { tree: planOutline } = fc.letrec((tie) => ({
   tree: fc.oneof(
     { maxDepth: 6 },
     { arbitrary: plainName.map((name) => ({ name, folder: false, kids: [] })), weight: 2 },
     {
-      // A folder name may end in a space (read from "docs /"), unless that makes a list marker of it.
-      arbitrary: fc.tuple(plainName, fc.boolean(), fc.array(tie('tree'), { maxLength: 4 }))
-        .map(([name, spaced, kids]) => ({ name: spaced && !MARKER.test(name + ' ') ? name + ' ' : name, folder: true, kids })),
+      arbitrary: fc.tuple(plainName, fc.array(tie('tree'), { maxLength: 4 })).map(([name, kids]) => ({ name, folder: true, kids })),
       weight: 1,
     },
   ),
@@ -139,14 +144,80 @@ const { tree: planOutline } = fc.letrec((tie) => ({
 const growTree = (o) => TM.node(o.name, o.folder ? TM.FOLDER : TM.FILE, o.kids.map(growTree));
 const planTree = planOutline.map(growTree);
 
-test('the ASCII tree, indented and Markdown forms read back into the same tree', () => {
-  fc.assert(fc.property(planTree, (root) => {
-    for (const render of [TM.toAscii, TM.toIndented, TM.toMarkdown]) {
-      const text = render(root);
+// Notes of any text, on some of the nodes.
+const noteText = fc.oneof({ arbitrary: fc.constant(''), weight: 2 }, { arbitrary: trickyText, weight: 1 });
+const notedPlan = fc.tuple(planOutline, fc.infiniteStream(noteText)).map(([outline, notes]) => {
+  const root = growTree(outline);
+  TM.walk(root, (n) => {
+    n.note = notes.next().value;
+  });
+  return root;
+});
+// A note as a comment carries it: trimmed, line breaks with the spaces around them as one space, and
+// tabs as four spaces like everywhere in a text.
+const commentOf = (note) => note.trim().replace(/[ \t]*[\r\n][\r\n \t]*/g, ' ').replace(/\t/g, '    ');
+const notesOf = (root, read) => allNodes(root).map((n) => (read ? read(n.note) : n.note));
+// The same tree with names a path list can carry: without separators, without backticks (which would
+// wrap a path that starts and ends with one), and each name once among its siblings.
+const withoutSeparators = (root) => {
+  const copy = TM.normalizeDoc(JSON.parse(JSON.stringify(root))).root;
+  TM.walk(copy, (n) => {
+    n.name = n.name.replace(/[/\\`]/g, '_');
+    const seen = new Set();
+    for (const c of n.children) {
+      const name = c.name.replace(/[/\\`]/g, '_');
+      c.name = seen.has(name) ? name + '~' + seen.size : name;
+      seen.add(c.name);
+    }
+  });
+  return copy;
+};
+
+test('every export form, with every option, reads back into the same tree, with comments into the same notes', () => {
+  const forms = [
+    ['ASCII tree', (root, options) => TM.toAscii(root, options)],
+    ['ASCII tree in ASCII characters', (root, options) => TM.toAscii(root, { charset: 'ascii', ...options })],
+    ['indented', (root, options) => TM.toIndented(root, undefined, options)],
+    ['indented by tabs', (root, options) => TM.toIndented(root, '\t', options)],
+    ['Markdown', (root, options) => TM.toMarkdown(root, options)],
+  ];
+  fc.assert(fc.property(notedPlan, (planned) => {
+    // GNU tree's root line "." or "./" makes the reader drop link targets and type indicators; a
+    // one-line text with a separator between two names is a path list.
+    const root = planned.name === '.' || (planned.children.length === 0 && /[^/\\\s][/\\][^/\\\s]/.test(planned.name))
+      ? withoutSeparators(planned) : planned;
+    if (root.name === '.') root.name = 'dot';
+    const check = (text, title, notes) => {
       const back = TM.parseTextTree(text);
-      assert.deepEqual(shape(back), shape(root), render.name + ':\n' + text);
+      assert.deepEqual(shape(back), shape(root), title + ':\n' + text);
       assertPlan({ version: 1, root: back });
+      assert.deepEqual(notesOf(back), notes, title + ' notes:\n' + text);
       if (!/^[{[]/.test(text)) assert.deepEqual(shape(TM.parseDocText(text).root), shape(root));
+    };
+    for (const [title, render] of forms) {
+      check(render(root, {}), title, notesOf(root, () => ''));
+      check(render(root, { comments: true }), title + ' with comments', notesOf(root, commentOf));
+    }
+    const pathRoot = withoutSeparators(root);
+    const paths = TM.toPaths(pathRoot);
+    assert.deepEqual(shape(TM.parseTextTree(paths)), shape(pathRoot), 'full paths:\n' + paths);
+  }), { numRuns: 300 });
+});
+
+test('Windows tree output of any plan reads back: files before folders, every connector row a folder', () => {
+  // What tree /F shows: the root as ".", each folder's files before its subfolders; without /F no files.
+  const shown = (n, files, depth = 0) => TM.node(depth === 0 ? '.' : n.name, n.type, n.type !== TM.FOLDER ? [] : [
+    ...(files ? n.children.filter((c) => c.type !== TM.FOLDER) : []),
+    ...n.children.filter((c) => c.type === TM.FOLDER),
+  ].map((c) => shown(c, files, depth + 1)));
+  fc.assert(fc.property(planTree, (root) => {
+    // File lines start after bars, so a name cannot start with one.
+    if (root.type !== TM.FOLDER || allNodes(root).some((n) => /^[│|]/.test(n.name))) return;
+    for (const ascii of [false, true]) {
+      for (const files of [true, false]) {
+        const text = toWindowsTree(root, { ascii, files });
+        assert.deepEqual(shape(TM.parseDocText(text).root), shape(shown(root, files)), text);
+      }
     }
   }), { numRuns: 300 });
 });

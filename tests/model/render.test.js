@@ -157,3 +157,105 @@ function leafOf(root) {
   while (n.children.length) n = n.children[0];
   return n;
 }
+
+test('the ASCII tree in ASCII characters, as GNU tree draws them', () => {
+  const root = build({ 'web/': [{ 'src/': ['main.ts', { 'util/': ['deep.ts'] }] }, { 'b/': [{ 'c/': ['d'] }] }] }, TM);
+  assert.deepEqual(TM.toAscii(root, { charset: 'ascii' }).split('\n'), [
+    'web/',
+    '|-- src/',
+    '|   |-- main.ts',
+    '|   `-- util/',
+    '|       `-- deep.ts',
+    '`-- b/',
+    '    `-- c/',
+    '        `-- d',
+  ]);
+  assert.equal(TM.toAscii(root, { charset: 'unicode' }), TM.toAscii(root));
+});
+
+test('notes as comments: one column, two units past the longest commented line', () => {
+  const root = exampleTree();
+  root.children[0].note = '  Source\r\n\n   code  ';
+  const options = { comments: true };
+  assert.deepEqual(TM.toAscii(root, options).split('\n'), [
+    'web/',
+    '├── src/       # Source code',
+    '│   ├── main.ts',
+    '│   └── util/',
+    '└── README.md  # Start here',
+  ]);
+  assert.deepEqual(TM.toAscii(root, { charset: 'ascii', comments: true }).split('\n'), [
+    'web/',
+    '|-- src/       # Source code',
+    '|   |-- main.ts',
+    '|   `-- util/',
+    '`-- README.md  # Start here',
+  ]);
+  assert.deepEqual(TM.toIndented(root, undefined, options).split('\n'), [
+    'web/',
+    '  src/       # Source code',
+    '    main.ts',
+    '    util/',
+    '  README.md  # Start here',
+  ]);
+  assert.deepEqual(TM.toIndented(root, '\t', options).split('\n'), [
+    'web/',
+    '\tsrc/       # Source code',
+    '\t\tmain.ts',
+    '\t\tutil/',
+    '\tREADME.md  # Start here',
+  ]);
+  assert.deepEqual(TM.toMarkdown(root, options).split('\n'), [
+    '- web/',
+    '  - src/       # Source code',
+    '    - main.ts',
+    '    - util/',
+    '  - README.md  # Start here',
+  ]);
+});
+
+test('comments stand at index 60 at most; lines of 59 units or more get two spaces', () => {
+  const names = ['a'.repeat(54), 'b'.repeat(55), 'c'.repeat(56), 'd', 'e'.repeat(80)];
+  const root = TM.node('r', TM.FOLDER, names.map((name) => TM.node(name, TM.FILE)));
+  for (const n of root.children) n.note = 'n';
+  const lines = TM.toAscii(root, { comments: true }).split('\n');
+  // The lines are 58, 59, 60, 5 and 84 units long before their comments.
+  assert.deepEqual(lines.slice(1).map((line) => line.indexOf('# n')), [60, 61, 62, 60, 86]);
+  assert.ok(lines.slice(1).every((line) => line.endsWith('# n')));
+  // The root's own line carries one too, and the longest commented line alone decides the column.
+  root.note = 'top';
+  for (const n of root.children) n.note = '';
+  root.children[3].note = 'only d';
+  assert.deepEqual(TM.toIndented(root, '', { comments: true }).split('\n').filter((l) => l.includes('#')), ['r/   # top', '  d  # only d']);
+});
+
+test('notes of whitespace give no comment; a file root carries its own', () => {
+  const root = exampleTree();
+  root.children[1].note = ' \n\t ';
+  assert.equal(TM.toAscii(root, { comments: true }), TM.toAscii(root));
+  const file = TM.node('README.md', TM.FILE);
+  file.note = 'Read\nme';
+  assert.equal(TM.toAscii(file, { comments: true }), 'README.md  # Read me');
+  assert.equal(TM.toMarkdown(file, { comments: true }), '- README.md  # Read me');
+  assert.equal(TM.toPaths(file), 'README.md');
+});
+
+test('without options, or with empty or default ones, every line form is exactly as before', () => {
+  const root = exampleTree();
+  root.children[0].children[1].note = 'empty for now';
+  for (const options of [undefined, null, {}, { charset: 'unicode', comments: false }, 'ascii', 7]) {
+    assert.equal(TM.toAscii(root, options), TM.toAscii(root), JSON.stringify(options));
+    assert.equal(TM.toIndented(root, undefined, options), TM.toIndented(root));
+    assert.equal(TM.toIndented(root, '\t', options), TM.toIndented(root, '\t'));
+    assert.equal(TM.toMarkdown(root, options), TM.toMarkdown(root));
+  }
+  // charset concerns the ASCII tree only.
+  assert.equal(TM.toMarkdown(root, { charset: 'ascii' }), TM.toMarkdown(root));
+  assert.equal(TM.toIndented(root, '', { charset: 'ascii' }), TM.toIndented(root));
+});
+
+test('a note with long runs of spaces and line breaks is written as one comment', () => {
+  const root = TM.node('r', TM.FOLDER, [TM.node('a', TM.FILE)]);
+  root.children[0].note = 'x' + ' '.repeat(300000) + 'y \t\r\n\t \n z';
+  assert.equal(TM.toIndented(root, '', { comments: true }), 'r/\n  a  # x' + ' '.repeat(300000) + 'y z');
+});

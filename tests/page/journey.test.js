@@ -139,14 +139,11 @@ test('a new user plans, reloads, exports, re-imports and keeps the plan as a tem
       if (!withNotes) assert.ok(entries(doc.root, true).every((e) => e[3] === ''), 'text forms carry no notes');
       assert.equal(await outline(page), SHAPED, 'every folder expanded');
     }
-    // The paths form reads back as one flat list of its lines.
+    // The paths form reads back as the same plan, nested by its folders.
     await page.click('#btn-import');
     await page.fill('#import-input', files.paths.bytes.toString('utf8'));
     await page.click('#btn-apply-import');
-    const flat = (await flushedDoc(page)).root;
-    assert.equal(flat.name, 'nestwork');
-    assert.equal(flat.children.length, files.paths.bytes.toString('utf8').split('\n').length);
-    assert.ok(flat.children.every((c) => c.children.length === 0));
+    assert.deepEqual(entries((await flushedDoc(page)).root, false), entries(shaped.root, false));
     await page.click('#btn-undo');
     assert.deepEqual(entries((await flushedDoc(page)).root, true), entries(shaped.root, true));
 
