@@ -1,31 +1,55 @@
-// Nestwork tree-view.js: the tree pane: the rows of the plan, the selection, collapsing folders, the
-// filter, the status line, the mouse and keyboard in the tree, and the inline rename box.
+// Nestwork tree-view.js: the tree pane: the list of visible entries and the rows drawn for the part of
+// it in view, the selection, collapsing folders, the filter, the status line, the mouse (drag and drop
+// included) and keyboard in the tree, and the inline rename box.
 (function (P) {
   'use strict';
 
   if (!P) return;
   const { TM, el, state } = P;
   const { FOLDER, FILE } = TM;
-  const { make, plural, iconFor } = P.services;
+  const { plural, iconFor } = P.services;
   const editor = P.editor;
 
-  // The last tree drawing: rows in display order, their nodes' places in the plan (node, parent's
-  // place, index, depth) in the same order, positions by id, and the row marked selected.
-  let drawnRows = [];
-  let drawnPlaces = [];
-  let rowIndex = new Map();
-  let markedRow = null;
-  // The open inline rename, so that it finishes exactly once.
-  let activeRename = null;
-  // Whether a pointer is pressed, and the work that waits for its release (see startRename).
-  let pointerDown = false;
-  let afterPointer = null;
-  // Full redraws of the page so far, so that work held for a pointer's release can tell if one came.
-  let fullRedraws = 0;
+  const INDENT_BASE = 6;
+  const INDENT_STEP = 14;
+  // From this depth on a row can be wider than the pane, and must not clip (planner.css).
+  const DEEP_DEPTH = 16;
+  // A press becomes a drag once the pointer has moved this far (px).
+  const DRAG_START = 5;
+  // Hovering a collapsed folder this long while dragging opens it (ms).
+  const HOVER_OPEN = 700;
+  // Within this distance of the tree's top or bottom edge a drag scrolls, up to EDGE_SPEED px a frame.
+  const EDGE = 32;
+  const EDGE_SPEED = 20;
 
-  // One prepared row per kind of node and collapse state; each drawing clones them instead of building
-  // rows piece by piece. Only a folder with children shows its twisty, but every twisty tells whether
-  // the node has a collapse entry: an emptied folder keeps its entry.
+  // The visible entries in display order, each { node, depth, parent (entry), index (in the parent's
+  // children), pos and size (among the visible siblings), open (its children are listed) }. Rebuilt
+  // when the plan, the collapse map or the filter changes; the rows drawn are a window onto it.
+  let entries = [];
+  let lastAt = -1;
+  let needle = '';
+  let matches = null;
+  // Drawn rows by id, and what each one shows, so that a row is rebuilt only when that changes.
+  const drawn = new Map();
+  const shown = new WeakMap();
+  let drawnView = '';
+  let listVersion = 0;
+  let markedRow = null;
+  // Read from planner.css at start-up.
+  let rowHeight = 30;
+  let padTop = 8;
+  // The row that had the focus when it left the drawing; the tree holds the focus meanwhile.
+  let heldId = null;
+  // The open inline rename (its row stays drawn), so that it finishes exactly once.
+  let activeRename = null;
+  let renamingId = null;
+  // The drag in progress: { id, pointerId, x0, y0, x, y, active, target, hoverId, hoverTimer, frame }.
+  let drag = null;
+  let swallowClick = false;
+
+  // One prepared row per kind of node and collapse state; each new row is a clone. Only a folder with
+  // children shows its twisty, but every twisty tells whether the node has a collapse entry: an
+  // emptied folder keeps its entry.
   function buildRowProto(type, twisty, collapsed) {
     const row = document.createElement('div');
     row.className = 'row';
@@ -37,6 +61,7 @@
     const button = document.createElement('button');
     button.type = 'button';
     button.className = twisty ? 'twisty' : 'twisty is-hidden';
+    button.tabIndex = -1;
     button.setAttribute('data-act', 'toggle');
     button.textContent = collapsed ? '▸' : '▾';
     button.setAttribute('aria-label', collapsed ? 'Expand' : 'Collapse');
@@ -106,35 +131,16 @@
     const match = needle ? findMatch(name, needle) : null;
     if (!match) {
       span.textContent = name;
-      return false;
+      return;
     }
     const mark = document.createElement('mark');
     mark.textContent = name.slice(match[0], match[1]);
     span.append(name.slice(0, match[0]), mark, name.slice(match[1]));
-    return true;
   }
 
-  function buildRow(node, depth, needle, matches) {
-    let kind = 'parent';
-    if (node.type === FILE) kind = 'file';
-    else if (!node.children.length) kind = 'empty';
-    const row = ROW_PROTOS[kind][isCollapsed(node.id) ? 1 : 0].cloneNode(true);
-    row.setAttribute('data-id', node.id);
-    // The indentation (6px + 14px per level) comes from planner.css by aria-level: rows then share
-    // their computed style instead of each carrying an inline one.
-    row.setAttribute('aria-level', String(depth + 1));
-    if (node.id === state.selectedId) row.setAttribute('aria-selected', 'true');
-    if (matches && matches.has(node.id)) {
-      row.className = 'row is-match';
-      fillName(row.lastChild, node.name, needle);
-    } else {
-      row.lastChild.textContent = node.name;
-    }
-    if (node.note) row.appendChild(NOTE_PROTO.cloneNode(false));
-    return row;
-  }
+  // ---------- the list of visible entries ----------
 
-  // Ids of the nodes to draw under a filter: the matches and every folder that leads to one.
+  // Ids of the nodes to list under a filter: the matches and every folder that leads to one.
   function collectFiltered(node, needle, matches, keep) {
     let found = false;
     if (node.name.toLowerCase().includes(needle)) {
@@ -151,44 +157,227 @@
     return found;
   }
 
-  function renderTree() {
-    const tree = el.tree;
-    const scrollTop = tree.scrollTop;
-    const needle = state.query.trim().toLowerCase();
-    let matches = null;
+  // Depth first from the root, with an explicit stack. Under a filter (`keep`) collapsed folders are
+  // descended too, and a folder whose children are listed counts as open.
+  function listEntries(root, keep) {
+    const list = [];
+    const stack = [];
+    const next = [];
+    const count = [];
+    const size = [];
+    const descend = (entry) => {
+      const node = entry.node;
+      if (node.type !== FOLDER || !node.children.length) return;
+      const kids = node.children;
+      let listed = kids.length;
+      if (keep) {
+        listed = 0;
+        for (let i = 0; i < kids.length; i++) if (keep.has(kids[i].id)) listed++;
+        entry.open = listed > 0 || !isCollapsed(node.id);
+      } else {
+        entry.open = !isCollapsed(node.id);
+        if (!entry.open) return;
+      }
+      if (!listed) return;
+      stack.push(entry);
+      next.push(0);
+      count.push(0);
+      size.push(listed);
+    };
+    const first = { node: root, depth: 0, parent: null, index: -1, pos: 1, size: 1, open: false };
+    list.push(first);
+    descend(first);
+    while (stack.length) {
+      const top = stack.length - 1;
+      const parent = stack[top];
+      const kids = parent.node.children;
+      let i = next[top];
+      if (keep) while (i < kids.length && !keep.has(kids[i].id)) i++;
+      if (i >= kids.length) {
+        stack.pop();
+        next.pop();
+        count.pop();
+        size.pop();
+        continue;
+      }
+      next[top] = i + 1;
+      const entry = { node: kids[i], depth: parent.depth + 1, parent, index: i, pos: ++count[top], size: size[top], open: false };
+      list.push(entry);
+      descend(entry);
+    }
+    return list;
+  }
+
+  function rebuildList() {
+    needle = state.query.trim().toLowerCase();
+    matches = null;
     let keep = null;
     if (needle) {
       matches = new Set();
       keep = new Set();
       collectFiltered(state.doc.root, needle, matches, keep);
     }
-    const frag = document.createDocumentFragment();
+    entries = keep && !keep.size ? [] : listEntries(state.doc.root, keep);
+    lastAt = -1;
+    listVersion++;
+  }
+
+  // The node's position in the list, or -1; a move to a neighbour costs no search.
+  function positionOf(id) {
+    if (id == null) return -1;
+    for (let at = lastAt - 1; at <= lastAt + 1; at++) {
+      if (at >= 0 && at < entries.length && entries[at].node.id === id) return (lastAt = at);
+    }
+    for (let at = 0; at < entries.length; at++) {
+      if (entries[at].node.id === id) return (lastAt = at);
+    }
+    return -1;
+  }
+
+  // ---------- drawing the rows in view ----------
+
+  function kindOf(node) {
+    if (node.type === FILE) return 'file';
+    return node.children.length ? 'parent' : 'empty';
+  }
+
+  // Whether the row's twisty shows the closed glyph.
+  function showsClosed(entry) {
+    return kindOf(entry.node) === 'parent' ? !entry.open : isCollapsed(entry.node.id);
+  }
+
+  // What a row's content depends on; a drawn row whose description changes is built anew.
+  function describeRow(entry) {
+    const node = entry.node;
+    const match = matches !== null && matches.has(node.id);
+    return kindOf(node) + (showsClosed(entry) ? '+' : '-') + (node.note ? 'n' : '') +
+      (match ? '*' + needle : '') + '|' + node.name;
+  }
+
+  function buildRow(entry) {
+    const node = entry.node;
+    const row = ROW_PROTOS[kindOf(node)][showsClosed(entry) ? 1 : 0].cloneNode(true);
+    row.setAttribute('data-id', node.id);
+    if (matches !== null && matches.has(node.id)) {
+      row.className = 'row is-match';
+      fillName(row.lastChild, node.name, needle);
+    } else {
+      row.lastChild.textContent = node.name;
+    }
+    if (node.note) row.appendChild(NOTE_PROTO.cloneNode(false));
+    return row;
+  }
+
+  function setAttr(row, name, value) {
+    if (row.getAttribute(name) !== value) row.setAttribute(name, value);
+  }
+
+  function dropClass(id) {
+    const target = drag && drag.target;
+    return target && target.id === id ? 'is-drop-' + target.where : '';
+  }
+
+  // The row's place and state: position, indentation, level, place among its siblings, selection.
+  function placeRow(row, entry, at) {
+    const top = padTop + at * rowHeight + 'px';
+    if (row.style.top !== top) row.style.top = top;
+    const indent = INDENT_BASE + INDENT_STEP * entry.depth + 'px';
+    if (row.style.paddingLeft !== indent) row.style.paddingLeft = indent;
+    row.classList.toggle('is-deep', entry.depth >= DEEP_DEPTH);
+    setAttr(row, 'aria-level', String(entry.depth + 1));
+    setAttr(row, 'aria-setsize', String(entry.size));
+    setAttr(row, 'aria-posinset', String(entry.pos));
+    const selected = entry.node.id === state.selectedId;
+    setAttr(row, 'aria-selected', selected ? 'true' : 'false');
+    if (selected) markedRow = row;
+    const drop = dropClass(entry.node.id);
+    for (const where of ['before', 'after', 'into']) row.classList.toggle('is-drop-' + where, drop === 'is-drop-' + where);
+  }
+
+  // The positions to draw: the rows in view and half a view above and below, and the row being
+  // renamed wherever it is.
+  function windowOf() {
+    const tree = el.tree;
+    const inView = Math.ceil(tree.clientHeight / rowHeight) + 1;
+    const margin = Math.ceil(inView / 2);
+    const first = Math.max(0, Math.floor((tree.scrollTop - padTop) / rowHeight) - margin);
+    const last = Math.min(entries.length - 1, first + inView + 2 * margin - 1);
+    const wanted = [];
+    for (let at = first; at <= last; at++) wanted.push(at);
+    const pinned = renamingId != null ? positionOf(renamingId) : -1;
+    if (pinned >= 0 && (pinned < first || pinned > last)) {
+      if (pinned < first) wanted.unshift(pinned);
+      else wanted.push(pinned);
+    }
+    return wanted;
+  }
+
+  // A row that leaves the document with the focus hands it to the tree, which gives it back when the
+  // row is drawn again.
+  function removeRow(id, row) {
+    if (row.contains(document.activeElement)) {
+      heldId = id;
+      el.tree.focus({ preventScroll: true });
+    }
+    row.remove();
+    drawn.delete(id);
+  }
+
+  function drawRows(force) {
+    const tree = el.tree;
+    const wanted = entries.length ? windowOf() : [];
+    const view = listVersion + ':' + wanted.join(',');
+    if (!force && view === drawnView) return;
+    drawnView = view;
+    const focused = document.activeElement;
+    const focusedRow = rowOf(focused);
+    const focusedId = focusedRow && focusedRow.getAttribute('data-id');
     const rows = [];
-    const places = [];
-    const index = new Map();
-    let selected = null;
-    const drawNode = (node, parent, at, depth) => {
-      if (keep && !keep.has(node.id)) return;
-      const row = buildRow(node, depth, needle, matches);
-      const place = { node, parent, index: at, depth };
-      if (node.id === state.selectedId) selected = row;
-      index.set(node.id, rows.length);
-      rows.push(row);
-      places.push(place);
-      frag.appendChild(row);
-      if (node.type === FOLDER && (keep || !isCollapsed(node.id))) {
-        const kids = node.children;
-        for (let i = 0; i < kids.length; i++) drawNode(kids[i], place, i, depth + 1);
+    const ids = new Set();
+    markedRow = null;
+    for (const at of wanted) {
+      const entry = entries[at];
+      const id = entry.node.id;
+      ids.add(id);
+      let row = drawn.get(id);
+      const description = describeRow(entry);
+      // The row being renamed keeps its box.
+      if (row && shown.get(row) !== description && id !== renamingId) {
+        const fresh = buildRow(entry);
+        row.replaceWith(fresh);
+        row = fresh;
+      } else if (!row) {
+        row = buildRow(entry);
       }
-    };
-    drawNode(state.doc.root, null, -1, 0);
-    tree.replaceChildren(frag);
-    tree.scrollTop = scrollTop;
-    drawnRows = rows;
-    drawnPlaces = places;
-    rowIndex = index;
-    markedRow = selected;
-    if (rows.length) {
+      shown.set(row, description);
+      drawn.set(id, row);
+      placeRow(row, entry, at);
+      rows.push(row);
+    }
+    for (const [id, row] of drawn) if (!ids.has(id)) removeRow(id, row);
+    // Rows already in the document keep their place; new ones go in between, in display order.
+    let cursor = tree.firstChild;
+    for (const row of rows) {
+      if (row === cursor) cursor = cursor.nextSibling;
+      else tree.insertBefore(row, cursor);
+    }
+    // A row rebuilt or moved with the focus takes it back; so does a row that left the drawing with
+    // it, once it is drawn again while the tree holds the focus.
+    let back = null;
+    if (document.activeElement !== focused && focusedId != null) back = drawn.get(focusedId);
+    else if (heldId != null && document.activeElement === tree) back = drawn.get(heldId);
+    if (back) {
+      heldId = null;
+      back.focus({ preventScroll: true });
+    }
+  }
+
+  function renderTree() {
+    rebuildList();
+    const tree = el.tree;
+    tree.style.setProperty('--rows-height', entries.length * rowHeight + 'px');
+    drawRows(true);
+    if (entries.length) {
       el.treeEmpty.hidden = true;
     } else {
       el.treeEmpty.textContent = 'No matches for “' + state.query.trim() + '”.';
@@ -202,18 +391,31 @@
       ' · depth ' + stats.depth;
   }
 
+  // Scrolls the tree only as far as needed to show the entry at `at`, and draws it.
+  function revealAt(at) {
+    const tree = el.tree;
+    const top = padTop + at * rowHeight;
+    const height = tree.clientHeight;
+    let scroll = tree.scrollTop;
+    if (top < scroll) scroll = top;
+    else if (top + rowHeight > scroll + height) scroll = top + rowHeight - height;
+    if (scroll !== tree.scrollTop) tree.scrollTop = scroll;
+    drawRows(false);
+  }
+
 
   function rowEl(id) {
-    const at = rowIndex.get(id);
-    return at === undefined ? null : drawnRows[at];
+    return drawn.get(id) || null;
   }
 
+  // The drawn rows in display order.
   function visibleRows() {
-    return drawnRows.slice();
+    return [...el.tree.querySelectorAll(':scope > .row')];
   }
 
+  // The ids of every visible entry, drawn or not, in display order.
   function visibleIds() {
-    return drawnRows.map((row) => row.getAttribute('data-id'));
+    return entries.map((entry) => entry.node.id);
   }
 
   function focusRow(row) {
@@ -221,10 +423,24 @@
     row.scrollIntoView({ block: 'nearest' });
   }
 
+  // Gives the keyboard focus to the node's row, scrolled into view; without a visible entry the tree
+  // itself takes it, so that the keys keep working.
+  function focusNode(id) {
+    const at = positionOf(id);
+    if (at >= 0) revealAt(at);
+    const row = drawn.get(id);
+    if (row) focusRow(row);
+    else el.tree.focus({ preventScroll: true });
+  }
+
   function selectNode(id, options) {
     const focus = Boolean(options && options.focus);
     const marked = markedRow && markedRow.isConnected ? markedRow : null;
     state.selectedId = id;
+    if (focus) {
+      const at = positionOf(id);
+      if (at >= 0) revealAt(at);
+    }
     const row = rowEl(id);
     if (marked && marked === row) {
       if (focus) focusRow(row);
@@ -238,14 +454,22 @@
     if (row) row.setAttribute('aria-selected', 'true');
     P.redraw({ only: 'inspector' });
     if (row && focus) row.scrollIntoView({ block: 'nearest' });
+    else if (focus) el.tree.focus({ preventScroll: true });
+  }
+
+  function selectAt(at) {
+    if (at >= 0 && at < entries.length) selectNode(entries[at].node.id, { focus: true });
   }
 
   function moveSelection(offset) {
-    if (!drawnRows.length) return;
-    const at = rowIndex.get(state.selectedId);
-    let target = 0;
-    if (at !== undefined) target = Math.min(drawnRows.length - 1, Math.max(0, at + offset));
-    selectNode(drawnRows[target].getAttribute('data-id'), { focus: true });
+    if (!entries.length) return;
+    const at = positionOf(state.selectedId);
+    selectAt(at < 0 ? 0 : Math.min(entries.length - 1, Math.max(0, at + offset)));
+  }
+
+  // Rows fully in view less one, the step of PageUp and PageDown.
+  function pageRows() {
+    return Math.max(1, Math.floor(el.tree.clientHeight / rowHeight) - 1);
   }
 
   function toggleFolder(id, force) {
@@ -256,7 +480,22 @@
     renderTree();
   }
 
+  // "*" opens the folder and every folder inside it; Ctrl+Shift+ArrowLeft closes every folder inside.
+  function setFoldersBelow(node, collapse) {
+    if (!hasChildren(node)) return;
+    TM.walk(node, (n) => {
+      if (n.type !== FOLDER) return;
+      if (!collapse) delete state.collapsed[n.id];
+      else if (n !== node && n.children.length) state.collapsed[n.id] = true;
+    });
+    P.storage.save();
+    renderTree();
+    refocusSelected();
+  }
+
   function refocusSelected() {
+    const at = positionOf(state.selectedId);
+    if (at >= 0) revealAt(at);
     const row = rowEl(state.selectedId);
     if (row) focusRow(row);
   }
@@ -266,23 +505,12 @@
     return row && row.parentNode === el.tree ? row : null;
   }
 
-  // Until the frame after a redraw, the browser may not have laid out the contents of a row that the
-  // containment in planner.css skips, and reports the row itself as clicked. Asking for the twisty's
-  // box lays it out, so the click's position tells whether it was on the twisty.
-  function twistyAt(row, x, y) {
-    const twisty = row.querySelector('.twisty');
-    if (!twisty) return null;
-    const box = twisty.getBoundingClientRect();
-    return x >= box.left && x < box.right && y >= box.top && y < box.bottom ? twisty : null;
-  }
-
   function onTreeClick(event) {
     if (event.target.closest('.row-rename')) return;
     const row = rowOf(event.target);
     if (!row) return;
     const id = row.getAttribute('data-id');
-    let twisty = event.target.closest('[data-act="toggle"]');
-    if (!twisty && event.target === row) twisty = twistyAt(row, event.clientX, event.clientY);
+    const twisty = event.target.closest('[data-act="toggle"]');
     if (twisty && !twisty.classList.contains('is-hidden')) toggleFolder(id);
     selectNode(id, { focus: true });
   }
@@ -302,15 +530,50 @@
     }
   }
 
+  // Keys with a modifier that the table below does not take: Alt+ArrowUp and Alt+ArrowDown move the
+  // node, Ctrl+Shift+ArrowLeft closes the folders inside it.
+  function onModifiedTreeKey(event, ref) {
+    if (event.altKey && (event.key === 'ArrowUp' || event.key === 'ArrowDown')) {
+      editor.moveSelected(event.key === 'ArrowUp' ? -1 : 1);
+      return true;
+    }
+    if (event.key === 'ArrowLeft' && event.ctrlKey && event.shiftKey) {
+      if (ref) setFoldersBelow(ref.node, true);
+      return true;
+    }
+    return false;
+  }
+
   function onTreeKey(event) {
     if (state.editingId != null || event.target.closest('.row-rename')) return;
+    if (drag && event.key === 'Escape') {
+      endDrag();
+      event.preventDefault();
+      return;
+    }
     const ref = selectedRef();
+    if (onModifiedTreeKey(event, ref)) {
+      event.preventDefault();
+      return;
+    }
     switch (event.key) {
       case 'ArrowDown':
         moveSelection(1);
         break;
       case 'ArrowUp':
         moveSelection(-1);
+        break;
+      case 'PageDown':
+        moveSelection(pageRows());
+        break;
+      case 'PageUp':
+        moveSelection(-pageRows());
+        break;
+      case 'Home':
+        selectAt(0);
+        break;
+      case 'End':
+        selectAt(entries.length - 1);
         break;
       case 'ArrowRight':
         if (ref && hasChildren(ref.node)) {
@@ -330,6 +593,12 @@
           selectNode(ref.parent.id, { focus: true });
         }
         break;
+      case '*':
+        if (ref) setFoldersBelow(ref.node, false);
+        break;
+      case 'Escape':
+        el.search.focus();
+        break;
       case 'Enter':
       case 'F2':
         if (state.selectedId != null) startRename(state.selectedId);
@@ -348,9 +617,29 @@
     event.preventDefault();
   }
 
+  // Tab into the tree lands on the selected row; the tree itself is the one tab stop.
+  function onTreeFocus() {
+    if (heldId != null || !el.tree.matches(':focus-visible')) return;
+    focusNode(state.selectedId);
+  }
+
+  // The focus held for a row goes when the focus leaves the tree (not when the window loses it).
+  function onTreeFocusOut() {
+    queueMicrotask(() => {
+      if (!el.tree.contains(document.activeElement)) heldId = null;
+    });
+  }
+
   function onSearchInput() {
     state.query = el.search.value;
     renderTree();
+  }
+
+  // The first entry that matches the filter (the root only when it matches), or the first entry.
+  function firstMatch() {
+    if (matches === null) return entries.length ? 0 : -1;
+    for (let at = 0; at < entries.length; at++) if (matches.has(entries[at].node.id)) return at;
+    return -1;
   }
 
   function onSearchKey(event) {
@@ -360,17 +649,30 @@
       renderTree();
     } else if (event.key === 'ArrowDown' || event.key === 'Enter') {
       event.preventDefault();
-      if (drawnRows.length) selectNode(drawnRows[0].getAttribute('data-id'), { focus: true });
+      selectAt(firstMatch());
     }
+  }
+
+  // The box leaves no selection behind: a caret left in the page makes every later redraw slower.
+  function clearSelection() {
+    const selection = window.getSelection();
+    if (selection && selection.rangeCount) selection.removeAllRanges();
   }
 
   function startRename(id) {
     // Only one rename box at a time: an open one commits first (that redraws the rows).
-    if (activeRename) activeRename(true);
-    const row = rowEl(id);
+    if (activeRename) activeRename(true, null);
+    const at = positionOf(id);
     const ref = TM.find(state.doc.root, id);
+    if (at < 0 || !ref) return;
+    renamingId = id;
+    revealAt(at);
+    const row = rowEl(id);
     const nameSpan = row && row.querySelector('.row-name');
-    if (!row || !ref || !nameSpan) return;
+    if (!nameSpan) {
+      renamingId = null;
+      return;
+    }
     const input = document.createElement('input');
     input.type = 'text';
     input.className = 'row-rename';
@@ -378,50 +680,30 @@
     input.spellcheck = false;
     input.setAttribute('aria-label', 'Rename');
     let finished = false;
-    // With `redraw` false the box closes without a redraw, for a caller that redraws itself.
-    const finish = (commit, redraw = true) => {
+    // `next` is the element that takes the focus from the box, when something does: the redraw then
+    // leaves the focus to it, so that a press elsewhere (a row, a button, the notes) does its work.
+    const finish = (commit, next) => {
       if (finished) return;
       finished = true;
       activeRename = null;
       state.editingId = null;
+      renamingId = null;
+      clearSelection();
+      if (input.isConnected) input.replaceWith(nameSpan);
       if (commit) editor.renameNode(id, input.value);
-      const current = TM.find(state.doc.root, id);
-      if (!redraw) return;
-      if (pointerDown && input.isConnected) {
-        // A press elsewhere took the focus. Redrawing now would replace the pressed element and lose
-        // its click, so show the name in place and redraw once that click has run.
-        const span = make('span', 'row-name');
-        fillName(span, current ? current.node.name : input.value, state.query.trim().toLowerCase());
-        input.replaceWith(span);
-        const rendered = fullRedraws;
-        afterPointer = () => {
-          if (fullRedraws !== rendered) return;
-          // The click itself may have opened a rename (the inspector's "Rename", a double-click): the
-          // redraw would drop that box, so it opens again on the redrawn row.
-          const renaming = state.editingId;
-          if (renaming != null && activeRename) {
-            activeRename(false, false);
-            P.redraw({ focusId: renaming, renameId: renaming });
-            return;
-          }
-          const focused = document.activeElement ? rowOf(document.activeElement) : null;
-          P.redraw({ focusId: focused ? focused.getAttribute('data-id') : id });
-        };
-        return;
-      }
-      P.redraw({ focusId: id });
+      P.redraw(next ? {} : { focusId: id });
     };
     input.addEventListener('keydown', (event) => {
       event.stopPropagation();
       if (event.key === 'Enter') {
         event.preventDefault();
-        finish(true);
+        finish(true, null);
       } else if (event.key === 'Escape') {
         event.preventDefault();
-        finish(false);
+        finish(false, null);
       }
     });
-    input.addEventListener('blur', () => finish(true));
+    input.addEventListener('blur', (event) => finish(true, event.relatedTarget));
     nameSpan.replaceWith(input);
     activeRename = finish;
     state.editingId = id;
@@ -429,22 +711,21 @@
     input.select();
   }
 
-  // The node reference of the selected node, read from the last drawing when it has a row there.
+  // The node reference of the selected node, read from the list when it is listed there.
   function selectedRef() {
     if (state.selectedId == null) return null;
-    return drawnRef(state.selectedId) || TM.find(state.doc.root, state.selectedId);
+    return listedRef(state.selectedId) || TM.find(state.doc.root, state.selectedId);
   }
 
-  // The node reference that `find` would give for a drawn node, read from the place the last tree
-  // drawing recorded: a selection move then costs no walk of the whole plan. Null when the node has no
-  // drawn row or the plan has changed shape since that drawing.
-  function drawnRef(id) {
-    const at = rowIndex.get(id);
-    if (at === undefined) return null;
-    const place = drawnPlaces[at];
-    if (place.node.id !== id) return null;
+  // The node reference that `find` would give for a listed node, read from its entry: a selection move
+  // then costs no walk of the whole plan. Null when the node is not listed or the plan has changed
+  // shape since the list was made.
+  function listedRef(id) {
+    const at = positionOf(id);
+    if (at < 0) return null;
+    const entry = entries[at];
     const ancestors = [];
-    let step = place;
+    let step = entry;
     for (; step.parent; step = step.parent) {
       const parent = step.parent.node;
       if (parent.type !== FOLDER || parent.children[step.index] !== step.node) return null;
@@ -453,10 +734,10 @@
     if (step.node !== state.doc.root) return null;
     ancestors.reverse();
     return {
-      node: place.node,
-      parent: place.parent ? place.parent.node : null,
-      index: place.index,
-      depth: place.depth,
+      node: entry.node,
+      parent: entry.parent ? entry.parent.node : null,
+      index: entry.index,
+      depth: entry.depth,
       ancestors,
     };
   }
@@ -467,35 +748,167 @@
     const mark = row.querySelector('.row-note');
     if (hasNote && !mark) row.appendChild(NOTE_PROTO.cloneNode(false));
     else if (!hasNote && mark) mark.remove();
+    const at = positionOf(id);
+    if (at >= 0) shown.set(row, describeRow(entries[at]));
   }
 
-  function countFullRedraw() {
-    fullRedraws++;
+  // ---------- drag and drop ----------
+
+  function onPointerDown(event) {
+    if ((drag && drag.active) || event.button !== 0 || event.target.closest('.row-rename, .twisty')) return;
+    drag = null;
+    const row = rowOf(event.target);
+    const id = row && row.getAttribute('data-id');
+    // The root has no place to move to.
+    if (!id || id === state.doc.root.id) return;
+    drag = { id, pointerId: event.pointerId, x0: event.clientX, y0: event.clientY, x: event.clientX, y: event.clientY,
+      active: false, target: null, hoverId: null, hoverTimer: 0, frame: 0 };
   }
 
-  function endPointer() {
-    pointerDown = false;
-    const job = afterPointer;
-    afterPointer = null;
-    // The click of this release is dispatched before any timer runs.
-    if (job) setTimeout(job, 0);
+  function onPointerMove(event) {
+    if (!drag || event.pointerId !== drag.pointerId) return;
+    // A release outside the tree before the drag began never reached it.
+    if (!(event.buttons & 1)) {
+      endDrag();
+      return;
+    }
+    drag.x = event.clientX;
+    drag.y = event.clientY;
+    if (!drag.active) {
+      if (Math.hypot(drag.x - drag.x0, drag.y - drag.y0) < DRAG_START) return;
+      drag.active = true;
+      el.tree.setPointerCapture(event.pointerId);
+      el.tree.classList.add('is-dragging');
+    }
+    aimDrop();
+    scrollWhileNearEdge();
+  }
+
+  function onPointerUp(event) {
+    if (!drag || event.pointerId !== drag.pointerId) return;
+    const { active, id, target } = drag;
+    endDrag();
+    if (!active) return;
+    // The click that this release makes belongs to the drop.
+    swallowClick = true;
+    setTimeout(() => {
+      swallowClick = false;
+    }, 0);
+    if (target) editor.dropNode(id, target.id, target.where);
+  }
+
+  function onClickCapture(event) {
+    if (!swallowClick) return;
+    swallowClick = false;
+    event.stopPropagation();
+    event.preventDefault();
+  }
+
+  function endDrag() {
+    if (!drag) return;
+    const { target, pointerId } = drag;
+    clearTimeout(drag.hoverTimer);
+    cancelAnimationFrame(drag.frame);
+    drag = null;
+    if (el.tree.hasPointerCapture(pointerId)) el.tree.releasePointerCapture(pointerId);
+    el.tree.classList.remove('is-dragging');
+    const row = target && rowEl(target.id);
+    if (row) row.classList.remove('is-drop-' + target.where);
+  }
+
+  // Where the pointer would drop the node: before, after or (on a folder's middle half) into a row.
+  function aimDrop() {
+    const tree = el.tree;
+    const box = tree.getBoundingClientRect();
+    const y = drag.y - box.top - tree.clientTop + tree.scrollTop - padTop;
+    const at = Math.floor(y / rowHeight);
+    let target = null;
+    if (at >= 0 && at < entries.length && drag.x >= box.left && drag.x < box.right) {
+      const node = entries[at].node;
+      const part = (y - at * rowHeight) / rowHeight;
+      let where = part < 0.5 ? 'before' : 'after';
+      if (node.type === FOLDER) where = part < 0.25 ? 'before' : part >= 0.75 ? 'after' : 'into';
+      if (node.id !== drag.id) target = { id: node.id, where };
+    }
+    const old = drag.target;
+    if (old && (!target || old.id !== target.id || old.where !== target.where)) {
+      const row = rowEl(old.id);
+      if (row) row.classList.remove('is-drop-' + old.where);
+    }
+    drag.target = target;
+    if (target) {
+      const row = rowEl(target.id);
+      if (row) row.classList.add('is-drop-' + target.where);
+    }
+    aimHover(target && target.where === 'into' ? entries[at].node : null);
+  }
+
+  // A collapsed folder held under the pointer opens after a while.
+  function aimHover(node) {
+    const id = node ? node.id : null;
+    if (drag.hoverId === id) return;
+    clearTimeout(drag.hoverTimer);
+    drag.hoverId = id;
+    if (!node || !hasChildren(node) || !isCollapsed(id)) return;
+    drag.hoverTimer = setTimeout(() => {
+      if (!drag || drag.hoverId !== id) return;
+      toggleFolder(id, false);
+      aimDrop();
+    }, HOVER_OPEN);
+  }
+
+  function edgeSpeed() {
+    const box = el.tree.getBoundingClientRect();
+    const top = Math.max(box.top, 0);
+    const bottom = Math.min(box.bottom, window.innerHeight);
+    const speed = (depth) => Math.ceil(EDGE_SPEED * Math.min(1, depth / EDGE));
+    if (drag.y < top + EDGE) return -speed(top + EDGE - drag.y);
+    if (drag.y > bottom - EDGE) return speed(drag.y - (bottom - EDGE));
+    return 0;
+  }
+
+  // Near the top or bottom edge the tree scrolls a step every frame while the drag lasts there.
+  function scrollWhileNearEdge() {
+    if (drag.frame || !edgeSpeed()) return;
+    const step = () => {
+      if (!drag) return;
+      drag.frame = 0;
+      const speed = edgeSpeed();
+      if (!speed) return;
+      el.tree.scrollTop += speed;
+      drawRows(false);
+      aimDrop();
+      drag.frame = requestAnimationFrame(step);
+    };
+    drag.frame = requestAnimationFrame(step);
   }
 
   function registerTreeHandlers() {
-    el.tree.addEventListener('click', onTreeClick);
-    el.tree.addEventListener('dblclick', onTreeDoubleClick);
-    el.tree.addEventListener('keydown', onTreeKey);
+    const tree = el.tree;
+    const style = getComputedStyle(tree);
+    rowHeight = parseFloat(style.getPropertyValue('--row-height')) || rowHeight;
+    padTop = parseFloat(style.paddingTop) || 0;
+    // The tree is one tab stop; it passes the focus on to the selected row.
+    tree.tabIndex = 0;
+    tree.addEventListener('click', onTreeClick);
+    tree.addEventListener('dblclick', onTreeDoubleClick);
+    tree.addEventListener('keydown', onTreeKey);
+    tree.addEventListener('focus', onTreeFocus);
+    tree.addEventListener('focusout', onTreeFocusOut);
+    tree.addEventListener('scroll', () => drawRows(false), { passive: true });
+    tree.addEventListener('pointerdown', onPointerDown);
+    tree.addEventListener('pointermove', onPointerMove);
+    tree.addEventListener('pointerup', onPointerUp);
+    tree.addEventListener('pointercancel', endDrag);
+    tree.addEventListener('lostpointercapture', endDrag);
+    window.addEventListener('click', onClickCapture, true);
+    if (window.ResizeObserver) new ResizeObserver(() => drawRows(false)).observe(tree);
     el.search.addEventListener('input', onSearchInput);
     el.search.addEventListener('keydown', onSearchKey);
-    document.addEventListener('pointerdown', () => {
-      pointerDown = true;
-    }, true);
-    window.addEventListener('pointerup', endPointer, true);
-    window.addEventListener('pointercancel', endPointer, true);
   }
 
   P.tree = {
     renderTree, renderStatus, rowEl, selectNode, moveSelection, toggleFolder, startRename, selectedRef,
-    visibleRows, visibleIds, hasChildren, updateNoteMark, registerTreeHandlers, countFullRedraw,
+    visibleRows, visibleIds, hasChildren, updateNoteMark, registerTreeHandlers, focusNode,
   };
 })(window.Planner);
