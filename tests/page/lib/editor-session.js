@@ -294,18 +294,24 @@ function rowById(page, id) {
   return page.locator(`#tree > .row[data-id="${id}"]`);
 }
 
-// Scrolls the tree from the top, as a user would, until the entry with that name has a drawn row:
-// only the rows in view are in the document.
+// Scrolls the tree from the top, as a user would, until the entry with that name has a drawn row (only
+// the rows in view are in the document), and then brings that row into view.
 async function showRow(page, name) {
   await page.evaluate(async (wanted) => {
     const tree = document.getElementById('tree');
-    const drawn = () => [...tree.querySelectorAll(':scope > .row .row-name')].some((span) => span.textContent === wanted);
+    const drawn = () => [...tree.querySelectorAll(':scope > .row .row-name')].find((span) => span.textContent === wanted);
     const frame = () => new Promise((resolve) => requestAnimationFrame(() => resolve()));
-    if (drawn()) return;
-    tree.scrollTop = 0;
-    await frame();
+    if (!drawn()) {
+      tree.scrollTop = 0;
+      await frame();
+    }
     while (!drawn() && tree.scrollTop + tree.clientHeight < tree.scrollHeight) {
       tree.scrollTop += Math.max(30, Math.floor(tree.clientHeight / 2));
+      await frame();
+    }
+    const found = drawn();
+    if (found) {
+      found.closest('.row').scrollIntoView({ block: 'nearest' });
       await frame();
     }
   }, name);
