@@ -22,11 +22,18 @@
   const EDGE = 32;
   const EDGE_SPEED = 20;
 
-  // The visible entries in display order, each { node, depth, parent (entry), index (in the parent's
-  // children), pos and size (among the visible siblings), open (its children are listed) }. Rebuilt
-  // when the plan, the collapse map or the filter changes; the rows drawn are a window onto it.
-  let entries = [];
+  // The visible entries in display order, as columns by position: the node, its depth, the position of
+  // its parent's entry, its index among the parent's children, its place and the count among the
+  // visible siblings, and whether its children are listed. Rebuilt when the plan, the collapse map or
+  // the filter changes, into the same arrays (an edit of a big plan then leaves little to collect);
+  // the rows drawn are a window onto it.
+  const list = {
+    count: 0, nodes: [], depth: new Uint8Array(0), parent: new Int32Array(0), index: new Int32Array(0),
+    pos: new Int32Array(0), size: new Int32Array(0), open: new Uint8Array(0),
+  };
   let lastAt = -1;
+  // The plan's statistics, when the last list held every node.
+  let listedStats = null;
   let needle = '';
   let matches = null;
   // Drawn rows by id, and what each one shows, so that a row is rebuilt only when that changes.
@@ -157,55 +164,107 @@
     return found;
   }
 
-  // Depth first from the root, with an explicit stack. Under a filter (`keep`) collapsed folders are
-  // descended too, and a folder whose children are listed counts as open.
-  function listEntries(root, keep) {
-    const list = [];
-    const stack = [];
-    const next = [];
-    const count = [];
-    const size = [];
-    const descend = (entry) => {
-      const node = entry.node;
-      if (node.type !== FOLDER || !node.children.length) return;
-      const kids = node.children;
-      let listed = kids.length;
-      if (keep) {
-        listed = 0;
-        for (let i = 0; i < kids.length; i++) if (keep.has(kids[i].id)) listed++;
-        entry.open = listed > 0 || !isCollapsed(node.id);
-      } else {
-        entry.open = !isCollapsed(node.id);
-        if (!entry.open) return;
-      }
-      if (!listed) return;
-      stack.push(entry);
-      next.push(0);
-      count.push(0);
-      size.push(listed);
-    };
-    const first = { node: root, depth: 0, parent: null, index: -1, pos: 1, size: 1, open: false };
-    list.push(first);
-    descend(first);
-    while (stack.length) {
-      const top = stack.length - 1;
-      const parent = stack[top];
-      const kids = parent.node.children;
-      let i = next[top];
-      if (keep) while (i < kids.length && !keep.has(kids[i].id)) i++;
-      if (i >= kids.length) {
-        stack.pop();
-        next.pop();
-        count.pop();
-        size.pop();
-        continue;
-      }
-      next[top] = i + 1;
-      const entry = { node: kids[i], depth: parent.depth + 1, parent, index: i, pos: ++count[top], size: size[top], open: false };
-      list.push(entry);
-      descend(entry);
+  // Doubles the room of the columns, keeping what is there.
+  function growList() {
+    const room = Math.max(1024, list.depth.length * 2);
+    for (const column of ['depth', 'parent', 'index', 'pos', 'size', 'open']) {
+      const grown = new list[column].constructor(room);
+      grown.set(list[column]);
+      list[column] = grown;
     }
-    return list;
+  }
+
+  function hasEntries(map) {
+    for (const key in map) return key !== '' || true;
+    return false;
+  }
+
+  // Depth first from the root, with an explicit stack of the open folders. Under a filter (`keep`)
+  // collapsed folders are descended too, and a folder whose children are listed counts as open. Gives
+  // the plan's statistics too when every node was listed, else null.
+  function listEntries(root, keep) {
+    const { nodes } = list;
+    let { depth, parent, index, pos, size, open } = list;
+    if (keep && !keep.size) {
+      list.count = 0;
+      lastAt = -1;
+      return null;
+    }
+    const collapsed = state.collapsed;
+    const anyCollapsed = hasEntries(collapsed);
+    // The selected node as the last list held it, found again by identity (cheaper than by id).
+    const selected = lastAt >= 0 && lastAt < list.count && nodes[lastAt].id === state.selectedId ? nodes[lastAt] : null;
+    lastAt = -1;
+    // Per open folder: its children, the next index to look at, its position, how many it lists and
+    // how many of them are listed so far.
+    const kidsOf = [];
+    const next = [];
+    const owner = [];
+    const listed = [];
+    const count = [];
+    let whole = !keep;
+    let folders = 0;
+    let deepest = 0;
+    let n = 0;
+    let top = -1;
+    let node = root;
+    let i = -1;
+    for (;;) {
+      if (n >= depth.length) {
+        growList();
+        ({ depth, parent, index, pos, size, open } = list);
+      }
+      nodes[n] = node;
+      depth[n] = top + 1;
+      parent[n] = top < 0 ? -1 : owner[top];
+      index[n] = i;
+      pos[n] = top < 0 ? 1 : count[top];
+      size[n] = top < 0 ? 1 : listed[top];
+      open[n] = 0;
+      if (node === selected) lastAt = n;
+      if (top + 2 > deepest) deepest = top + 2;
+      if (node.type === FOLDER) {
+        folders++;
+        const kids = node.children;
+        let shown = kids.length;
+        if (keep) {
+          shown = 0;
+          for (let k = 0; k < kids.length; k++) if (keep.has(kids[k].id)) shown++;
+        }
+        if (kids.length && anyCollapsed && node.id in collapsed && !(keep && shown)) {
+          whole = false;
+        } else if (kids.length) {
+          open[n] = 1;
+          if (shown) {
+            top++;
+            kidsOf[top] = kids;
+            next[top] = 0;
+            owner[top] = n;
+            listed[top] = shown;
+            count[top] = 0;
+          }
+        }
+      }
+      n++;
+      // The next entry: the next listed child of the innermost open folder that has one left.
+      node = null;
+      while (top >= 0) {
+        const kids = kidsOf[top];
+        let k = next[top];
+        if (keep) while (k < kids.length && !keep.has(kids[k].id)) k++;
+        if (k < kids.length) {
+          next[top] = k + 1;
+          count[top]++;
+          node = kids[k];
+          i = k;
+          break;
+        }
+        top--;
+      }
+      if (!node) break;
+    }
+    list.count = n;
+    return whole ? { folders, files: n - folders, depth: deepest } : null;
   }
 
   function rebuildList() {
@@ -217,19 +276,21 @@
       keep = new Set();
       collectFiltered(state.doc.root, needle, matches, keep);
     }
-    entries = keep && !keep.size ? [] : listEntries(state.doc.root, keep);
-    lastAt = -1;
+    listedStats = listEntries(state.doc.root, keep);
+    // Let go of the nodes of a longer list before.
+    list.nodes.length = list.count;
     listVersion++;
   }
 
   // The node's position in the list, or -1; a move to a neighbour costs no search.
   function positionOf(id) {
     if (id == null) return -1;
+    const { nodes, count } = list;
     for (let at = lastAt - 1; at <= lastAt + 1; at++) {
-      if (at >= 0 && at < entries.length && entries[at].node.id === id) return (lastAt = at);
+      if (at >= 0 && at < count && nodes[at].id === id) return (lastAt = at);
     }
-    for (let at = 0; at < entries.length; at++) {
-      if (entries[at].node.id === id) return (lastAt = at);
+    for (let at = 0; at < count; at++) {
+      if (nodes[at].id === id) return (lastAt = at);
     }
     return -1;
   }
@@ -242,21 +303,22 @@
   }
 
   // Whether the row's twisty shows the closed glyph.
-  function showsClosed(entry) {
-    return kindOf(entry.node) === 'parent' ? !entry.open : isCollapsed(entry.node.id);
+  function showsClosed(at) {
+    const node = list.nodes[at];
+    return kindOf(node) === 'parent' ? !list.open[at] : isCollapsed(node.id);
   }
 
   // What a row's content depends on; a drawn row whose description changes is built anew.
-  function describeRow(entry) {
-    const node = entry.node;
+  function describeRow(at) {
+    const node = list.nodes[at];
     const match = matches !== null && matches.has(node.id);
-    return kindOf(node) + (showsClosed(entry) ? '+' : '-') + (node.note ? 'n' : '') +
+    return kindOf(node) + (showsClosed(at) ? '+' : '-') + (node.note ? 'n' : '') +
       (match ? '*' + needle : '') + '|' + node.name;
   }
 
-  function buildRow(entry) {
-    const node = entry.node;
-    const row = ROW_PROTOS[kindOf(node)][showsClosed(entry) ? 1 : 0].cloneNode(true);
+  function buildRow(at) {
+    const node = list.nodes[at];
+    const row = ROW_PROTOS[kindOf(node)][showsClosed(at) ? 1 : 0].cloneNode(true);
     row.setAttribute('data-id', node.id);
     if (matches !== null && matches.has(node.id)) {
       row.className = 'row is-match';
@@ -278,19 +340,21 @@
   }
 
   // The row's place and state: position, indentation, level, place among its siblings, selection.
-  function placeRow(row, entry, at) {
+  function placeRow(row, at) {
+    const depth = list.depth[at];
+    const id = list.nodes[at].id;
     const top = padTop + at * rowHeight + 'px';
     if (row.style.top !== top) row.style.top = top;
-    const indent = INDENT_BASE + INDENT_STEP * entry.depth + 'px';
+    const indent = INDENT_BASE + INDENT_STEP * depth + 'px';
     if (row.style.paddingLeft !== indent) row.style.paddingLeft = indent;
-    row.classList.toggle('is-deep', entry.depth >= DEEP_DEPTH);
-    setAttr(row, 'aria-level', String(entry.depth + 1));
-    setAttr(row, 'aria-setsize', String(entry.size));
-    setAttr(row, 'aria-posinset', String(entry.pos));
-    const selected = entry.node.id === state.selectedId;
+    row.classList.toggle('is-deep', depth >= DEEP_DEPTH);
+    setAttr(row, 'aria-level', String(depth + 1));
+    setAttr(row, 'aria-setsize', String(list.size[at]));
+    setAttr(row, 'aria-posinset', String(list.pos[at]));
+    const selected = id === state.selectedId;
     setAttr(row, 'aria-selected', selected ? 'true' : 'false');
     if (selected) markedRow = row;
-    const drop = dropClass(entry.node.id);
+    const drop = dropClass(id);
     for (const where of ['before', 'after', 'into']) row.classList.toggle('is-drop-' + where, drop === 'is-drop-' + where);
   }
 
@@ -301,7 +365,7 @@
     const inView = Math.ceil(tree.clientHeight / rowHeight) + 1;
     const margin = Math.ceil(inView / 2);
     const first = Math.max(0, Math.floor((tree.scrollTop - padTop) / rowHeight) - margin);
-    const last = Math.min(entries.length - 1, first + inView + 2 * margin - 1);
+    const last = Math.min(list.count - 1, first + inView + 2 * margin - 1);
     const wanted = [];
     for (let at = first; at <= last; at++) wanted.push(at);
     const pinned = renamingId != null ? positionOf(renamingId) : -1;
@@ -325,7 +389,7 @@
 
   function drawRows(force) {
     const tree = el.tree;
-    const wanted = entries.length ? windowOf() : [];
+    const wanted = list.count ? windowOf() : [];
     const view = listVersion + ':' + wanted.join(',');
     if (!force && view === drawnView) return;
     drawnView = view;
@@ -336,22 +400,21 @@
     const ids = new Set();
     markedRow = null;
     for (const at of wanted) {
-      const entry = entries[at];
-      const id = entry.node.id;
+      const id = list.nodes[at].id;
       ids.add(id);
       let row = drawn.get(id);
-      const description = describeRow(entry);
+      const description = describeRow(at);
       // The row being renamed keeps its box.
       if (row && shown.get(row) !== description && id !== renamingId) {
-        const fresh = buildRow(entry);
+        const fresh = buildRow(at);
         row.replaceWith(fresh);
         row = fresh;
       } else if (!row) {
-        row = buildRow(entry);
+        row = buildRow(at);
       }
       shown.set(row, description);
       drawn.set(id, row);
-      placeRow(row, entry, at);
+      placeRow(row, at);
       rows.push(row);
     }
     for (const [id, row] of drawn) if (!ids.has(id)) removeRow(id, row);
@@ -375,9 +438,10 @@
   function renderTree() {
     rebuildList();
     const tree = el.tree;
-    tree.style.setProperty('--rows-height', entries.length * rowHeight + 'px');
+    tree.style.setProperty('--rows-height', list.count * rowHeight + 'px');
+    tree.classList.toggle('has-rows', list.count > 0);
     drawRows(true);
-    if (entries.length) {
+    if (list.count) {
       el.treeEmpty.hidden = true;
     } else {
       el.treeEmpty.textContent = 'No matches for “' + state.query.trim() + '”.';
@@ -385,8 +449,9 @@
     }
   }
 
+  // Run by the full redraw right after the tree: a list of every node has counted them already.
   function renderStatus() {
-    const stats = TM.countStats(state.doc.root);
+    const stats = listedStats || TM.countStats(state.doc.root);
     el.stats.textContent = plural(stats.folders, 'folder') + ' · ' + plural(stats.files, 'file') +
       ' · depth ' + stats.depth;
   }
@@ -415,7 +480,7 @@
 
   // The ids of every visible entry, drawn or not, in display order.
   function visibleIds() {
-    return entries.map((entry) => entry.node.id);
+    return list.nodes.map((node) => node.id);
   }
 
   function focusRow(row) {
@@ -458,13 +523,13 @@
   }
 
   function selectAt(at) {
-    if (at >= 0 && at < entries.length) selectNode(entries[at].node.id, { focus: true });
+    if (at >= 0 && at < list.count) selectNode(list.nodes[at].id, { focus: true });
   }
 
   function moveSelection(offset) {
-    if (!entries.length) return;
+    if (!list.count) return;
     const at = positionOf(state.selectedId);
-    selectAt(at < 0 ? 0 : Math.min(entries.length - 1, Math.max(0, at + offset)));
+    selectAt(at < 0 ? 0 : Math.min(list.count - 1, Math.max(0, at + offset)));
   }
 
   // Rows fully in view less one, the step of PageUp and PageDown.
@@ -573,7 +638,7 @@
         selectAt(0);
         break;
       case 'End':
-        selectAt(entries.length - 1);
+        selectAt(list.count - 1);
         break;
       case 'ArrowRight':
         if (ref && hasChildren(ref.node)) {
@@ -637,8 +702,8 @@
 
   // The first entry that matches the filter (the root only when it matches), or the first entry.
   function firstMatch() {
-    if (matches === null) return entries.length ? 0 : -1;
-    for (let at = 0; at < entries.length; at++) if (matches.has(entries[at].node.id)) return at;
+    if (matches === null) return list.count ? 0 : -1;
+    for (let at = 0; at < list.count; at++) if (matches.has(list.nodes[at].id)) return at;
     return -1;
   }
 
@@ -723,21 +788,20 @@
   function listedRef(id) {
     const at = positionOf(id);
     if (at < 0) return null;
-    const entry = entries[at];
     const ancestors = [];
-    let step = entry;
-    for (; step.parent; step = step.parent) {
-      const parent = step.parent.node;
-      if (parent.type !== FOLDER || parent.children[step.index] !== step.node) return null;
+    let step = at;
+    for (; list.parent[step] >= 0; step = list.parent[step]) {
+      const parent = list.nodes[list.parent[step]];
+      if (parent.type !== FOLDER || parent.children[list.index[step]] !== list.nodes[step]) return null;
       ancestors.push(parent);
     }
-    if (step.node !== state.doc.root) return null;
+    if (list.nodes[step] !== state.doc.root) return null;
     ancestors.reverse();
     return {
-      node: entry.node,
-      parent: entry.parent ? entry.parent.node : null,
-      index: entry.index,
-      depth: entry.depth,
+      node: list.nodes[at],
+      parent: ancestors.length ? ancestors[ancestors.length - 1] : null,
+      index: list.index[at],
+      depth: list.depth[at],
       ancestors,
     };
   }
@@ -749,7 +813,7 @@
     if (hasNote && !mark) row.appendChild(NOTE_PROTO.cloneNode(false));
     else if (!hasNote && mark) mark.remove();
     const at = positionOf(id);
-    if (at >= 0) shown.set(row, describeRow(entries[at]));
+    if (at >= 0) shown.set(row, describeRow(at));
   }
 
   // ---------- drag and drop ----------
@@ -823,8 +887,8 @@
     const y = drag.y - box.top - tree.clientTop + tree.scrollTop - padTop;
     const at = Math.floor(y / rowHeight);
     let target = null;
-    if (at >= 0 && at < entries.length && drag.x >= box.left && drag.x < box.right) {
-      const node = entries[at].node;
+    if (at >= 0 && at < list.count && drag.x >= box.left && drag.x < box.right) {
+      const node = list.nodes[at];
       const part = (y - at * rowHeight) / rowHeight;
       let where = part < 0.5 ? 'before' : 'after';
       if (node.type === FOLDER) where = part < 0.25 ? 'before' : part >= 0.75 ? 'after' : 'into';
@@ -840,7 +904,7 @@
       const row = rowEl(target.id);
       if (row) row.classList.add('is-drop-' + target.where);
     }
-    aimHover(target && target.where === 'into' ? entries[at].node : null);
+    aimHover(target && target.where === 'into' ? list.nodes[at] : null);
   }
 
   // A collapsed folder held under the pointer opens after a while.
