@@ -14,13 +14,14 @@ const RENAME_SIZE = 20000;
 const SEED = 7;
 const VIEWPORT = { width: 1280, height: 860 };
 const STORAGE_KEY = 'nestwork.planner.doc.v1';
-const RUNS = { startup: 5, floor: 7, edits: 9, filterCycles: 3, moveRounds: 3, moves: 40, scrolls: 30, history: 15 };
+const RUNS = { startup: 5, floor: 7, edits: 9, filterCycles: 3, moveRounds: 5, moves: 40, scrolls: 30, history: 41 };
 const TARGETS = { startup: 4, edit: 1, filter: 2, sameAsSmall: 1.5, rowsPerView: 3, heap: 2, rename: 0.1 };
 const EDIT_STEPS = 60;
 
 // Seeds the plan the page reads at start-up. Local storage refuses a plan of 100,000 entries (6 MiB),
 // so the page's own read of the stored plan is answered here; only this helper knows how, so that it
-// can move to the page's real store. The text is handed over once and then let go.
+// can move to the page's real store. The text is handed over once and then let go; the time of the
+// read is noted.
 async function seedPlan(context, docText) {
   await context.addInitScript(`(() => {
     let text = ${JSON.stringify(docText)};
@@ -29,6 +30,7 @@ async function seedPlan(context, docText) {
       if (key !== ${JSON.stringify(STORAGE_KEY)} || text === null) return read.call(this, key);
       const answer = text;
       text = null;
+      window.__planRead = performance.now();
       return answer;
     };
   })();`);
@@ -173,18 +175,20 @@ function call(page, name, ...args) {
 async function startup(browser, docText) {
   const times = [];
   const fromNavigation = [];
+  const fromRead = [];
   let rows = 0;
   let inView = 0;
   for (let i = 0; i < RUNS.startup; i++) {
     const { context, page } = await openSeeded(browser, docText);
-    const [script, first] = await page.evaluate(() => [window.__firstScript, window.__firstRows]);
+    const [script, read, first] = await page.evaluate(() => [window.__firstScript, window.__planRead, window.__firstRows]);
     times.push(first - script);
     fromNavigation.push(first);
+    fromRead.push(first - read);
     rows = await call(page, 'rows');
     inView = await call(page, 'inView');
     await context.close();
   }
-  return { time: median(times), fromNavigation: median(fromNavigation), rows, inView };
+  return { time: median(times), fromNavigation: median(fromNavigation), fromRead: median(fromRead), rows, inView };
 }
 
 // Drags the selected (focused) row down onto the middle of the row two below it, a drop into a folder
@@ -323,8 +327,10 @@ async function main() {
   const browser = await launchBrowser();
   const lines = [];
   const met = [];
+  // A ratio to a time below the clock's resolution (0.1 ms) says nothing.
   const row = (name, ms, ratio, target, ok) => {
-    lines.push(`${name.padEnd(60)} ${fmt(ms)} ${ratio == null ? ''.padStart(8) : ratio.toFixed(2).padStart(8)}  ${target}`);
+    const shown = ratio == null || !Number.isFinite(ratio) ? ''.padStart(8) : ratio.toFixed(2).padStart(8);
+    lines.push(`${name.padEnd(60)} ${fmt(ms)} ${shown}  ${target}`);
     if (ok !== undefined) met.push([name, ok]);
   };
   try {
@@ -365,7 +371,8 @@ async function main() {
       row(`floor: JSON.parse of the plan, ${size} entries (${(r.bytes / 1e6).toFixed(2)} MB)`, r.floor, 1, '');
       row(`start-up, first page script to first drawn rows, ${size}`, r.start.time, r.start.time / r.floor,
         size === BIG ? `≤ ${TARGETS.startup}× floor` : '', size === BIG ? r.start.time <= TARGETS.startup * r.floor : undefined);
-      row(`  (from navigation start, ${size} entries)`, r.start.fromNavigation, null, '');
+      row(`  from navigation start, ${size}`, r.start.fromNavigation, r.start.fromNavigation / r.floor, '');
+      row(`  from the page's read of the stored plan, ${size}`, r.start.fromRead, r.start.fromRead / r.floor, '');
     }
     for (const [name, ms] of Object.entries(big.edits)) {
       row(`edit at ${BIG}: ${name}`, ms, ms / big.floor, `≤ ${TARGETS.edit}× floor`, ms <= TARGETS.edit * big.floor);

@@ -175,7 +175,7 @@
   }
 
   function hasEntries(map) {
-    for (const key in map) return key !== '' || true;
+    for (const key in map) if (Object.prototype.hasOwnProperty.call(map, key)) return true;
     return false;
   }
 
@@ -555,14 +555,7 @@
     });
     P.storage.save();
     renderTree();
-    refocusSelected();
-  }
-
-  function refocusSelected() {
-    const at = positionOf(state.selectedId);
-    if (at >= 0) revealAt(at);
-    const row = rowEl(state.selectedId);
-    if (row) focusRow(row);
+    focusNode(state.selectedId);
   }
 
   function rowOf(target) {
@@ -589,7 +582,7 @@
     if (!ref) return;
     if (hasChildren(ref.node)) {
       toggleFolder(id);
-      refocusSelected();
+      focusNode(state.selectedId);
     } else {
       startRename(id);
     }
@@ -644,7 +637,7 @@
         if (ref && hasChildren(ref.node)) {
           if (isCollapsed(ref.node.id)) {
             toggleFolder(ref.node.id, false);
-            refocusSelected();
+            focusNode(state.selectedId);
           } else {
             selectNode(ref.node.children[0].id, { focus: true });
           }
@@ -653,7 +646,7 @@
       case 'ArrowLeft':
         if (ref && hasChildren(ref.node) && !isCollapsed(ref.node.id)) {
           toggleFolder(ref.node.id, true);
-          refocusSelected();
+          focusNode(state.selectedId);
         } else if (ref && ref.parent) {
           selectNode(ref.parent.id, { focus: true });
         }
