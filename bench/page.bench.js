@@ -14,7 +14,7 @@ const RENAME_SIZE = 20000;
 const SEED = 7;
 const VIEWPORT = { width: 1280, height: 860 };
 const STORAGE_KEY = 'nestwork.planner.doc.v1';
-const RUNS = { startup: 5, floor: 7, edits: 9, filterCycles: 3, moveRounds: 5, moves: 40, scrolls: 30, history: 41 };
+const RUNS = { startup: 7, floor: 7, edits: 9, filterCycles: 3, moveRounds: 5, moves: 40, scrolls: 30, history: 41 };
 const TARGETS = { startup: 4, edit: 1, filter: 2, sameAsSmall: 1.5, rowsPerView: 3, heap: 2, rename: 0.1 };
 const EDIT_STEPS = 60;
 
@@ -300,22 +300,31 @@ async function sixtyEdits(page) {
   return done;
 }
 
-// Issue 15's figure: undo and ArrowDown before and after one rename box opened and closed.
-async function renameFigure(page) {
-  const measure = async () => {
-    const undo = [];
-    await call(page, 'selectAt', 0.5);
-    for (let i = 0; i < RUNS.history; i++) {
-      await call(page, 'move');
-      await call(page, 'frame');
-      undo.push(await call(page, 'undo'));
+// Issue 15's figure: undo and ArrowDown on a page where one rename box was opened and closed (F2,
+// Escape), against the same page without it. The two pages take turns, round by round, so that the
+// machine's load falls on both alike.
+async function renameFigure(browser, docText) {
+  const pages = [await openSeeded(browser, docText), await openSeeded(browser, docText)];
+  await call(pages[1].page, 'selectAt', 0.5);
+  await call(pages[1].page, 'renameOpenClose');
+  const times = pages.map(() => ({ undo: [], arrow: [] }));
+  for (let round = 0; round < RUNS.moveRounds; round++) {
+    for (const [k, { page }] of pages.entries()) {
+      await call(page, 'selectAt', 0.5);
+      for (let i = 0; i < Math.ceil(RUNS.history / RUNS.moveRounds); i++) {
+        await call(page, 'move');
+        await call(page, 'frame');
+        times[k].undo.push(await call(page, 'undo'));
+      }
+      await call(page, 'selectAt', 0.3);
+      for (let i = 0; i < RUNS.moves; i++) {
+        await call(page, 'frame');
+        times[k].arrow.push(await call(page, 'arrow', 'ArrowDown'));
+      }
     }
-    return { undo: median(undo), arrow: await arrowMoves(page) };
-  };
-  const before = await measure();
-  await call(page, 'selectAt', 0.5);
-  await call(page, 'renameOpenClose');
-  const after = await measure();
+  }
+  for (const { context } of pages) await context.close();
+  const [before, after] = times.map((t) => ({ undo: median(t.undo), arrow: median(t.arrow) }));
   return { before, after };
 }
 
@@ -327,9 +336,8 @@ async function main() {
   const browser = await launchBrowser();
   const lines = [];
   const met = [];
-  // A ratio to a time below the clock's resolution (0.1 ms) says nothing.
   const row = (name, ms, ratio, target, ok) => {
-    const shown = ratio == null || !Number.isFinite(ratio) ? ''.padStart(8) : ratio.toFixed(2).padStart(8);
+    const shown = ratio == null ? ''.padStart(8) : ratio.toFixed(2).padStart(8);
     lines.push(`${name.padEnd(60)} ${fmt(ms)} ${shown}  ${target}`);
     if (ok !== undefined) met.push([name, ok]);
   };
@@ -359,20 +367,19 @@ async function main() {
       bySize[size] = result;
       await context.close();
     }
-    const renameDoc = JSON.stringify(makePlan(RENAME_SIZE, SEED));
-    const renameSession = await openSeeded(browser, renameDoc);
-    const rename = await renameFigure(renameSession.page);
-    await renameSession.context.close();
+    const rename = await renameFigure(browser, JSON.stringify(makePlan(RENAME_SIZE, SEED)));
 
     const big = bySize[BIG];
     const small = bySize[SIZES[0]];
     for (const size of SIZES) {
       const r = bySize[size];
-      row(`floor: JSON.parse of the plan, ${size} entries (${(r.bytes / 1e6).toFixed(2)} MB)`, r.floor, 1, '');
-      row(`start-up, first page script to first drawn rows, ${size}`, r.start.time, r.start.time / r.floor,
+      // A ratio to a floor of a few ticks of the page's clock (0.1 ms) would say nothing.
+      const perFloor = (ms) => (r.floor >= 1 ? ms / r.floor : null);
+      row(`floor: JSON.parse of the plan, ${size} entries (${(r.bytes / 1e6).toFixed(2)} MB)`, r.floor, perFloor(r.floor), '');
+      row(`start-up, first page script to first drawn rows, ${size}`, r.start.time, perFloor(r.start.time),
         size === BIG ? `≤ ${TARGETS.startup}× floor` : '', size === BIG ? r.start.time <= TARGETS.startup * r.floor : undefined);
-      row(`  from navigation start, ${size}`, r.start.fromNavigation, r.start.fromNavigation / r.floor, '');
-      row(`  from the page's read of the stored plan, ${size}`, r.start.fromRead, r.start.fromRead / r.floor, '');
+      row(`  from navigation start, ${size}`, r.start.fromNavigation, perFloor(r.start.fromNavigation), '');
+      row(`  from the page's read of the stored plan, ${size}`, r.start.fromRead, perFloor(r.start.fromRead), '');
     }
     for (const [name, ms] of Object.entries(big.edits)) {
       row(`edit at ${BIG}: ${name}`, ms, ms / big.floor, `≤ ${TARGETS.edit}× floor`, ms <= TARGETS.edit * big.floor);
@@ -408,7 +415,7 @@ async function main() {
     met.push(['heap after 60 edits', heapRatio <= TARGETS.heap]);
     const undoRatio = rename.after.undo / rename.before.undo;
     const arrowRatio = rename.after.arrow / rename.before.arrow;
-    lines.push(`At ${RENAME_SIZE} entries before and after one rename box (F2, Escape): undo ${rename.before.undo.toFixed(2)} → ` +
+    lines.push(`At ${RENAME_SIZE} entries without and with one rename box before (F2, Escape): undo ${rename.before.undo.toFixed(2)} → ` +
       `${rename.after.undo.toFixed(2)} ms (${undoRatio.toFixed(2)}×), ArrowDown ${rename.before.arrow.toFixed(2)} → ` +
       `${rename.after.arrow.toFixed(2)} ms (${arrowRatio.toFixed(2)}×); equal within ${TARGETS.rename * 100}%`);
     met.push(['undo after a rename', Math.abs(undoRatio - 1) <= TARGETS.rename]);
