@@ -812,7 +812,9 @@
   // ---------- drag and drop ----------
 
   function onPointerDown(event) {
-    if ((drag && drag.active) || event.button !== 0 || event.target.closest('.row-rename, .twisty')) return;
+    // A finger on the tree scrolls it; the mouse and the pen drag.
+    if ((drag && drag.active) || event.button !== 0 || event.pointerType === 'touch') return;
+    if (event.target.closest('.row-rename, .twisty')) return;
     drag = null;
     const row = rowOf(event.target);
     const id = row && row.getAttribute('data-id');

@@ -19,6 +19,9 @@ const PLANS = [
   ['starter', undefined],
   ...globalThis.Templates.map((t) => [t.id, JSON.stringify(TM.parseDocText(t.text))]),
 ];
+// The browser that made the references: another version draws text a little differently, so there
+// the comparison says nothing about the page and is skipped.
+const MADE_WITH = path.join(FIXTURES, 'made-with.json');
 // Texts that the look may change without changing the tree: the key hint lists the shortcuts.
 const MASKED = ['.kbd-hint'];
 
@@ -69,13 +72,19 @@ async function countDifferences(page, actual, expected, masks) {
 for (const [name, doc] of PLANS) {
   for (const [width, height] of SIZES) {
     const file = path.join(FIXTURES, `${name}-${width}x${height}.png`);
-    test(`${name} at ${width}×${height} looks as the reference`, async () => {
+    test(`${name} at ${width}×${height} looks as the reference`, async (t) => {
+      const version = browser().version();
+      if (!WRITE && JSON.parse(fs.readFileSync(MADE_WITH, 'utf8')).browser !== version) {
+        t.skip(`the references were made with another chromium than ${version}`);
+        return;
+      }
       const session = await openEditor(browser(), { doc, viewport: { width, height } });
       try {
         const picture = await shoot(session.page);
         if (WRITE) {
           fs.mkdirSync(FIXTURES, { recursive: true });
           fs.writeFileSync(file, picture);
+          fs.writeFileSync(MADE_WITH, `${JSON.stringify({ browser: version })}\n`);
           return;
         }
         const result = await countDifferences(session.page, picture, fs.readFileSync(file), await maskBoxes(session.page));
