@@ -101,7 +101,9 @@ editorTest('a plan of 20,000 entries: the keyboard moves through all of it with 
   await expectSelected(page, COUNT - 1 - FILES - 1);
 });
 
-editorTest('the selected row scrolled out of view and back keeps the selection and the focus', { doc: BIG }, async ({ page }) => {
+editorTest('the selected row scrolled out of view and back keeps the selection, the focus and its note mark', { doc: BIG }, async ({ page }) => {
+  await page.click('#tree > .row[data-id="big/f000/file-05.ts"]');
+  await page.fill('#inspector textarea', 'drawn again with its mark');
   await page.click('#tree > .row[data-id="big/f000/file-05.ts"]');
   assert.equal(await focusedId(page), 'big/f000/file-05.ts');
   await scrollTreeTo(page, 300000);
@@ -117,6 +119,8 @@ editorTest('the selected row scrolled out of view and back keeps the selection a
 
   await scrollTreeTo(page, 0);
   assert.equal(await focusedId(page), 'big/f000/file-05.ts', 'the row takes the focus back');
+  const row = (await readRows(page)).find((r) => r.id === 'big/f000/file-05.ts');
+  assert.deepEqual([row.selected, row.note], ['true', true]);
   await page.keyboard.press('ArrowDown');
   assert.equal(await selectedId(page), 'big/f000/file-06.ts');
 
@@ -171,6 +175,8 @@ editorTest('drawn rows carry aria-level, aria-setsize, aria-posinset, aria-expan
       assert.ok(Number(a.posinset) >= 1 && Number(a.posinset) <= Number(a.setsize), `${a.id} ${a.posinset}/${a.setsize}`);
     }
     const hit = c.id ? attrs.find((a) => a.id === c.id) : attrs.find((a) => a.level === '3');
+    // Rows drawn on demand mark the filter's match too.
+    if (c.query) assert.ok((await readRows(page)).some((r) => r.match && r.mark.toLowerCase() === c.query), c.query);
     assert.ok(hit, `${c.id || 'a file row'} is drawn`);
     for (const [name, value] of Object.entries(c.attrs)) assert.equal(hit[name], value, `${c.query}: ${hit.id} ${name}`);
   }
