@@ -261,3 +261,25 @@ editorTest('a duplicated folder is drawn with its rows', { doc: WEB }, async ({ 
   await page.keyboard.press('Control+d');
   assert.equal(await outline(page), o(WEB_OUTLINE.replace(' # the code', '').replace('      ref.md', '      ref.md\n    api copy/\n      ref.md')));
 });
+
+// A press elsewhere ends a rename and keeps the focus where it was pressed: the redraw that the rename
+// makes leaves that element in place.
+const PRESSES = [
+  { on: 'the notes field', press: (page) => page.click('#inspector textarea'), focus: 'textarea in #inspector', type: 'typed note' },
+  { on: 'the filter', press: (page) => page.click('#search'), focus: '#search', type: 'x' },
+  { on: 'another row', press: (page) => rowById(page, 'web/README.md').click(), focus: 'row web/README.md' },
+];
+for (const c of PRESSES) {
+  editorTest(`a press on ${c.on} commits the rename and keeps the focus there`, { doc: WEB }, async ({ page }) => {
+    await rowById(page, 'web/src/main.ts').click();
+    await page.keyboard.press('F2');
+    await page.keyboard.type('index.ts');
+    await c.press(page);
+    assert.equal(await focused(page), c.focus);
+    if (c.type) await page.keyboard.type(c.type);
+    const doc = await flushedDoc(page);
+    assert.equal(doc.root.children[0].children[0].name, 'index.ts');
+    if (c.on === 'the notes field') assert.equal(doc.root.children[0].children[0].note, 'typed note');
+    if (c.on === 'the filter') assert.equal(await page.inputValue('#search'), 'x');
+  });
+}
