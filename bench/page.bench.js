@@ -362,6 +362,8 @@ async function main() {
         await page.evaluate(installProbes);
         result.heapReloaded = await heap(page, cdp);
         result.steps = await sixtyEdits(page);
+        // The debounced write has run (storage refuses a plan this big), so none is under way.
+        await page.waitForFunction(() => document.getElementById('save-state').textContent !== 'Saving…');
         result.heapEdited = await heap(page, cdp);
       }
       bySize[size] = result;
