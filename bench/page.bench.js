@@ -1,178 +1,432 @@
 'use strict';
-// Benchmark of the planner page on a generated 5,000-node plan, in the same headless chromium as the
-// browser tests. Every measurement is taken inside the page through the page's own triggers (a stored
-// plan at start-up, the Undo and Redo buttons, a twisty click, the filter's input event, ArrowDown on a
-// row) and ends by forcing layout. The floor is the cheapest possible redraw: 5,000 bare div rows with
-// textContent built in a fragment and swapped into the tree container. `make bench` runs it.
+// Benchmark of the planner page on generated plans of 100, 10,000 and 100,000 entries (and 20,000 for
+// the rename figure), in the same headless chromium as the browser tests. Every edit runs through the
+// page's own triggers (buttons, keys on the focused row, the rename box, a real mouse drag) and each
+// measurement ends by forcing layout. The floor is JSON.parse of the plan's JSON text in the same page.
+// Ratios are taken within one run; `make bench` runs it.
 const { launchBrowser, PAGE_URL } = require('../tests/lib/browser.js');
 const { makePlan } = require('./lib/plan.js');
 const { median } = require('./lib/median.js');
 
-const NODES = 5000;
+const SIZES = [100, 10000, 100000];
+const BIG = 100000;
+const RENAME_SIZE = 20000;
 const SEED = 7;
-const RUNS = { startup: 11, redraw: 21, filterCycles: 5, moves: 200, scrollFrames: 30 };
-const TARGETS = { render: 3, filter: 3, moveMs: 2 };
+const VIEWPORT = { width: 1280, height: 860 };
 const STORAGE_KEY = 'nestwork.planner.doc.v1';
+const RUNS = { startup: 7, floor: 7, edits: 9, filterCycles: 3, moveRounds: 5, moves: 40, scrolls: 30, history: 41 };
+const TARGETS = { startup: 4, edit: 1, filter: 2, sameAsSmall: 1.5, rowsPerView: 3, heap: 2, rename: 0.1 };
+const EDIT_STEPS = 60;
 
-// Seeds storage and records the time of the first full render: DOMContentLoaded fires once every
-// classic script has run, and this listener, added before the page's scripts, runs first.
-function startupScript(docText) {
-  return `(() => {
-    ${docText ? `localStorage.setItem(${JSON.stringify(STORAGE_KEY)}, ${JSON.stringify(docText)});` : 'localStorage.clear();'}
-    document.addEventListener('DOMContentLoaded', () => {
-      void document.getElementById('tree').scrollHeight;
-      window.__startup = performance.now();
-    }, { once: true });
-  })();`;
+// Seeds the plan the page reads at start-up. Local storage refuses a plan of 100,000 entries (6 MiB),
+// so the page's own read of the stored plan is answered here; only this helper knows how, so that it
+// can move to the page's real store. The text is handed over once and then let go; the time of the
+// read is noted.
+async function seedPlan(context, docText) {
+  await context.addInitScript(`(() => {
+    let text = ${JSON.stringify(docText)};
+    const read = Storage.prototype.getItem;
+    Storage.prototype.getItem = function (key) {
+      if (key !== ${JSON.stringify(STORAGE_KEY)} || text === null) return read.call(this, key);
+      const answer = text;
+      text = null;
+      window.__planRead = performance.now();
+      return answer;
+    };
+  })();`);
 }
 
-async function measureStartup(browser, docText) {
-  const times = [];
-  for (let i = 0; i < RUNS.startup; i++) {
-    const context = await browser.newContext({ viewport: { width: 1280, height: 860 } });
-    await context.addInitScript(startupScript(docText));
-    const page = await context.newPage();
-    await page.goto(PAGE_URL);
-    times.push(await page.evaluate(() => window.__startup));
-    await context.close();
-  }
-  return { times, rows: null };
+// The times from navigation start to the page's first script (its element inserted, before it runs)
+// and to the first drawn row, laid out.
+const FIRST_ROWS = `(() => {
+  new MutationObserver((records, observer) => {
+    if (window.__firstScript === undefined && document.querySelector('script')) window.__firstScript = performance.now();
+    const tree = document.getElementById('tree');
+    if (!tree || !tree.querySelector('.row')) return;
+    void tree.scrollHeight;
+    window.__firstRows = performance.now();
+    observer.disconnect();
+  }).observe(document, { subtree: true, childList: true });
+})();`;
+
+async function openSeeded(browser, docText) {
+  const context = await browser.newContext({ viewport: VIEWPORT });
+  await seedPlan(context, docText);
+  await context.addInitScript(FIRST_ROWS);
+  const page = await context.newPage();
+  await page.goto(PAGE_URL);
+  await page.evaluate(installProbes);
+  return { context, page };
 }
 
 // In-page helpers, installed once: each returns the milliseconds of one measured action.
 function installProbes() {
+  const P = window.Planner;
   const tree = document.getElementById('tree');
   const search = document.getElementById('search');
-  const undo = document.getElementById('btn-undo');
-  const redo = document.getElementById('btn-redo');
-  const names = [...tree.querySelectorAll('.row-name')].map((span) => span.textContent);
-  const layout = () => tree.scrollHeight;
+  const layout = () => tree.scrollHeight + document.body.offsetHeight;
   const timed = (action) => {
     const start = performance.now();
     action();
     layout();
     return performance.now() - start;
   };
+  const key = (target, name, extra = {}) => target.dispatchEvent(new KeyboardEvent('keydown', {
+    key: name, bubbles: true, cancelable: true, ...extra,
+  }));
+  const frame = () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => resolve())));
+  // Setting up, not measured: the node at a share of the plan's order that fits `test`, selected and
+  // scrolled into view as by a click.
+  const pick = (share, test) => {
+    const ids = [];
+    TreeModel.walk(P.state.doc.root, (n) => { ids.push(n); });
+    for (let i = Math.floor(ids.length * share); i < ids.length; i++) {
+      const ref = TreeModel.find(P.state.doc.root, ids[i].id);
+      if (ref.parent && test(ref)) return ids[i].id;
+    }
+    throw new Error('no node fits');
+  };
   window.__bench = {
-    rows: () => tree.children.length,
-    floor: () => timed(() => {
-      const frag = document.createDocumentFragment();
-      for (const name of names) {
-        const div = document.createElement('div');
-        div.textContent = name;
-        frag.appendChild(div);
-      }
-      tree.replaceChildren(frag);
+    frame,
+    rows: () => tree.querySelectorAll(':scope > .row').length,
+    inView: () => Math.ceil(tree.clientHeight / 30),
+    floor: () => {
+      const text = JSON.stringify(P.state.doc);
+      const start = performance.now();
+      JSON.parse(text);
+      return performance.now() - start;
+    },
+    // A file whose sibling above is a folder, from the middle of the plan on: every edit applies to it.
+    selectTarget: async () => {
+      const id = pick(0.5, (ref) => ref.node.type === 'file' && ref.index > 0 && ref.index < ref.parent.children.length - 1 &&
+        ref.parent.children[ref.index - 1].type === 'folder');
+      P.tree.selectNode(id, { focus: true });
+      // In the middle of the view, so that a drag from it stays away from the edges.
+      P.tree.rowEl(id).scrollIntoView({ block: 'center' });
+      await frame();
+      return id;
+    },
+    position: () => P.tree.visibleIds().indexOf(P.state.selectedId),
+    scrollTo: async (top) => {
+      tree.scrollTop = top;
+      await frame();
+    },
+    focused: () => document.activeElement,
+    add: () => timed(() => document.getElementById('btn-add-file').click()),
+    renameCommit: (name) => timed(() => {
+      const input = tree.querySelector('.row-rename');
+      input.value = name;
+      key(input, 'Enter');
     }),
-    undo: () => timed(() => undo.click()),
-    redo: () => timed(() => redo.click()),
-    // Collapse or expand a small folder near the top: the tree alone is redrawn.
-    toggle: () => timed(() => tree.querySelector('.row[aria-expanded] ~ .row[aria-expanded] .twisty').click()),
+    del: () => timed(() => key(document.activeElement, 'Delete')),
+    move: () => timed(() => document.querySelector('#inspector [data-act="down"]').click()),
+    indent: () => timed(() => key(document.activeElement, 'Tab')),
+    undo: () => timed(() => document.getElementById('btn-undo').click()),
+    redo: () => timed(() => document.getElementById('btn-redo').click()),
+    renameOpenClose: () => {
+      key(document.activeElement, 'F2');
+      key(tree.querySelector('.row-rename'), 'Escape');
+    },
     type: (value) => timed(() => {
       search.value = value;
       search.dispatchEvent(new Event('input', { bubbles: true }));
     }),
-    focusRow: (index) => tree.children[index].click(),
-    arrowDown: () => timed(() => {
-      document.activeElement.dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowDown', bubbles: true, cancelable: true }));
+    arrow: (name) => timed(() => key(document.activeElement, name)),
+    selectAt: (share) => {
+      const rows = P.tree.visibleIds();
+      P.tree.selectNode(rows[Math.floor(rows.length * share)], { focus: true });
+    },
+    // One scroll of the tree by `by` px: from the start of its scroll event to the end of the frame's
+    // scripts, laid out.
+    scroll: (by) => new Promise((resolve) => {
+      let start = 0;
+      const onScroll = () => {
+        start = performance.now();
+      };
+      document.addEventListener('scroll', onScroll, { capture: true, once: true });
+      requestAnimationFrame(() => {
+        tree.scrollTop += by;
+        requestAnimationFrame(() => {
+          layout();
+          resolve(performance.now() - start);
+        });
+      });
     }),
-    selectedIndex: () => [...tree.children].findIndex((row) => row.getAttribute('aria-selected') === 'true'),
+    // A drop's work: from the release of the pointer to the redrawn tree, laid out.
+    armDrop: () => {
+      window.__dropTime = null;
+      let start = 0;
+      window.addEventListener('pointerup', () => {
+        start = performance.now();
+      }, { capture: true, once: true });
+      window.addEventListener('pointerup', () => {
+        layout();
+        window.__dropTime = performance.now() - start;
+      }, { once: true });
+    },
+    dropTime: () => window.__dropTime,
   };
 }
 
-async function measureEditing(browser, docText) {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 860 } });
-  await context.addInitScript(startupScript(docText));
-  const page = await context.newPage();
-  await page.goto(PAGE_URL);
-  await page.evaluate(installProbes);
-  const rows = await page.evaluate(() => window.__bench.rows());
-
-  // One command so that Undo and Redo each redraw everything: move the root's first child down.
-  await page.click('#tree > .row:nth-child(2)');
-  await page.click('#inspector [data-act="down"]');
-  const result = { rows, floor: [], undo: [], toggle: [], filter: [], filterClear: [], move: [] };
-  for (let i = 0; i < RUNS.redraw; i++) {
-    result.floor.push(await page.evaluate(() => window.__bench.floor()));
-    await page.evaluate(() => window.__bench.undo());
-    result.undo.push(await page.evaluate(() => window.__bench.redo()));
-    result.undo.push(await page.evaluate(() => window.__bench.undo()));
-    await page.evaluate(() => window.__bench.redo());
-    // Collapse, then expand again, so that every redraw draws the same rows.
-    result.toggle.push(await page.evaluate(() => window.__bench.toggle()));
-    result.toggle.push(await page.evaluate(() => window.__bench.toggle()));
-  }
-
-  // Typing "comp" letter by letter and deleting it again; the last deletion draws the whole tree.
-  const steps = ['c', 'co', 'com', 'comp', 'com', 'co', 'c'];
-  for (let i = 0; i < RUNS.filterCycles; i++) {
-    for (const value of steps) result.filter.push(await page.evaluate((v) => window.__bench.type(v), value));
-    result.filterClear.push(await page.evaluate(() => window.__bench.type('')));
-  }
-  result.filter.push(...result.filterClear);
-
-  // Selection moves from a row in the middle of the tree.
-  await page.evaluate(() => window.__bench.focusRow(Math.floor(document.getElementById('tree').children.length / 3)));
-  // Key presses come one per task with frames between them; let a frame pass before each move.
-  for (let i = 0; i < RUNS.moves; i++) {
-    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
-    result.move.push(await page.evaluate(() => window.__bench.arrowDown()));
-  }
-  const moved = await page.evaluate(() => window.__bench.selectedIndex());
-
-  // The rendering of the frame after one scroll step of the tree (main thread, from the start of that
-  // frame to its end): containment costs the browser a visibility check per row on such frames.
-  result.scrollFrame = [];
-  for (let i = 0; i < RUNS.scrollFrames; i++) {
-    result.scrollFrame.push(await page.evaluate(() => new Promise((resolve) => {
-      requestAnimationFrame(() => requestAnimationFrame(() => {
-        document.getElementById('tree').scrollTop += 90;
-        requestAnimationFrame(() => {
-          const start = performance.now();
-          setTimeout(() => resolve(performance.now() - start), 0);
-        });
-      }));
-    })));
-  }
-  await context.close();
-  return { ...result, moved };
+function call(page, name, ...args) {
+  return page.evaluate(([n, a]) => window.__bench[n](...a), [name, args]);
 }
 
-function format(ms) {
+async function startup(browser, docText) {
+  const times = [];
+  const fromNavigation = [];
+  const fromRead = [];
+  let rows = 0;
+  let inView = 0;
+  for (let i = 0; i < RUNS.startup; i++) {
+    const { context, page } = await openSeeded(browser, docText);
+    const [script, read, first] = await page.evaluate(() => [window.__firstScript, window.__planRead, window.__firstRows]);
+    times.push(first - script);
+    fromNavigation.push(first);
+    fromRead.push(first - read);
+    rows = await call(page, 'rows');
+    inView = await call(page, 'inView');
+    await context.close();
+  }
+  return { time: median(times), fromNavigation: median(fromNavigation), fromRead: median(fromRead), rows, inView };
+}
+
+// Drags the selected (focused) row down onto the middle of the row two below it, a drop into a folder
+// or beside a file; gives the measured time of the drop.
+async function dragDown(page) {
+  const box = await page.evaluate(() => {
+    const row = document.activeElement.closest('.row');
+    const r = row.getBoundingClientRect();
+    return { x: r.left + 100, y: r.top + r.height / 2, h: r.height };
+  });
+  await call(page, 'armDrop');
+  await page.mouse.move(box.x, box.y);
+  await page.mouse.down();
+  await page.mouse.move(box.x, box.y + 10, { steps: 2 });
+  await page.mouse.move(box.x, box.y + 2 * box.h + 4, { steps: 3 });
+  const before = await call(page, 'position');
+  await page.mouse.up();
+  if (await call(page, 'position') === before) throw new Error('the drag moved nothing');
+  return call(page, 'dropTime');
+}
+
+// Every edit once per round, each followed by what puts the plan back (itself an edit: undo).
+async function edits(page) {
+  const t = { add: [], rename: [], del: [], move: [], indent: [], drop: [], undo: [], redo: [] };
+  for (let i = 0; i < RUNS.edits; i++) {
+    await call(page, 'selectTarget');
+    t.add.push(await call(page, 'add'));
+    t.rename.push(await call(page, 'renameCommit', `renamed-${i}.ts`));
+    t.undo.push(await call(page, 'undo'));
+    t.redo.push(await call(page, 'redo'));
+    t.del.push(await call(page, 'del'));
+    t.undo.push(await call(page, 'undo'));
+    await call(page, 'selectTarget');
+    t.move.push(await call(page, 'move'));
+    t.undo.push(await call(page, 'undo'));
+    await call(page, 'selectTarget');
+    t.indent.push(await call(page, 'indent'));
+    t.undo.push(await call(page, 'undo'));
+    await call(page, 'selectTarget');
+    const drop = await dragDown(page);
+    if (drop == null) throw new Error('the drag made no drop');
+    t.drop.push(drop);
+    t.undo.push(await call(page, 'undo'));
+    await call(page, 'frame');
+  }
+  return Object.fromEntries(Object.entries(t).map(([k, v]) => [k, median(v)]));
+}
+
+async function filter(page) {
+  const steps = ['c', 'co', 'com', 'comp', 'com', 'co', 'c', ''];
+  const times = [];
+  for (let i = 0; i < RUNS.filterCycles; i++) {
+    for (const value of steps) times.push(await call(page, 'type', value));
+  }
+  return median(times);
+}
+
+async function arrowMoves(page) {
+  const times = [];
+  for (let round = 0; round < RUNS.moveRounds; round++) {
+    await call(page, 'selectAt', 0.3);
+    for (let i = 0; i < RUNS.moves; i++) {
+      await call(page, 'frame');
+      times.push(await call(page, 'arrow', 'ArrowDown'));
+    }
+  }
+  return median(times);
+}
+
+async function scrollFrames(page) {
+  const times = [];
+  let maxRows = 0;
+  await call(page, 'scrollTo', 300);
+  for (let i = 0; i < RUNS.scrolls; i++) {
+    times.push(await call(page, 'scroll', i % 2 ? -600 : 600));
+    maxRows = Math.max(maxRows, await call(page, 'rows'));
+  }
+  return { time: median(times), maxRows };
+}
+
+// The JavaScript heap after a forced collection (CDP), in bytes.
+async function heap(page, cdp) {
+  await cdp.send('HeapProfiler.collectGarbage');
+  await cdp.send('HeapProfiler.collectGarbage');
+  return (await cdp.send('Runtime.getHeapUsage')).usedSize;
+}
+
+// Sixty edits that stay on the undo list: adds with their renames, moves, indents and deletes.
+async function sixtyEdits(page) {
+  let done = 0;
+  for (let i = 0; done < EDIT_STEPS; i++) {
+    await call(page, 'selectTarget');
+    const kind = i % 4;
+    if (kind === 0) {
+      await call(page, 'add');
+      await call(page, 'renameCommit', `kept-${i}.ts`);
+      done += 2;
+    } else if (kind === 1) {
+      await call(page, 'move');
+      done += 1;
+    } else if (kind === 2) {
+      await call(page, 'indent');
+      done += 1;
+    } else {
+      await call(page, 'del');
+      done += 1;
+    }
+  }
+  return done;
+}
+
+// Issue 15's figure: undo and ArrowDown on a page where one rename box was opened and closed (F2,
+// Escape), against the same page without it. The two pages take turns, round by round, so that the
+// machine's load falls on both alike.
+async function renameFigure(browser, docText) {
+  const pages = [await openSeeded(browser, docText), await openSeeded(browser, docText)];
+  await call(pages[1].page, 'selectAt', 0.5);
+  await call(pages[1].page, 'renameOpenClose');
+  const times = pages.map(() => ({ undo: [], arrow: [] }));
+  for (let round = 0; round < RUNS.moveRounds; round++) {
+    for (const [k, { page }] of pages.entries()) {
+      await call(page, 'selectAt', 0.5);
+      for (let i = 0; i < Math.ceil(RUNS.history / RUNS.moveRounds); i++) {
+        await call(page, 'move');
+        await call(page, 'frame');
+        times[k].undo.push(await call(page, 'undo'));
+      }
+      await call(page, 'selectAt', 0.3);
+      for (let i = 0; i < RUNS.moves; i++) {
+        await call(page, 'frame');
+        times[k].arrow.push(await call(page, 'arrow', 'ArrowDown'));
+      }
+    }
+  }
+  for (const { context } of pages) await context.close();
+  const [before, after] = times.map((t) => ({ undo: median(t.undo), arrow: median(t.arrow) }));
+  return { before, after };
+}
+
+function fmt(ms) {
   return ms.toFixed(2).padStart(9);
 }
 
 async function main() {
-  const docText = JSON.stringify(makePlan(NODES, SEED));
   const browser = await launchBrowser();
+  const lines = [];
+  const met = [];
+  const row = (name, ms, ratio, target, ok) => {
+    const shown = ratio == null ? ''.padStart(8) : ratio.toFixed(2).padStart(8);
+    lines.push(`${name.padEnd(60)} ${fmt(ms)} ${shown}  ${target}`);
+    if (ok !== undefined) met.push([name, ok]);
+  };
   try {
-    const starter = await measureStartup(browser, null);
-    const startup = await measureStartup(browser, docText);
-    const editing = await measureEditing(browser, docText);
-    const floor = median(editing.floor);
-    const lines = [
-      ['start-up to first full render, starter plan', median(starter.times), null, ''],
-      [`start-up to first full render, ${NODES} nodes`, median(startup.times), null, ''],
-      ['floor: 5,000 bare div rows swapped in', floor, 1, ''],
-      ['render() (through Undo/Redo)', median(editing.undo), median(editing.undo) / floor, `≤ ${TARGETS.render}× floor`],
-      ['tree redraw (twisty click)', median(editing.toggle), median(editing.toggle) / floor, ''],
-      ['filter keystroke (typing and deleting "comp")', median(editing.filter), median(editing.filter) / floor, `≤ ${TARGETS.filter}× floor`],
-      ['filter keystroke that clears the filter', median(editing.filterClear), median(editing.filterClear) / floor, ''],
-      ['selection move (ArrowDown)', median(editing.move), null, `< ${TARGETS.moveMs} ms`],
-      ['frame after a scroll step of the tree', median(editing.scrollFrame), null, ''],
-    ];
-    console.log(`\nPlanner page, ${editing.rows} rows drawn (medians, ms; each measurement forces layout)`);
-    console.log(`${'measurement'.padEnd(48)} ${'median'.padStart(9)} ${'× floor'.padStart(8)}  target`);
-    for (const [name, ms, ratio, target] of lines) {
-      console.log(`${name.padEnd(48)} ${format(ms)} ${ratio == null ? ''.padStart(8) : ratio.toFixed(2).padStart(8)}  ${target}`);
+    const bySize = {};
+    for (const size of SIZES) {
+      const docText = JSON.stringify(makePlan(size, SEED));
+      const start = await startup(browser, docText);
+      const { context, page } = await openSeeded(browser, docText);
+      const floors = [];
+      for (let i = 0; i < RUNS.floor; i++) floors.push(await call(page, 'floor'));
+      const result = { floor: median(floors), start, bytes: docText.length };
+      result.arrow = await arrowMoves(page);
+      result.scroll = await scrollFrames(page);
+      result.inView = await call(page, 'inView');
+      if (size === BIG) {
+        const cdp = await context.newCDPSession(page);
+        result.heapLoaded = await heap(page, cdp);
+        result.edits = await edits(page);
+        result.filter = await filter(page);
+        await page.reload();
+        await page.evaluate(installProbes);
+        result.heapReloaded = await heap(page, cdp);
+        result.steps = await sixtyEdits(page);
+        // The debounced write has run (storage refuses a plan this big), so none is under way.
+        await page.waitForFunction(() => document.getElementById('save-state').textContent !== 'Saving…');
+        result.heapEdited = await heap(page, cdp);
+      }
+      bySize[size] = result;
+      await context.close();
     }
-    const met = [
-      ['render()', median(editing.undo) <= TARGETS.render * floor],
-      ['filter keystroke', median(editing.filter) <= TARGETS.filter * floor],
-      ['selection move', median(editing.move) < TARGETS.moveMs],
-    ];
+    const rename = await renameFigure(browser, JSON.stringify(makePlan(RENAME_SIZE, SEED)));
+
+    const big = bySize[BIG];
+    const small = bySize[SIZES[0]];
+    for (const size of SIZES) {
+      const r = bySize[size];
+      // A ratio to a floor of a few ticks of the page's clock (0.1 ms) would say nothing.
+      const perFloor = (ms) => (r.floor >= 1 ? ms / r.floor : null);
+      row(`floor: JSON.parse of the plan, ${size} entries (${(r.bytes / 1e6).toFixed(2)} MB)`, r.floor, perFloor(r.floor), '');
+      row(`start-up, first page script to first drawn rows, ${size}`, r.start.time, perFloor(r.start.time),
+        size === BIG ? `≤ ${TARGETS.startup}× floor` : '', size === BIG ? r.start.time <= TARGETS.startup * r.floor : undefined);
+      row(`  from navigation start, ${size}`, r.start.fromNavigation, perFloor(r.start.fromNavigation), '');
+      row(`  from the page's read of the stored plan, ${size}`, r.start.fromRead, perFloor(r.start.fromRead), '');
+    }
+    for (const [name, ms] of Object.entries(big.edits)) {
+      row(`edit at ${BIG}: ${name}`, ms, ms / big.floor, `≤ ${TARGETS.edit}× floor`, ms <= TARGETS.edit * big.floor);
+    }
+    row(`filter keystroke at ${BIG} (typing and deleting "comp")`, big.filter, big.filter / big.floor,
+      `≤ ${TARGETS.filter}× floor`, big.filter <= TARGETS.filter * big.floor);
+    for (const size of SIZES) {
+      const r = bySize[size];
+      const ratio = r.arrow / small.arrow;
+      row(`selection move (ArrowDown), ${size} entries`, r.arrow, ratio, size === BIG ? `≤ ${TARGETS.sameAsSmall}× the ${small === r ? '' : SIZES[0]}-entry figure` : '(× the 100-entry figure)',
+        size === BIG ? ratio <= TARGETS.sameAsSmall : undefined);
+    }
+    for (const size of SIZES) {
+      const r = bySize[size];
+      const ratio = r.scroll.time / small.scroll.time;
+      row(`one 600 px scroll frame, ${size} entries`, r.scroll.time, ratio, size === BIG ? `≤ ${TARGETS.sameAsSmall}× the ${SIZES[0]}-entry figure` : '(× the 100-entry figure)',
+        size === BIG ? ratio <= TARGETS.sameAsSmall : undefined);
+    }
+    lines.push('');
+    lines.push(`${'rows in the document (most seen) / rows in view'.padEnd(60)}  ratio  target`);
+    for (const size of SIZES) {
+      const r = bySize[size];
+      const most = Math.max(r.start.rows, r.scroll.maxRows);
+      const ratio = most / r.inView;
+      lines.push(`${`  ${size} entries: ${most} / ${r.inView}`.padEnd(60)} ${ratio.toFixed(2).padStart(6)}  ≤ ${TARGETS.rowsPerView}`);
+      met.push([`rows in the document at ${size}`, ratio <= TARGETS.rowsPerView]);
+    }
+    const mb = (bytes) => (bytes / 1048576).toFixed(1);
+    const heapRatio = big.heapEdited / big.heapReloaded;
+    lines.push('');
+    lines.push(`JavaScript heap at ${BIG} entries after a forced collection: loaded ${mb(big.heapReloaded)} MiB, after ` +
+      `${big.steps} edits ${mb(big.heapEdited)} MiB: ${heapRatio.toFixed(2)}× (≤ ${TARGETS.heap}×)`);
+    met.push(['heap after 60 edits', heapRatio <= TARGETS.heap]);
+    const undoRatio = rename.after.undo / rename.before.undo;
+    const arrowRatio = rename.after.arrow / rename.before.arrow;
+    lines.push(`At ${RENAME_SIZE} entries without and with one rename box before (F2, Escape): undo ${rename.before.undo.toFixed(2)} → ` +
+      `${rename.after.undo.toFixed(2)} ms (${undoRatio.toFixed(2)}×), ArrowDown ${rename.before.arrow.toFixed(2)} → ` +
+      `${rename.after.arrow.toFixed(2)} ms (${arrowRatio.toFixed(2)}×); equal within ${TARGETS.rename * 100}%`);
+    met.push(['undo after a rename', Math.abs(undoRatio - 1) <= TARGETS.rename]);
+    met.push(['ArrowDown after a rename', Math.abs(arrowRatio - 1) <= TARGETS.rename]);
+
+    console.log(`\nPlanner page on generated plans (medians, ms; each measurement forces layout; ${VIEWPORT.width}×${VIEWPORT.height})`);
+    console.log(`${'measurement'.padEnd(60)} ${'median'.padStart(9)} ${'ratio'.padStart(8)}  target`);
+    for (const line of lines) console.log(line);
     console.log(`targets: ${met.map(([name, ok]) => `${name} ${ok ? 'met' : 'MISSED'}`).join(', ')}`);
-    if (editing.moved < 0) throw new Error('the selection moves left no row selected');
   } finally {
     await browser.close();
   }

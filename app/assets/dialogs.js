@@ -241,6 +241,10 @@
       return;
     }
     renderTemplateList();
+    // The focus goes to the entry that took the removed one's place (saved templates come first).
+    const options = el.templateList.querySelectorAll('.template-option');
+    const next = options[Math.min(before.indexOf(entry), options.length - 1)];
+    if (next) next.focus();
     showToast(MSG.templateRemoved);
   }
 

@@ -17,6 +17,10 @@
     typeBlocked: 'Move or delete nested items first',
     pathCopied: 'Path copied',
     copyFailed: 'Copy failed',
+    filterCleared: 'Filter cleared',
+    rootMove: 'The root node cannot be moved',
+    besideRoot: 'Only one root — drop inside it',
+    ownSubtree: 'A folder cannot go inside itself',
   };
 
   // The node whose note field is being edited, while its first change of this visit is recorded.
@@ -65,7 +69,15 @@
     if (!result.done) return showRefusal(result, { [REFUSED.depth]: MSG.depthLimit });
     // A selected folder opens to show its new entry; adding beside a file leaves the folders as they are.
     if (ref && ref.node === parent) delete state.collapsed[parent.id];
+    // Under a filter the new entry could be out of view with its rename box closed.
+    if (state.query.trim() !== '') clearFilter();
     commit(result, { selectId: node.id, focusId: node.id, renameId: node.id });
+  }
+
+  function clearFilter() {
+    state.query = '';
+    P.el.search.value = '';
+    showToast(MSG.filterCleared);
   }
 
   // The rename box's commit: the cleaned name, when it is not empty and differs. The box redraws itself.
@@ -125,7 +137,55 @@
     const ref = currentRef();
     if (!ref) return;
     const result = TM.setType(state.doc.root, ref.node.id, ref.node.type === FOLDER ? FILE : FOLDER);
-    if (!commit(result, {})) showRefusal(result, { [REFUSED.hasChildren]: MSG.typeBlocked });
+    if (!commit(result, { focusId: ref.node.id })) showRefusal(result, { [REFUSED.hasChildren]: MSG.typeBlocked });
+  }
+
+  // A drag dropped the node before or after another one, or into a folder (which opens to show it).
+  function dropNode(id, targetId, where) {
+    const root = state.doc.root;
+    const target = TM.find(root, targetId);
+    if (!target || id === targetId) return;
+    const refused = {
+      [REFUSED.root]: MSG.rootMove, [REFUSED.ownSubtree]: MSG.ownSubtree, [REFUSED.depth]: MSG.depthLimit,
+    };
+    let parent = target.node;
+    let at = parent.children.length;
+    if (where !== 'into') {
+      if (!target.parent) return showToast(MSG.besideRoot);
+      parent = target.parent;
+      at = target.index + (where === 'after' ? 1 : 0);
+      // The index counts the parent's children once the node has left its old place.
+      const from = parent.children.findIndex((child) => child.id === id);
+      if (from >= 0 && from < at) at--;
+    }
+    const result = TM.moveNode(root, id, parent.id, at);
+    if (!result.done) return showRefusal(result, refused);
+    if (where === 'into') delete state.collapsed[parent.id];
+    commit(result, { selectId: id, focusId: id });
+  }
+
+  // A copy of the selected node and everything inside it, with fresh ids, right after it.
+  function duplicateSelected() {
+    const ref = currentRef();
+    if (!ref || !ref.parent) return;
+    const copy = TM.normalizeDoc(ref.node).root;
+    copy.name = copyName(ref.node.name, ref.parent.children);
+    const result = TM.insertNode(state.doc.root, ref.parent.id, ref.index + 1, copy);
+    if (!result.done) return showRefusal(result, { [REFUSED.depth]: MSG.depthLimit });
+    commit(result, { selectId: copy.id, focusId: copy.id });
+  }
+
+  // "name copy", then "name copy 2" and so on, the first that no sibling has; the name is shortened
+  // when the suffix would not fit.
+  function copyName(name, siblings) {
+    const taken = new Set(siblings.map((n) => n.name));
+    for (let i = 1; ; i++) {
+      const suffix = i === 1 ? ' copy' : ' copy ' + i;
+      let base = name;
+      while (base && !sanitizeName(base + suffix).endsWith(suffix.trim())) base = base.slice(0, -1);
+      const candidate = sanitizeName(base + suffix);
+      if (!taken.has(candidate)) return candidate;
+    }
   }
 
   function sortSelected() {
@@ -163,7 +223,7 @@
   function afterHistoryJump(label) {
     if (!TM.find(state.doc.root, state.selectedId)) state.selectedId = state.doc.root.id;
     P.storage.save();
-    P.redraw({});
+    P.redraw({ focusId: state.selectedId });
     showToast(label);
   }
 
@@ -199,6 +259,7 @@
 
   P.editor = {
     currentRef, addNode, renameNode, deleteSelected, moveSelected, indentSelected, outdentSelected,
-    toggleType, sortSelected, copySelectedPath, editNote, endNoteVisit, undo, redo, replaceDoc,
+    toggleType, sortSelected, copySelectedPath, editNote, endNoteVisit, undo, redo, replaceDoc, dropNode,
+    duplicateSelected,
   };
 })(window.Planner);

@@ -32,14 +32,14 @@
   const ACTION_BUTTONS = [
     ['add-folder', '+ Folder inside', {}],
     ['add-file', '+ File inside', {}],
-    ['up', 'Move up', {}],
-    ['down', 'Move down', {}],
+    ['up', 'Move up', { title: 'Move up (Alt+↑)' }],
+    ['down', 'Move down', { title: 'Move down (Alt+↓)' }],
     ['indent', 'Indent', {}],
     ['outdent', 'Outdent', {}],
     ['sort', 'Sort', { full: true, id: 'btn-sort', title: 'Sort folders, then files, by name (Alt+Shift+S)' }],
     ['rename', 'Rename', { full: true }],
     ['copy-path', 'Copy path', { full: true }],
-    ['toggle-type', 'Convert to file', { full: true }],
+    ['toggle-type', 'Convert to file', { full: true, title: 'Convert between folder and file (Alt+Shift+C)' }],
     ['delete', 'Delete', { full: true, danger: true }],
   ];
 
@@ -56,6 +56,7 @@
       tag: make('span', 'tag'),
       path: make('div', 'path-line'),
       field: null,
+      fieldId: null,
       actions: make('div'),
       buttons: {},
     };
@@ -121,9 +122,12 @@
     }
     setText(view.buttons['toggle-type'], node.type === FOLDER ? 'Convert to file' : 'Convert to folder');
 
-    const field = buildNotesField(node);
+    // The field stays when it already shows this node's note: a press on it that ends a rename keeps it.
+    const keep = view.field && view.fieldId === node.id && view.field.lastChild.value === node.note;
+    const field = keep ? view.field : buildNotesField(node);
+    view.fieldId = node.id;
     if (view.field && view.field.parentNode === box && box.firstChild === view.title) {
-      box.replaceChild(field, view.field);
+      if (field !== view.field) box.replaceChild(field, view.field);
     } else {
       box.replaceChildren(view.title, view.path, field, view.actions);
     }

@@ -16,15 +16,11 @@
       P.inspector.renderInspector();
       return;
     }
-    P.tree.countFullRedraw();
     P.tree.renderTree();
     P.inspector.renderInspector();
     P.tree.renderStatus();
     P.history.updateButtons();
-    if (opts.focusId != null) {
-      const row = P.tree.rowEl(opts.focusId);
-      if (row) row.focus();
-    }
+    if (opts.focusId != null) P.tree.focusNode(opts.focusId);
     if (opts.renameId != null) P.tree.startRename(opts.renameId);
   }
 
@@ -34,20 +30,48 @@
     y: () => editor.redo(),
     n: (shift) => editor.addNode(shift ? FOLDER : FILE),
     e: () => P.dialogs.openExport(),
+    d: () => editor.duplicateSelected(),
   };
+  // Ctrl+Shift with these keys belongs to the browser (Ctrl+Shift+D bookmarks every tab).
+  const NOT_WITH_SHIFT = new Set(['d']);
 
   // Page-wide shortcuts with Alt and Shift, by the key's place on the keyboard (Alt changes the key).
   const ALT_SHIFT_SHORTCUTS = {
     KeyS: () => editor.sortSelected(),
+    KeyC: () => editor.toggleType(),
   };
 
   function shortcutFor(event) {
-    if (event.ctrlKey || event.metaKey) return SHORTCUTS[String(event.key).toLowerCase()];
+    if (event.ctrlKey || event.metaKey) {
+      const key = String(event.key).toLowerCase();
+      return event.shiftKey && NOT_WITH_SHIFT.has(key) ? undefined : SHORTCUTS[key];
+    }
     if (event.altKey && event.shiftKey) return ALT_SHIFT_SHORTCUTS[event.code];
     return undefined;
   }
 
+  // F6 and Shift+F6: the filter, the tree and the inspector's first field, in turn.
+  function cycleFocus(back) {
+    const panes = [el.search, el.tree, el.inspector];
+    let at = panes.findIndex((pane) => pane.contains(document.activeElement));
+    // From elsewhere, F6 starts at the filter and Shift+F6 at the inspector.
+    if (at < 0) at = back ? 0 : panes.length - 1;
+    for (let step = 1; step <= panes.length; step++) {
+      const pane = panes[(at + (back ? -step : step) + panes.length * 2) % panes.length];
+      if (pane === el.tree) return P.tree.focusNode(state.selectedId);
+      const field = pane === el.search ? pane : pane.querySelector('textarea, input, select, button:not([disabled])');
+      if (field) return field.focus();
+    }
+    return undefined;
+  }
+
   function onShortcut(event) {
+    if (event.key === 'F6' && !event.ctrlKey && !event.altKey && !event.metaKey) {
+      if (anyDialogOpen()) return;
+      event.preventDefault();
+      cycleFocus(event.shiftKey);
+      return;
+    }
     const action = shortcutFor(event);
     if (!action || anyDialogOpen()) return;
     const target = event.target;

@@ -1,31 +1,62 @@
-// Nestwork tree-view.js: the tree pane: the rows of the plan, the selection, collapsing folders, the
-// filter, the status line, the mouse and keyboard in the tree, and the inline rename box.
+// Nestwork tree-view.js: the tree pane: the list of visible entries and the rows drawn for the part of
+// it in view, the selection, collapsing folders, the filter, the status line, the mouse (drag and drop
+// included) and keyboard in the tree, and the inline rename box.
 (function (P) {
   'use strict';
 
   if (!P) return;
   const { TM, el, state } = P;
   const { FOLDER, FILE } = TM;
-  const { make, plural, iconFor } = P.services;
+  const { plural, iconFor } = P.services;
   const editor = P.editor;
 
-  // The last tree drawing: rows in display order, their nodes' places in the plan (node, parent's
-  // place, index, depth) in the same order, positions by id, and the row marked selected.
-  let drawnRows = [];
-  let drawnPlaces = [];
-  let rowIndex = new Map();
-  let markedRow = null;
-  // The open inline rename, so that it finishes exactly once.
-  let activeRename = null;
-  // Whether a pointer is pressed, and the work that waits for its release (see startRename).
-  let pointerDown = false;
-  let afterPointer = null;
-  // Full redraws of the page so far, so that work held for a pointer's release can tell if one came.
-  let fullRedraws = 0;
+  const INDENT_BASE = 6;
+  const INDENT_STEP = 14;
+  // From this depth on a row can be wider than the pane, and must not clip (planner.css).
+  const DEEP_DEPTH = 16;
+  // A press becomes a drag once the pointer has moved this far (px).
+  const DRAG_START = 5;
+  // Hovering a collapsed folder this long while dragging opens it (ms).
+  const HOVER_OPEN = 700;
+  // Within this distance of the tree's top or bottom edge a drag scrolls, up to EDGE_SPEED px a frame.
+  const EDGE = 32;
+  const EDGE_SPEED = 20;
 
-  // One prepared row per kind of node and collapse state; each drawing clones them instead of building
-  // rows piece by piece. Only a folder with children shows its twisty, but every twisty tells whether
-  // the node has a collapse entry: an emptied folder keeps its entry.
+  // The visible entries in display order, as columns by position: the node, its depth, the position of
+  // its parent's entry, its index among the parent's children, its place and the count among the
+  // visible siblings, and whether its children are listed. Rebuilt when the plan, the collapse map or
+  // the filter changes, into the same arrays (an edit of a big plan then leaves little to collect);
+  // the rows drawn are a window onto it.
+  const list = {
+    count: 0, nodes: [], depth: new Uint8Array(0), parent: new Int32Array(0), index: new Int32Array(0),
+    pos: new Int32Array(0), size: new Int32Array(0), open: new Uint8Array(0),
+  };
+  let lastAt = -1;
+  // The plan's statistics, when the last list held every node.
+  let listedStats = null;
+  let needle = '';
+  let matches = null;
+  // Drawn rows by id, and what each one shows, so that a row is rebuilt only when that changes.
+  const drawn = new Map();
+  const shown = new WeakMap();
+  let drawnView = '';
+  let listVersion = 0;
+  let markedRow = null;
+  // Read from planner.css at start-up.
+  let rowHeight = 30;
+  let padTop = 8;
+  // The row that had the focus when it left the drawing; the tree holds the focus meanwhile.
+  let heldId = null;
+  // The open inline rename (its row stays drawn), so that it finishes exactly once.
+  let activeRename = null;
+  let renamingId = null;
+  // The drag in progress: { id, pointerId, x0, y0, x, y, active, target, hoverId, hoverTimer, frame }.
+  let drag = null;
+  let swallowClick = false;
+
+  // One prepared row per kind of node and collapse state; each new row is a clone. Only a folder with
+  // children shows its twisty, but every twisty tells whether the node has a collapse entry: an
+  // emptied folder keeps its entry.
   function buildRowProto(type, twisty, collapsed) {
     const row = document.createElement('div');
     row.className = 'row';
@@ -37,6 +68,7 @@
     const button = document.createElement('button');
     button.type = 'button';
     button.className = twisty ? 'twisty' : 'twisty is-hidden';
+    button.tabIndex = -1;
     button.setAttribute('data-act', 'toggle');
     button.textContent = collapsed ? '▸' : '▾';
     button.setAttribute('aria-label', collapsed ? 'Expand' : 'Collapse');
@@ -106,35 +138,16 @@
     const match = needle ? findMatch(name, needle) : null;
     if (!match) {
       span.textContent = name;
-      return false;
+      return;
     }
     const mark = document.createElement('mark');
     mark.textContent = name.slice(match[0], match[1]);
     span.append(name.slice(0, match[0]), mark, name.slice(match[1]));
-    return true;
   }
 
-  function buildRow(node, depth, needle, matches) {
-    let kind = 'parent';
-    if (node.type === FILE) kind = 'file';
-    else if (!node.children.length) kind = 'empty';
-    const row = ROW_PROTOS[kind][isCollapsed(node.id) ? 1 : 0].cloneNode(true);
-    row.setAttribute('data-id', node.id);
-    // The indentation (6px + 14px per level) comes from planner.css by aria-level: rows then share
-    // their computed style instead of each carrying an inline one.
-    row.setAttribute('aria-level', String(depth + 1));
-    if (node.id === state.selectedId) row.setAttribute('aria-selected', 'true');
-    if (matches && matches.has(node.id)) {
-      row.className = 'row is-match';
-      fillName(row.lastChild, node.name, needle);
-    } else {
-      row.lastChild.textContent = node.name;
-    }
-    if (node.note) row.appendChild(NOTE_PROTO.cloneNode(false));
-    return row;
-  }
+  // ---------- the list of visible entries ----------
 
-  // Ids of the nodes to draw under a filter: the matches and every folder that leads to one.
+  // Ids of the nodes to list under a filter: the matches and every folder that leads to one.
   function collectFiltered(node, needle, matches, keep) {
     let found = false;
     if (node.name.toLowerCase().includes(needle)) {
@@ -151,44 +164,284 @@
     return found;
   }
 
-  function renderTree() {
-    const tree = el.tree;
-    const scrollTop = tree.scrollTop;
-    const needle = state.query.trim().toLowerCase();
-    let matches = null;
+  // Doubles the room of the columns, keeping what is there.
+  function growList() {
+    const room = Math.max(1024, list.depth.length * 2);
+    for (const column of ['depth', 'parent', 'index', 'pos', 'size', 'open']) {
+      const grown = new list[column].constructor(room);
+      grown.set(list[column]);
+      list[column] = grown;
+    }
+  }
+
+  function hasEntries(map) {
+    for (const key in map) if (Object.prototype.hasOwnProperty.call(map, key)) return true;
+    return false;
+  }
+
+  // Depth first from the root, with an explicit stack of the open folders. Under a filter (`keep`)
+  // collapsed folders are descended too, and a folder whose children are listed counts as open. Gives
+  // the plan's statistics too when every node was listed, else null.
+  function listEntries(root, keep) {
+    const { nodes } = list;
+    let { depth, parent, index, pos, size, open } = list;
+    if (keep && !keep.size) {
+      list.count = 0;
+      lastAt = -1;
+      return null;
+    }
+    const collapsed = state.collapsed;
+    const anyCollapsed = hasEntries(collapsed);
+    // The selected node as the last list held it, found again by identity (cheaper than by id).
+    const selected = lastAt >= 0 && lastAt < list.count && nodes[lastAt].id === state.selectedId ? nodes[lastAt] : null;
+    lastAt = -1;
+    // Per open folder: its children, the next index to look at, its position, how many it lists and
+    // how many of them are listed so far.
+    const kidsOf = [];
+    const next = [];
+    const owner = [];
+    const listed = [];
+    const count = [];
+    let whole = !keep;
+    let folders = 0;
+    let deepest = 0;
+    let n = 0;
+    let top = -1;
+    let node = root;
+    let i = -1;
+    for (;;) {
+      if (n >= depth.length) {
+        growList();
+        ({ depth, parent, index, pos, size, open } = list);
+      }
+      nodes[n] = node;
+      depth[n] = top + 1;
+      parent[n] = top < 0 ? -1 : owner[top];
+      index[n] = i;
+      pos[n] = top < 0 ? 1 : count[top];
+      size[n] = top < 0 ? 1 : listed[top];
+      open[n] = 0;
+      if (node === selected) lastAt = n;
+      if (top + 2 > deepest) deepest = top + 2;
+      if (node.type === FOLDER) {
+        folders++;
+        const kids = node.children;
+        let shown = kids.length;
+        if (keep) {
+          shown = 0;
+          for (let k = 0; k < kids.length; k++) if (keep.has(kids[k].id)) shown++;
+        }
+        if (kids.length && anyCollapsed && node.id in collapsed && !(keep && shown)) {
+          whole = false;
+        } else if (kids.length) {
+          open[n] = 1;
+          if (shown) {
+            top++;
+            kidsOf[top] = kids;
+            next[top] = 0;
+            owner[top] = n;
+            listed[top] = shown;
+            count[top] = 0;
+          }
+        }
+      }
+      n++;
+      // The next entry: the next listed child of the innermost open folder that has one left.
+      node = null;
+      while (top >= 0) {
+        const kids = kidsOf[top];
+        let k = next[top];
+        if (keep) while (k < kids.length && !keep.has(kids[k].id)) k++;
+        if (k < kids.length) {
+          next[top] = k + 1;
+          count[top]++;
+          node = kids[k];
+          i = k;
+          break;
+        }
+        top--;
+      }
+      if (!node) break;
+    }
+    list.count = n;
+    return whole ? { folders, files: n - folders, depth: deepest } : null;
+  }
+
+  function rebuildList() {
+    needle = state.query.trim().toLowerCase();
+    matches = null;
     let keep = null;
     if (needle) {
       matches = new Set();
       keep = new Set();
       collectFiltered(state.doc.root, needle, matches, keep);
     }
-    const frag = document.createDocumentFragment();
+    listedStats = listEntries(state.doc.root, keep);
+    // Let go of the nodes of a longer list before.
+    list.nodes.length = list.count;
+    listVersion++;
+  }
+
+  // The node's position in the list, or -1; a move to a neighbour costs no search.
+  function positionOf(id) {
+    if (id == null) return -1;
+    const { nodes, count } = list;
+    for (let at = lastAt - 1; at <= lastAt + 1; at++) {
+      if (at >= 0 && at < count && nodes[at].id === id) return (lastAt = at);
+    }
+    for (let at = 0; at < count; at++) {
+      if (nodes[at].id === id) return (lastAt = at);
+    }
+    return -1;
+  }
+
+  // ---------- drawing the rows in view ----------
+
+  function kindOf(node) {
+    if (node.type === FILE) return 'file';
+    return node.children.length ? 'parent' : 'empty';
+  }
+
+  // Whether the row's twisty shows the closed glyph.
+  function showsClosed(at) {
+    const node = list.nodes[at];
+    return kindOf(node) === 'parent' ? !list.open[at] : isCollapsed(node.id);
+  }
+
+  // What a row's content depends on; a drawn row whose description changes is built anew.
+  function describeRow(at) {
+    const node = list.nodes[at];
+    const match = matches !== null && matches.has(node.id);
+    return kindOf(node) + (showsClosed(at) ? '+' : '-') + (node.note ? 'n' : '') +
+      (match ? '*' + needle : '') + '|' + node.name;
+  }
+
+  function buildRow(at) {
+    const node = list.nodes[at];
+    const row = ROW_PROTOS[kindOf(node)][showsClosed(at) ? 1 : 0].cloneNode(true);
+    row.setAttribute('data-id', node.id);
+    if (matches !== null && matches.has(node.id)) {
+      row.className = 'row is-match';
+      fillName(row.lastChild, node.name, needle);
+    } else {
+      row.lastChild.textContent = node.name;
+    }
+    if (node.note) row.appendChild(NOTE_PROTO.cloneNode(false));
+    return row;
+  }
+
+  function setAttr(row, name, value) {
+    if (row.getAttribute(name) !== value) row.setAttribute(name, value);
+  }
+
+  function dropClass(id) {
+    const target = drag && drag.target;
+    return target && target.id === id ? 'is-drop-' + target.where : '';
+  }
+
+  // The row's place and state: position, indentation, level, place among its siblings, selection.
+  function placeRow(row, at) {
+    const depth = list.depth[at];
+    const id = list.nodes[at].id;
+    const top = padTop + at * rowHeight + 'px';
+    if (row.style.top !== top) row.style.top = top;
+    const indent = INDENT_BASE + INDENT_STEP * depth + 'px';
+    if (row.style.paddingLeft !== indent) row.style.paddingLeft = indent;
+    row.classList.toggle('is-deep', depth >= DEEP_DEPTH);
+    setAttr(row, 'aria-level', String(depth + 1));
+    setAttr(row, 'aria-setsize', String(list.size[at]));
+    setAttr(row, 'aria-posinset', String(list.pos[at]));
+    const selected = id === state.selectedId;
+    setAttr(row, 'aria-selected', selected ? 'true' : 'false');
+    if (selected) markedRow = row;
+    const drop = dropClass(id);
+    for (const where of ['before', 'after', 'into']) row.classList.toggle('is-drop-' + where, drop === 'is-drop-' + where);
+  }
+
+  // The positions to draw: the rows in view and half a view above and below, and the row being
+  // renamed wherever it is.
+  function windowOf() {
+    const tree = el.tree;
+    const inView = Math.ceil(tree.clientHeight / rowHeight) + 1;
+    const margin = Math.ceil(inView / 2);
+    const first = Math.max(0, Math.floor((tree.scrollTop - padTop) / rowHeight) - margin);
+    const last = Math.min(list.count - 1, first + inView + 2 * margin - 1);
+    const wanted = [];
+    for (let at = first; at <= last; at++) wanted.push(at);
+    const pinned = renamingId != null ? positionOf(renamingId) : -1;
+    if (pinned >= 0 && (pinned < first || pinned > last)) {
+      if (pinned < first) wanted.unshift(pinned);
+      else wanted.push(pinned);
+    }
+    return wanted;
+  }
+
+  // A row that leaves the document with the focus hands it to the tree, which gives it back when the
+  // row is drawn again.
+  function removeRow(id, row) {
+    if (row.contains(document.activeElement)) {
+      heldId = id;
+      el.tree.focus({ preventScroll: true });
+    }
+    row.remove();
+    drawn.delete(id);
+  }
+
+  function drawRows(force) {
+    const tree = el.tree;
+    const wanted = list.count ? windowOf() : [];
+    const view = listVersion + ':' + wanted.join(',');
+    if (!force && view === drawnView) return;
+    drawnView = view;
+    const focused = document.activeElement;
+    const focusedRow = rowOf(focused);
+    const focusedId = focusedRow && focusedRow.getAttribute('data-id');
     const rows = [];
-    const places = [];
-    const index = new Map();
-    let selected = null;
-    const drawNode = (node, parent, at, depth) => {
-      if (keep && !keep.has(node.id)) return;
-      const row = buildRow(node, depth, needle, matches);
-      const place = { node, parent, index: at, depth };
-      if (node.id === state.selectedId) selected = row;
-      index.set(node.id, rows.length);
-      rows.push(row);
-      places.push(place);
-      frag.appendChild(row);
-      if (node.type === FOLDER && (keep || !isCollapsed(node.id))) {
-        const kids = node.children;
-        for (let i = 0; i < kids.length; i++) drawNode(kids[i], place, i, depth + 1);
+    const ids = new Set();
+    markedRow = null;
+    for (const at of wanted) {
+      const id = list.nodes[at].id;
+      ids.add(id);
+      let row = drawn.get(id);
+      const description = describeRow(at);
+      // The row being renamed keeps its box.
+      if (row && shown.get(row) !== description && id !== renamingId) {
+        const fresh = buildRow(at);
+        row.replaceWith(fresh);
+        row = fresh;
+      } else if (!row) {
+        row = buildRow(at);
       }
-    };
-    drawNode(state.doc.root, null, -1, 0);
-    tree.replaceChildren(frag);
-    tree.scrollTop = scrollTop;
-    drawnRows = rows;
-    drawnPlaces = places;
-    rowIndex = index;
-    markedRow = selected;
-    if (rows.length) {
+      shown.set(row, description);
+      drawn.set(id, row);
+      placeRow(row, at);
+      rows.push(row);
+    }
+    for (const [id, row] of drawn) if (!ids.has(id)) removeRow(id, row);
+    // Rows already in the document keep their place; new ones go in between, in display order.
+    let cursor = tree.firstChild;
+    for (const row of rows) {
+      if (row === cursor) cursor = cursor.nextSibling;
+      else tree.insertBefore(row, cursor);
+    }
+    // A row rebuilt or moved with the focus takes it back; so does a row that left the drawing with
+    // it, once it is drawn again while the tree holds the focus.
+    let back = null;
+    if (document.activeElement !== focused && focusedId != null) back = drawn.get(focusedId);
+    else if (heldId != null && document.activeElement === tree) back = drawn.get(heldId);
+    if (back) {
+      heldId = null;
+      back.focus({ preventScroll: true });
+    }
+  }
+
+  function renderTree() {
+    rebuildList();
+    const tree = el.tree;
+    tree.style.setProperty('--rows-height', list.count * rowHeight + 'px');
+    tree.classList.toggle('has-rows', list.count > 0);
+    drawRows(true);
+    if (list.count) {
       el.treeEmpty.hidden = true;
     } else {
       el.treeEmpty.textContent = 'No matches for “' + state.query.trim() + '”.';
@@ -196,24 +449,38 @@
     }
   }
 
+  // Run by the full redraw right after the tree: a list of every node has counted them already.
   function renderStatus() {
-    const stats = TM.countStats(state.doc.root);
+    const stats = listedStats || TM.countStats(state.doc.root);
     el.stats.textContent = plural(stats.folders, 'folder') + ' · ' + plural(stats.files, 'file') +
       ' · depth ' + stats.depth;
   }
 
+  // Scrolls the tree only as far as needed to show the entry at `at`, and draws it.
+  function revealAt(at) {
+    const tree = el.tree;
+    const top = padTop + at * rowHeight;
+    const height = tree.clientHeight;
+    let scroll = tree.scrollTop;
+    if (top < scroll) scroll = top;
+    else if (top + rowHeight > scroll + height) scroll = top + rowHeight - height;
+    if (scroll !== tree.scrollTop) tree.scrollTop = scroll;
+    drawRows(false);
+  }
+
 
   function rowEl(id) {
-    const at = rowIndex.get(id);
-    return at === undefined ? null : drawnRows[at];
+    return drawn.get(id) || null;
   }
 
+  // The drawn rows in display order.
   function visibleRows() {
-    return drawnRows.slice();
+    return [...el.tree.querySelectorAll(':scope > .row')];
   }
 
+  // The ids of every visible entry, drawn or not, in display order.
   function visibleIds() {
-    return drawnRows.map((row) => row.getAttribute('data-id'));
+    return list.nodes.map((node) => node.id);
   }
 
   function focusRow(row) {
@@ -221,10 +488,24 @@
     row.scrollIntoView({ block: 'nearest' });
   }
 
+  // Gives the keyboard focus to the node's row, scrolled into view; without a visible entry the tree
+  // itself takes it, so that the keys keep working.
+  function focusNode(id) {
+    const at = positionOf(id);
+    if (at >= 0) revealAt(at);
+    const row = drawn.get(id);
+    if (row) focusRow(row);
+    else el.tree.focus({ preventScroll: true });
+  }
+
   function selectNode(id, options) {
     const focus = Boolean(options && options.focus);
     const marked = markedRow && markedRow.isConnected ? markedRow : null;
     state.selectedId = id;
+    if (focus) {
+      const at = positionOf(id);
+      if (at >= 0) revealAt(at);
+    }
     const row = rowEl(id);
     if (marked && marked === row) {
       if (focus) focusRow(row);
@@ -238,14 +519,22 @@
     if (row) row.setAttribute('aria-selected', 'true');
     P.redraw({ only: 'inspector' });
     if (row && focus) row.scrollIntoView({ block: 'nearest' });
+    else if (focus) el.tree.focus({ preventScroll: true });
+  }
+
+  function selectAt(at) {
+    if (at >= 0 && at < list.count) selectNode(list.nodes[at].id, { focus: true });
   }
 
   function moveSelection(offset) {
-    if (!drawnRows.length) return;
-    const at = rowIndex.get(state.selectedId);
-    let target = 0;
-    if (at !== undefined) target = Math.min(drawnRows.length - 1, Math.max(0, at + offset));
-    selectNode(drawnRows[target].getAttribute('data-id'), { focus: true });
+    if (!list.count) return;
+    const at = positionOf(state.selectedId);
+    selectAt(at < 0 ? 0 : Math.min(list.count - 1, Math.max(0, at + offset)));
+  }
+
+  // Rows fully in view less one, the step of PageUp and PageDown.
+  function pageRows() {
+    return Math.max(1, Math.floor(el.tree.clientHeight / rowHeight) - 1);
   }
 
   function toggleFolder(id, force) {
@@ -256,9 +545,17 @@
     renderTree();
   }
 
-  function refocusSelected() {
-    const row = rowEl(state.selectedId);
-    if (row) focusRow(row);
+  // "*" opens the folder and every folder inside it; Ctrl+Shift+ArrowLeft closes every folder inside.
+  function setFoldersBelow(node, collapse) {
+    if (!hasChildren(node)) return;
+    TM.walk(node, (n) => {
+      if (n.type !== FOLDER) return;
+      if (!collapse) delete state.collapsed[n.id];
+      else if (n !== node && n.children.length) state.collapsed[n.id] = true;
+    });
+    P.storage.save();
+    renderTree();
+    focusNode(state.selectedId);
   }
 
   function rowOf(target) {
@@ -266,23 +563,12 @@
     return row && row.parentNode === el.tree ? row : null;
   }
 
-  // Until the frame after a redraw, the browser may not have laid out the contents of a row that the
-  // containment in planner.css skips, and reports the row itself as clicked. Asking for the twisty's
-  // box lays it out, so the click's position tells whether it was on the twisty.
-  function twistyAt(row, x, y) {
-    const twisty = row.querySelector('.twisty');
-    if (!twisty) return null;
-    const box = twisty.getBoundingClientRect();
-    return x >= box.left && x < box.right && y >= box.top && y < box.bottom ? twisty : null;
-  }
-
   function onTreeClick(event) {
     if (event.target.closest('.row-rename')) return;
     const row = rowOf(event.target);
     if (!row) return;
     const id = row.getAttribute('data-id');
-    let twisty = event.target.closest('[data-act="toggle"]');
-    if (!twisty && event.target === row) twisty = twistyAt(row, event.clientX, event.clientY);
+    const twisty = event.target.closest('[data-act="toggle"]');
     if (twisty && !twisty.classList.contains('is-hidden')) toggleFolder(id);
     selectNode(id, { focus: true });
   }
@@ -296,15 +582,38 @@
     if (!ref) return;
     if (hasChildren(ref.node)) {
       toggleFolder(id);
-      refocusSelected();
+      focusNode(state.selectedId);
     } else {
       startRename(id);
     }
   }
 
+  // Keys with a modifier that the table below does not take: Alt+ArrowUp and Alt+ArrowDown move the
+  // node, Ctrl+Shift+ArrowLeft closes the folders inside it.
+  function onModifiedTreeKey(event, ref) {
+    if (event.altKey && (event.key === 'ArrowUp' || event.key === 'ArrowDown')) {
+      editor.moveSelected(event.key === 'ArrowUp' ? -1 : 1);
+      return true;
+    }
+    if (event.key === 'ArrowLeft' && event.ctrlKey && event.shiftKey) {
+      if (ref) setFoldersBelow(ref.node, true);
+      return true;
+    }
+    return false;
+  }
+
   function onTreeKey(event) {
     if (state.editingId != null || event.target.closest('.row-rename')) return;
+    if (drag && event.key === 'Escape') {
+      endDrag();
+      event.preventDefault();
+      return;
+    }
     const ref = selectedRef();
+    if (onModifiedTreeKey(event, ref)) {
+      event.preventDefault();
+      return;
+    }
     switch (event.key) {
       case 'ArrowDown':
         moveSelection(1);
@@ -312,11 +621,23 @@
       case 'ArrowUp':
         moveSelection(-1);
         break;
+      case 'PageDown':
+        moveSelection(pageRows());
+        break;
+      case 'PageUp':
+        moveSelection(-pageRows());
+        break;
+      case 'Home':
+        selectAt(0);
+        break;
+      case 'End':
+        selectAt(list.count - 1);
+        break;
       case 'ArrowRight':
         if (ref && hasChildren(ref.node)) {
           if (isCollapsed(ref.node.id)) {
             toggleFolder(ref.node.id, false);
-            refocusSelected();
+            focusNode(state.selectedId);
           } else {
             selectNode(ref.node.children[0].id, { focus: true });
           }
@@ -325,10 +646,16 @@
       case 'ArrowLeft':
         if (ref && hasChildren(ref.node) && !isCollapsed(ref.node.id)) {
           toggleFolder(ref.node.id, true);
-          refocusSelected();
+          focusNode(state.selectedId);
         } else if (ref && ref.parent) {
           selectNode(ref.parent.id, { focus: true });
         }
+        break;
+      case '*':
+        if (ref) setFoldersBelow(ref.node, false);
+        break;
+      case 'Escape':
+        el.search.focus();
         break;
       case 'Enter':
       case 'F2':
@@ -348,9 +675,29 @@
     event.preventDefault();
   }
 
+  // Tab into the tree lands on the selected row; the tree itself is the one tab stop.
+  function onTreeFocus() {
+    if (heldId != null || !el.tree.matches(':focus-visible')) return;
+    focusNode(state.selectedId);
+  }
+
+  // The focus held for a row goes when the focus leaves the tree (not when the window loses it).
+  function onTreeFocusOut() {
+    queueMicrotask(() => {
+      if (!el.tree.contains(document.activeElement)) heldId = null;
+    });
+  }
+
   function onSearchInput() {
     state.query = el.search.value;
     renderTree();
+  }
+
+  // The first entry that matches the filter (the root only when it matches), or the first entry.
+  function firstMatch() {
+    if (matches === null) return list.count ? 0 : -1;
+    for (let at = 0; at < list.count; at++) if (matches.has(list.nodes[at].id)) return at;
+    return -1;
   }
 
   function onSearchKey(event) {
@@ -360,17 +707,30 @@
       renderTree();
     } else if (event.key === 'ArrowDown' || event.key === 'Enter') {
       event.preventDefault();
-      if (drawnRows.length) selectNode(drawnRows[0].getAttribute('data-id'), { focus: true });
+      selectAt(firstMatch());
     }
+  }
+
+  // The box leaves no selection behind: a caret left in the page makes every later redraw slower.
+  function clearSelection() {
+    const selection = window.getSelection();
+    if (selection && selection.rangeCount) selection.removeAllRanges();
   }
 
   function startRename(id) {
     // Only one rename box at a time: an open one commits first (that redraws the rows).
-    if (activeRename) activeRename(true);
-    const row = rowEl(id);
+    if (activeRename) activeRename(true, null);
+    const at = positionOf(id);
     const ref = TM.find(state.doc.root, id);
+    if (at < 0 || !ref) return;
+    renamingId = id;
+    revealAt(at);
+    const row = rowEl(id);
     const nameSpan = row && row.querySelector('.row-name');
-    if (!row || !ref || !nameSpan) return;
+    if (!nameSpan) {
+      renamingId = null;
+      return;
+    }
     const input = document.createElement('input');
     input.type = 'text';
     input.className = 'row-rename';
@@ -378,50 +738,30 @@
     input.spellcheck = false;
     input.setAttribute('aria-label', 'Rename');
     let finished = false;
-    // With `redraw` false the box closes without a redraw, for a caller that redraws itself.
-    const finish = (commit, redraw = true) => {
+    // `next` is the element that takes the focus from the box, when something does: the redraw then
+    // leaves the focus to it, so that a press elsewhere (a row, a button, the notes) does its work.
+    const finish = (commit, next) => {
       if (finished) return;
       finished = true;
       activeRename = null;
       state.editingId = null;
+      renamingId = null;
+      clearSelection();
+      if (input.isConnected) input.replaceWith(nameSpan);
       if (commit) editor.renameNode(id, input.value);
-      const current = TM.find(state.doc.root, id);
-      if (!redraw) return;
-      if (pointerDown && input.isConnected) {
-        // A press elsewhere took the focus. Redrawing now would replace the pressed element and lose
-        // its click, so show the name in place and redraw once that click has run.
-        const span = make('span', 'row-name');
-        fillName(span, current ? current.node.name : input.value, state.query.trim().toLowerCase());
-        input.replaceWith(span);
-        const rendered = fullRedraws;
-        afterPointer = () => {
-          if (fullRedraws !== rendered) return;
-          // The click itself may have opened a rename (the inspector's "Rename", a double-click): the
-          // redraw would drop that box, so it opens again on the redrawn row.
-          const renaming = state.editingId;
-          if (renaming != null && activeRename) {
-            activeRename(false, false);
-            P.redraw({ focusId: renaming, renameId: renaming });
-            return;
-          }
-          const focused = document.activeElement ? rowOf(document.activeElement) : null;
-          P.redraw({ focusId: focused ? focused.getAttribute('data-id') : id });
-        };
-        return;
-      }
-      P.redraw({ focusId: id });
+      P.redraw(next ? {} : { focusId: id });
     };
     input.addEventListener('keydown', (event) => {
       event.stopPropagation();
       if (event.key === 'Enter') {
         event.preventDefault();
-        finish(true);
+        finish(true, null);
       } else if (event.key === 'Escape') {
         event.preventDefault();
-        finish(false);
+        finish(false, null);
       }
     });
-    input.addEventListener('blur', () => finish(true));
+    input.addEventListener('blur', (event) => finish(true, event.relatedTarget));
     nameSpan.replaceWith(input);
     activeRename = finish;
     state.editingId = id;
@@ -429,34 +769,32 @@
     input.select();
   }
 
-  // The node reference of the selected node, read from the last drawing when it has a row there.
+  // The node reference of the selected node, read from the list when it is listed there.
   function selectedRef() {
     if (state.selectedId == null) return null;
-    return drawnRef(state.selectedId) || TM.find(state.doc.root, state.selectedId);
+    return listedRef(state.selectedId) || TM.find(state.doc.root, state.selectedId);
   }
 
-  // The node reference that `find` would give for a drawn node, read from the place the last tree
-  // drawing recorded: a selection move then costs no walk of the whole plan. Null when the node has no
-  // drawn row or the plan has changed shape since that drawing.
-  function drawnRef(id) {
-    const at = rowIndex.get(id);
-    if (at === undefined) return null;
-    const place = drawnPlaces[at];
-    if (place.node.id !== id) return null;
+  // The node reference that `find` would give for a listed node, read from its entry: a selection move
+  // then costs no walk of the whole plan. Null when the node is not listed or the plan has changed
+  // shape since the list was made.
+  function listedRef(id) {
+    const at = positionOf(id);
+    if (at < 0) return null;
     const ancestors = [];
-    let step = place;
-    for (; step.parent; step = step.parent) {
-      const parent = step.parent.node;
-      if (parent.type !== FOLDER || parent.children[step.index] !== step.node) return null;
+    let step = at;
+    for (; list.parent[step] >= 0; step = list.parent[step]) {
+      const parent = list.nodes[list.parent[step]];
+      if (parent.type !== FOLDER || parent.children[list.index[step]] !== list.nodes[step]) return null;
       ancestors.push(parent);
     }
-    if (step.node !== state.doc.root) return null;
+    if (list.nodes[step] !== state.doc.root) return null;
     ancestors.reverse();
     return {
-      node: place.node,
-      parent: place.parent ? place.parent.node : null,
-      index: place.index,
-      depth: place.depth,
+      node: list.nodes[at],
+      parent: ancestors.length ? ancestors[ancestors.length - 1] : null,
+      index: list.index[at],
+      depth: list.depth[at],
       ancestors,
     };
   }
@@ -467,35 +805,169 @@
     const mark = row.querySelector('.row-note');
     if (hasNote && !mark) row.appendChild(NOTE_PROTO.cloneNode(false));
     else if (!hasNote && mark) mark.remove();
+    const at = positionOf(id);
+    if (at >= 0) shown.set(row, describeRow(at));
   }
 
-  function countFullRedraw() {
-    fullRedraws++;
+  // ---------- drag and drop ----------
+
+  function onPointerDown(event) {
+    // A finger on the tree scrolls it; the mouse and the pen drag.
+    if ((drag && drag.active) || event.button !== 0 || event.pointerType === 'touch') return;
+    if (event.target.closest('.row-rename, .twisty')) return;
+    drag = null;
+    const row = rowOf(event.target);
+    const id = row && row.getAttribute('data-id');
+    // The root has no place to move to.
+    if (!id || id === state.doc.root.id) return;
+    drag = { id, pointerId: event.pointerId, x0: event.clientX, y0: event.clientY, x: event.clientX, y: event.clientY,
+      active: false, target: null, hoverId: null, hoverTimer: 0, frame: 0 };
   }
 
-  function endPointer() {
-    pointerDown = false;
-    const job = afterPointer;
-    afterPointer = null;
-    // The click of this release is dispatched before any timer runs.
-    if (job) setTimeout(job, 0);
+  function onPointerMove(event) {
+    if (!drag || event.pointerId !== drag.pointerId) return;
+    // A release outside the tree before the drag began never reached it.
+    if (!(event.buttons & 1)) {
+      endDrag();
+      return;
+    }
+    drag.x = event.clientX;
+    drag.y = event.clientY;
+    if (!drag.active) {
+      if (Math.hypot(drag.x - drag.x0, drag.y - drag.y0) < DRAG_START) return;
+      drag.active = true;
+      el.tree.setPointerCapture(event.pointerId);
+      el.tree.classList.add('is-dragging');
+    }
+    aimDrop();
+    scrollWhileNearEdge();
+  }
+
+  function onPointerUp(event) {
+    if (!drag || event.pointerId !== drag.pointerId) return;
+    const { active, id, target } = drag;
+    endDrag();
+    if (!active) return;
+    // The click that this release makes belongs to the drop.
+    swallowClick = true;
+    setTimeout(() => {
+      swallowClick = false;
+    }, 0);
+    if (target) editor.dropNode(id, target.id, target.where);
+  }
+
+  function onClickCapture(event) {
+    if (!swallowClick) return;
+    swallowClick = false;
+    event.stopPropagation();
+    event.preventDefault();
+  }
+
+  function endDrag() {
+    if (!drag) return;
+    const { target, pointerId } = drag;
+    clearTimeout(drag.hoverTimer);
+    cancelAnimationFrame(drag.frame);
+    drag = null;
+    if (el.tree.hasPointerCapture(pointerId)) el.tree.releasePointerCapture(pointerId);
+    el.tree.classList.remove('is-dragging');
+    const row = target && rowEl(target.id);
+    if (row) row.classList.remove('is-drop-' + target.where);
+  }
+
+  // Where the pointer would drop the node: before, after or (on a folder's middle half) into a row.
+  function aimDrop() {
+    const tree = el.tree;
+    const box = tree.getBoundingClientRect();
+    const y = drag.y - box.top - tree.clientTop + tree.scrollTop - padTop;
+    const at = Math.floor(y / rowHeight);
+    let target = null;
+    if (at >= 0 && at < list.count && drag.x >= box.left && drag.x < box.right) {
+      const node = list.nodes[at];
+      const part = (y - at * rowHeight) / rowHeight;
+      let where = part < 0.5 ? 'before' : 'after';
+      if (node.type === FOLDER) where = part < 0.25 ? 'before' : part >= 0.75 ? 'after' : 'into';
+      if (node.id !== drag.id) target = { id: node.id, where };
+    }
+    const old = drag.target;
+    if (old && (!target || old.id !== target.id || old.where !== target.where)) {
+      const row = rowEl(old.id);
+      if (row) row.classList.remove('is-drop-' + old.where);
+    }
+    drag.target = target;
+    if (target) {
+      const row = rowEl(target.id);
+      if (row) row.classList.add('is-drop-' + target.where);
+    }
+    aimHover(target && target.where === 'into' ? list.nodes[at] : null);
+  }
+
+  // A collapsed folder held under the pointer opens after a while.
+  function aimHover(node) {
+    const id = node ? node.id : null;
+    if (drag.hoverId === id) return;
+    clearTimeout(drag.hoverTimer);
+    drag.hoverId = id;
+    if (!node || !hasChildren(node) || !isCollapsed(id)) return;
+    drag.hoverTimer = setTimeout(() => {
+      if (!drag || drag.hoverId !== id) return;
+      toggleFolder(id, false);
+      aimDrop();
+    }, HOVER_OPEN);
+  }
+
+  function edgeSpeed() {
+    const box = el.tree.getBoundingClientRect();
+    const top = Math.max(box.top, 0);
+    const bottom = Math.min(box.bottom, window.innerHeight);
+    const speed = (depth) => Math.ceil(EDGE_SPEED * Math.min(1, depth / EDGE));
+    if (drag.y < top + EDGE) return -speed(top + EDGE - drag.y);
+    if (drag.y > bottom - EDGE) return speed(drag.y - (bottom - EDGE));
+    return 0;
+  }
+
+  // Near the top or bottom edge the tree scrolls a step every frame while the drag lasts there.
+  function scrollWhileNearEdge() {
+    if (drag.frame || !edgeSpeed()) return;
+    const step = () => {
+      if (!drag) return;
+      drag.frame = 0;
+      const speed = edgeSpeed();
+      if (!speed) return;
+      el.tree.scrollTop += speed;
+      drawRows(false);
+      aimDrop();
+      drag.frame = requestAnimationFrame(step);
+    };
+    drag.frame = requestAnimationFrame(step);
   }
 
   function registerTreeHandlers() {
-    el.tree.addEventListener('click', onTreeClick);
-    el.tree.addEventListener('dblclick', onTreeDoubleClick);
-    el.tree.addEventListener('keydown', onTreeKey);
+    const tree = el.tree;
+    const style = getComputedStyle(tree);
+    rowHeight = parseFloat(style.getPropertyValue('--row-height')) || rowHeight;
+    padTop = parseFloat(style.paddingTop) || 0;
+    // The tree is one tab stop; it passes the focus on to the selected row.
+    tree.tabIndex = 0;
+    tree.addEventListener('click', onTreeClick);
+    tree.addEventListener('dblclick', onTreeDoubleClick);
+    tree.addEventListener('keydown', onTreeKey);
+    tree.addEventListener('focus', onTreeFocus);
+    tree.addEventListener('focusout', onTreeFocusOut);
+    tree.addEventListener('scroll', () => drawRows(false), { passive: true });
+    tree.addEventListener('pointerdown', onPointerDown);
+    tree.addEventListener('pointermove', onPointerMove);
+    tree.addEventListener('pointerup', onPointerUp);
+    tree.addEventListener('pointercancel', endDrag);
+    tree.addEventListener('lostpointercapture', endDrag);
+    window.addEventListener('click', onClickCapture, true);
+    if (window.ResizeObserver) new ResizeObserver(() => drawRows(false)).observe(tree);
     el.search.addEventListener('input', onSearchInput);
     el.search.addEventListener('keydown', onSearchKey);
-    document.addEventListener('pointerdown', () => {
-      pointerDown = true;
-    }, true);
-    window.addEventListener('pointerup', endPointer, true);
-    window.addEventListener('pointercancel', endPointer, true);
   }
 
   P.tree = {
     renderTree, renderStatus, rowEl, selectNode, moveSelection, toggleFolder, startRename, selectedRef,
-    visibleRows, visibleIds, hasChildren, updateNoteMark, registerTreeHandlers, countFullRedraw,
+    visibleRows, visibleIds, hasChildren, updateNoteMark, registerTreeHandlers, focusNode,
   };
 })(window.Planner);

@@ -159,17 +159,23 @@ describe('adding', () => {
       'the second file goes after the first, which was selected');
   });
 
-  editorTest('with a filter that hides the default name the node is added and selected but not drawn or renamed',
+  // Adding under a filter clears the filter first: the new entry then shows, with its rename box open.
+  editorTest('adding under a filter clears the filter, says so, and opens the rename box on the new entry',
     { doc: WEB }, async ({ page }) => {
       await page.fill('#search', 'main');
       await select(page, 'src');
       await page.click('#btn-add-file');
-      assert.equal(await renameInput(page), null);
-      assert.equal(await page.locator('.row-rename').count(), 0);
-      assert.equal(await selectedName(page), 'new-file');
-      assert.equal(await outline(page), o('web/\n  src/\n    main.ts'));
-      await page.fill('#search', '');
-      assert.equal(await outline(page), o(WEB_OUTLINE.replace('    util/', '    util/\n    new-file')));
+      assert.equal(await lastToast(page), 'Filter cleared');
+      assert.equal(await page.inputValue('#search'), '');
+      const box = await renameInput(page);
+      assert.deepEqual({ ...box, rowId: undefined }, { value: 'new-file', start: 0, end: 8, rowId: undefined });
+      await page.keyboard.type('index.ts');
+      await page.keyboard.press('Enter');
+      assert.equal(await outline(page), o(WEB_OUTLINE.replace('    util/', '    util/\n    index.ts')));
+      // Without a filter nothing is said.
+      await page.click('#btn-add-file');
+      await page.keyboard.press('Escape');
+      assert.equal((await toasts(page)).filter((t) => t === 'Filter cleared').length, 1);
     });
 
   editorTest('a root that is a file takes no new nodes until it is converted to a folder',
@@ -209,7 +215,7 @@ describe('the nesting limit of 81 levels when adding', () => {
       await trigger(page);
       assert.equal(await lastToast(page), 'Nesting is limited to 81 levels');
       assert.equal(await page.locator('.row-rename').count(), 0);
-      assert.equal(await page.locator('#tree .row').count(), 82);
+      assert.equal(await page.locator('#stats').textContent(), '81 folders · 1 file · depth 81');
       assert.deepEqual(await history(page), { undo: false, redo: false });
       assert.deepEqual(await flushedDoc(page), deep);
       assert.equal(await selectedName(page), 'd80/');

@@ -97,7 +97,8 @@ editorTest('undo and redo keep ids and selection, select the root when the selec
   await click(page, '#btn-undo');
   assert.equal(await text(page, '#toast'), 'Undo');
   assert.equal(await selectedId(page), 'web');
-  assert.equal(await focusedId(page), null);
+  // The focus goes to the selected row, never to the page body.
+  assert.equal(await focusedId(page), 'web');
   assert.deepEqual((await readRows(page)).map((r) => r.id), idsOf(PLAN.root));
 
   await click(page, '#btn-redo');

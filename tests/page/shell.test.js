@@ -16,6 +16,11 @@ const DESCRIPTION = "Plan a project's folder and file nestwork before you build 
 const IMPORT_PLACEHOLDER = 'my-project/\n├── src/\n│   └── index.ts\n└── package.json';
 const CLOSE = ['button.btn.btn-ghost', { text: '✕', 'aria-label': 'Close', value: 'close', type: null }];
 const DIALOG_IDS = ['export-dialog', 'import-dialog', 'template-dialog'];
+// The key hint names the tree's main keys; its tooltip lists all of them.
+const KEY_HINT = 'Tab / Shift+Tab · F2 rename · Del · Alt+↑↓ move · Ctrl+D duplicate · F6 panes';
+const KEY_TOOLTIP = 'Tab / Shift+Tab indent and outdent · F2 rename · Del delete · Alt+↑ / Alt+↓ move · '
+  + 'Alt+Shift+C convert · Ctrl+D duplicate · * expand all inside · Ctrl+Shift+← collapse all inside · '
+  + 'Home / End / PageUp / PageDown · Esc to the filter · F6 / Shift+F6 next or previous pane';
 
 // Container → its element children in order. A child is 'tag#id.class.class' (no '#' means no id, no '.'
 // means no class) plus the attributes it must carry; null asserts that an attribute is absent, `text` is the
@@ -81,7 +86,7 @@ const SHELL = [
   ['.statusbar', [
     ['span#stats.muted', { text: '' }],
     ['span#save-state.muted', { text: 'Saved' }],
-    ['span.muted.kbd-hint', { text: 'Tab / Shift+Tab · F2 rename · Del' }],
+    ['span.muted.kbd-hint', { text: KEY_HINT, title: KEY_TOOLTIP }],
   ]],
   ...DIALOG_IDS.map((id) => [`#${id}`, [['form.dialog-inner', { method: 'dialog' }]]]),
   ['#export-dialog .dialog-head', [['h2', { text: 'Export nestwork' }], CLOSE]],

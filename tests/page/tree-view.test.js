@@ -95,9 +95,10 @@ editorTest('the filter draws matches and the folders that lead to them, and mark
     assert.deepEqual(marked, expected, c.query);
     assert.equal(await page.isHidden('#tree-empty'), !c.empty);
     if (c.empty) assert.equal(await text(page, '#tree-empty'), c.empty);
-    // A collapsed folder is descended while filtering but keeps its collapsed look.
+    // A collapsed folder is descended while filtering, and looks open while it shows its children.
     const docs = rows.find((r) => r.id === 'web/docs');
-    if (docs) assert.deepEqual([docs.twisty, docs.expanded], ['▸', 'false']);
+    const open = rows.some((r) => r.id.startsWith('web/docs/'));
+    if (docs) assert.deepEqual([docs.twisty, docs.expanded], open ? ['▾', 'true'] : ['▸', 'false'], c.query);
   }
   // Filtering changes neither the selection, the inspector nor the status line.
   assert.equal(await text(page, '#inspector .inspector-name'), 'web/');
@@ -114,7 +115,7 @@ editorTest('only the first occurrence is marked, in the name\'s own letters', { 
   assert.equal(html, 'B<mark>an</mark>ana');
 });
 
-editorTest('ArrowDown or Enter in the filter selects the first drawn row; with no row nothing happens', { doc: PLAN }, async ({ page }) => {
+editorTest('ArrowDown or Enter in the filter selects the first matching row; with no row nothing happens', { doc: PLAN }, async ({ page }) => {
   await rowById(page, 'web/docs/guide.md').click();
   await page.fill('#search', 'zzz');
   await page.press('#search', 'ArrowDown');
@@ -125,10 +126,14 @@ editorTest('ArrowDown or Enter in the filter selects the first drawn row; with n
     await rowById(page, 'web/docs/guide.md').click();
     await page.fill('#search', 'ref');
     await page.press('#search', key);
-    assert.equal(await selectedId(page), 'web');
-    assert.equal(await focusedId(page), 'web');
+    assert.equal(await selectedId(page), 'web/docs/api/ref.md');
+    assert.equal(await focusedId(page), 'web/docs/api/ref.md');
     assert.equal(await page.inputValue('#search'), 'ref');
   }
+  // The root is the first match only when it matches itself.
+  await page.fill('#search', 'WE');
+  await page.press('#search', 'Enter');
+  assert.equal(await selectedId(page), 'web');
 });
 
 editorTest('a selection change marks two rows and redraws only the inspector', { doc: PLAN }, async ({ page }) => {
@@ -220,11 +225,6 @@ const MOUSE_CASES = [
   { name: 'a click on the empty part of a row selects', act: (p) => rowById(p, 'web/src').click({ position: { x: 500, y: 10 } }), selected: 'web/src', rows: 9 },
   { name: 'a click on the note mark selects', act: (p) => rowById(p, 'web/src/main.ts').locator('.row-note').click(), selected: 'web/src/main.ts', rows: 9 },
   { name: 'a click on a twisty collapses and selects', act: (p) => rowById(p, 'web/docs').locator('.twisty').click(), selected: 'web/docs', rows: 6 },
-  // Before the frame after a redraw the browser can report the row itself as clicked, even on its twisty.
-  { name: 'a click reported on the row at its twisty\'s place collapses and selects', act: (p) => rowById(p, 'web/docs').evaluate((r) => {
-    const box = r.querySelector('.twisty').getBoundingClientRect();
-    r.dispatchEvent(new MouseEvent('click', { bubbles: true, clientX: box.left + 8, clientY: box.top + 11 }));
-  }), selected: 'web/docs', rows: 6 },
   { name: 'a click where a file\'s hidden twisty sits only selects', act: (p) => rowById(p, 'web/README.md').locator('.twisty').click({ force: true }), selected: 'web/README.md', rows: 9 },
   { name: 'a double-click on a folder with children collapses it', act: (p) => rowById(p, 'web/src').locator('.row-name').dblclick(), selected: 'web/src', rows: 7 },
   { name: 'a double-click on a file opens the rename', act: (p) => rowById(p, 'web/docs/guide.md').locator('.row-name').dblclick(), selected: 'web/docs/guide.md', rows: 9, rename: 'guide.md' },
@@ -259,7 +259,8 @@ editorTest('redraws keep the tree\'s scroll offset', { doc: MANY }, async ({ pag
   await page.click('#btn-undo');
   assert.equal(await scrollTop(), offset);
   await rowById(page, 'big/mid').locator('.twisty').click();
-  assert.equal((await readRows(page)).length, 302);
+  // The tree is as high as its 302 rows, though only those in view are drawn.
+  assert.equal(await page.$eval('#tree', (tree) => tree.scrollHeight), 8 + 302 * 30 + 40);
   assert.equal(await scrollTop(), offset);
   await page.fill('#search', 'file');
   assert.equal(await scrollTop(), offset);

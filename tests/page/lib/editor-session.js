@@ -294,8 +294,32 @@ function rowById(page, id) {
   return page.locator(`#tree > .row[data-id="${id}"]`);
 }
 
+// Scrolls the tree from the top, as a user would, until the entry with that name has a drawn row (only
+// the rows in view are in the document), and then brings that row into view.
+async function showRow(page, name) {
+  await page.evaluate(async (wanted) => {
+    const tree = document.getElementById('tree');
+    const drawn = () => [...tree.querySelectorAll(':scope > .row .row-name')].find((span) => span.textContent === wanted);
+    const frame = () => new Promise((resolve) => requestAnimationFrame(() => resolve()));
+    if (!drawn()) {
+      tree.scrollTop = 0;
+      await frame();
+    }
+    while (!drawn() && tree.scrollTop + tree.clientHeight < tree.scrollHeight) {
+      tree.scrollTop += Math.max(30, Math.floor(tree.clientHeight / 2));
+      await frame();
+    }
+    const found = drawn();
+    if (found) {
+      found.closest('.row').scrollIntoView({ block: 'nearest' });
+      await frame();
+    }
+  }, name);
+}
+
 // Clicks the row's own left edge: deep rows push their name past the pane's right edge.
 async function select(page, name) {
+  await showRow(page, name);
   await row(page, name).click({ position: { x: 2, y: 4 } });
 }
 
@@ -410,7 +434,7 @@ module.exports = {
   STORAGE_KEY, COLLAPSED_KEY, TEMPLATES_KEY, STARTER_OUTLINE, OBJECT_URL_RECORDER,
   planDoc, chainDoc, shapeOf, outlineOf, idsOf, normalizeOutline,
   openEditor, sharedBrowser, defineEditorTests,
-  outline, readRows, readNames, text, row, rowById, select, selectedId, focusedId, selectedName, action, history,
+  outline, readRows, readNames, text, row, rowById, showRow, select, selectedId, focusedId, selectedName, action, history,
   undoAll, toast, toasts, lastToast, waitForToast, saveStates, isOpen,
   storedText, storedValue, flushedDoc, reloadKeepingStorage, downloadExport,
 };
