@@ -64,6 +64,7 @@
     el.undo.addEventListener('click', editor.undo);
     el.redo.addEventListener('click', editor.redo);
     P.dialogs.registerDialogControls();
+    P.disk.registerDiskControls();
     document.addEventListener('keydown', onShortcut);
     P.services.registerDialogHandlers();
     P.storage.registerStorageHandlers();

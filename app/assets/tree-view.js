@@ -65,6 +65,28 @@
 
   const NOTE_PROTO = buildNoteMark();
 
+  // The names Windows cannot use (id → reason), checked once per full redraw: only then can the plan
+  // have changed.
+  let nameCheck = null;
+  let nameCheckAt = -1;
+
+  function nameProblems() {
+    if (nameCheckAt !== fullRedraws) {
+      nameCheck = TM.findWindowsNameProblems(state.doc.root);
+      nameCheckAt = fullRedraws;
+    }
+    return nameCheck;
+  }
+
+  // The warning mark of a row whose name Windows cannot use, or null.
+  function rowWarning(node) {
+    const reason = nameProblems().get(node.id);
+    if (!reason) return null;
+    const mark = make('span', 'row-warning');
+    mark.title = reason;
+    return mark;
+  }
+
 
   function isCollapsed(id) {
     return id in state.collapsed;
@@ -130,6 +152,8 @@
     } else {
       row.lastChild.textContent = node.name;
     }
+    const warning = rowWarning(node);
+    if (warning) row.appendChild(warning);
     if (node.note) row.appendChild(NOTE_PROTO.cloneNode(false));
     return row;
   }
@@ -198,8 +222,9 @@
 
   function renderStatus() {
     const stats = TM.countStats(state.doc.root);
+    const warned = nameProblems().size;
     el.stats.textContent = plural(stats.folders, 'folder') + ' · ' + plural(stats.files, 'file') +
-      ' · depth ' + stats.depth;
+      ' · depth ' + stats.depth + (warned ? ' · ' + plural(warned, 'name') + ' Windows cannot use' : '');
   }
 
 
@@ -496,6 +521,6 @@
 
   P.tree = {
     renderTree, renderStatus, rowEl, selectNode, moveSelection, toggleFolder, startRename, selectedRef,
-    visibleRows, visibleIds, hasChildren, updateNoteMark, registerTreeHandlers, countFullRedraw,
+    visibleRows, visibleIds, hasChildren, updateNoteMark, registerTreeHandlers, countFullRedraw, nameProblems,
   };
 })(window.Planner);
