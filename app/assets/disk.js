@@ -10,7 +10,6 @@
   const { showToast, openDialog, closeDialog, plural } = P.services;
 
   const ENTRY_CAP = 50000;
-  const PROGRESS_MS = 100;
   const SKIP_KEY = 'nestwork.planner.skip.v1';
   const DEFAULT_SKIP = '.git, .hg, .svn, node_modules, bower_components, __pycache__, .venv, venv, .tox, ' +
     '.mypy_cache, .pytest_cache, .next, .nuxt, .gradle, .idea, .vs, dist, build, out, target, coverage';
@@ -52,16 +51,30 @@
     }
   }
 
-  // Writes `text()` into the element at most every PROGRESS_MS, or at once when forced.
+  // Writes `text()` into the element once before the next frame is drawn, however often it is
+  // called in between, or at once (dropping the pending one) when forced: the display is current
+  // whenever the page paints, and costs one write per frame.
   function makeProgress(node) {
-    let last = -Infinity;
+    let frame = 0;
+    let latest = null;
     return (text, force) => {
-      const now = performance.now();
-      if (!force && now - last < PROGRESS_MS) return;
-      node.textContent = text();
-      last = now;
+      latest = text;
+      if (force) {
+        cancelAnimationFrame(frame);
+        frame = 0;
+        node.textContent = text();
+      } else if (!frame) {
+        frame = requestAnimationFrame(() => {
+          frame = 0;
+          node.textContent = latest();
+        });
+      }
     };
   }
+
+  // The create dialog's summary line and the import dialog's progress line.
+  let showSummary = null;
+  let showReadProgress = null;
 
   // Calls back when the dialog opens or closes, whichever way (native or by attribute).
   function watchDialog(dialog, onOpen, onClose) {
@@ -144,7 +157,7 @@
     current.surveying = survey;
     const dropped = () => current.cancelled || current.surveying !== survey;
     const asFolder = run.root.type === FOLDER && el.createRoot.checked;
-    const show = makeProgress(el.createSummary);
+    const show = showSummary;
     const lookText = () => 'Looking at “' + current.target.name + '”… ' + entries(survey.seen);
     setCreateState('survey');
     show(lookText, true);
@@ -199,7 +212,8 @@
 
   function showSurvey(survey, failure) {
     const toMake = tally(survey.ops, (op) => !op.exists);
-    el.createSummary.textContent = failure ? 'Stopped: ' + failure : 'Makes ' + foldersAndFiles(toMake.folders, toMake.files);
+    const summary = failure ? 'Stopped: ' + failure : 'Makes ' + foldersAndFiles(toMake.folders, toMake.files);
+    showSummary(() => summary, true);
     showReport([...existingLines(survey), ...skippedLines(survey)]);
     setCreateState(failure ? 'done' : 'ready');
   }
@@ -247,7 +261,7 @@
     setCreateState('create');
     const total = tally(survey.ops, (op) => !op.exists).count;
     const made = { folders: 0, files: 0 };
-    const show = makeProgress(el.createSummary);
+    const show = showSummary;
     const progressText = () => 'Creating… ' + (made.folders + made.files) + ' of ' + total;
     show(progressText, true);
     let stopped = '';
@@ -289,7 +303,7 @@
     }
     current.busy = false;
     if (run !== current) return;
-    el.createSummary.textContent = 'Created ' + foldersAndFiles(made.folders, made.files);
+    showSummary(() => 'Created ' + foldersAndFiles(made.folders, made.files), true);
     const lines = [];
     if (stopped) {
       const notMade = survey.ops.slice(at).filter((op) => !op.exists && !op.made && !op.clash);
@@ -302,7 +316,7 @@
   function confirmCreate() {
     if (!run || !run.survey || run.busy) return;
     createEntries().catch((err) => {
-      el.createSummary.textContent = 'Stopped: ' + stopReason(err);
+      showSummary(() => 'Stopped: ' + stopReason(err), true);
       setCreateState('done');
     });
   }
@@ -353,7 +367,7 @@
   async function readFolder(dir, skip, job) {
     const root = { name: dir.name, type: FOLDER, children: [] };
     const result = { root, count: 0, capped: false, unreadable: 0 };
-    const show = makeProgress(el.importProgress);
+    const show = showReadProgress;
     const text = () => 'Reading “' + dir.name + '”… ' + entries(result.count);
     show(text, true);
     const stack = [[dir, root, 0]];
@@ -512,6 +526,8 @@
   function registerDiskControls() {
     for (const key of Object.keys(EL_IDS)) el[key] = byId(EL_IDS[key]);
     if (Object.values(el).some((node) => !node)) return;
+    showSummary = makeProgress(el.createSummary);
+    showReadProgress = makeProgress(el.importProgress);
     const access = hasFolderAccess();
     el.createFolders.hidden = !access;
     el.importFolderNote.hidden = access;

@@ -50,9 +50,10 @@ const PICKER_SCRIPT = `(() => {
     async *keys() { for await (const [name] of this.entries()) yield name; }
     [Symbol.asyncIterator]() { return this.entries(); }
   }
-  window.showDirectoryPicker = async (options) => {
-    const r = await call('pick', options || {});
-    return make('directory', r.name, r.id);
+  // The latest picker's promise, so that a test can wait until the page has had its answer.
+  window.showDirectoryPicker = (options) => {
+    window.__lastPick = call('pick', options || {}).then((r) => make('directory', r.name, r.id));
+    return window.__lastPick;
   };
 })();`;
 
