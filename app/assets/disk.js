@@ -10,19 +10,12 @@
   const { showToast, openDialog, closeDialog, plural } = P.services;
 
   const ENTRY_CAP = 50000;
+  const PROGRESS_MS = 180;
   const SKIP_KEY = 'nestwork.planner.skip.v1';
   const DEFAULT_SKIP = '.git, .hg, .svn, node_modules, bower_components, __pycache__, .venv, venv, .tox, ' +
     '.mypy_cache, .pytest_cache, .next, .nuxt, .gradle, .idea, .vs, dist, build, out, target, coverage';
 
-  const MSG = {
-    pickFailed: 'That folder cannot be opened',
-    readFailed: 'Could not read that folder',
-    dropFolder: 'Drop a folder to import it',
-    skipNotSaved: 'The skip list could not be saved',
-    cancelled: 'cancelled',
-  };
-
-  // Why creating stopped, by the error the browser gave.
+  // Why creating stopped, by the name of the browser's error.
   const STOP_REASONS = {
     QuotaExceededError: 'the disk is full',
     NotAllowedError: 'permission to change the folder was withdrawn',
@@ -32,7 +25,14 @@
     InvalidModificationError: 'the folder cannot be changed',
   };
 
-  const byId = (id) => document.getElementById(id);
+  const EL_IDS = {
+    exportWarning: 'export-warning', createFolders: 'btn-create-folders', downloadZip: 'btn-download-zip',
+    createDialog: 'create-dialog', createTarget: 'create-target', createRootRow: 'create-root-row',
+    createRoot: 'create-root-folder', createRootLabel: 'create-root-label', createSummary: 'create-summary',
+    createReport: 'create-report', createConfirm: 'btn-create-confirm', createCancel: 'btn-create-cancel',
+    importFolder: 'btn-import-folder', importFolderInput: 'import-folder-input', importSkip: 'import-skip',
+    importFolderNote: 'import-folder-note', importProgress: 'import-progress', importCancel: 'btn-import-cancel',
+  };
   const el = {};
 
   // ---------- shared ----------
@@ -46,41 +46,46 @@
     try {
       return await window.showDirectoryPicker({ mode });
     } catch (err) {
-      if (!err || err.name !== 'AbortError') showToast(MSG.pickFailed);
+      if (!err || err.name !== 'AbortError') showToast('That folder cannot be opened');
       return null;
     }
   }
 
-  // Writes `text()` into the element once before the next frame is drawn, however often it is
-  // called in between, or at once (dropping the pending one) when forced: the display is current
-  // whenever the page paints, and costs one write per frame.
+  // Writes `text()` into the element at most every PROGRESS_MS, the latest text always within that
+  // time, or at once when forced. Each write costs a frame, and a frame of a large plan's page is
+  // dear: a write for every entry would slow the work down to one entry per frame.
   function makeProgress(node) {
-    let frame = 0;
+    let timer = 0;
+    let last = -Infinity;
     let latest = null;
+    const write = () => {
+      timer = 0;
+      last = performance.now();
+      node.textContent = latest();
+    };
     return (text, force) => {
       latest = text;
       if (force) {
-        cancelAnimationFrame(frame);
-        frame = 0;
-        node.textContent = text();
-      } else if (!frame) {
-        frame = requestAnimationFrame(() => {
-          frame = 0;
-          node.textContent = latest();
-        });
+        clearTimeout(timer);
+        write();
+      } else if (!timer) {
+        timer = setTimeout(write, Math.max(0, last + PROGRESS_MS - performance.now()));
       }
     };
   }
 
-  // The create dialog's summary line and the import dialog's progress line.
   let showSummary = null;
-  let showReadProgress = null;
+  let showReading = null;
 
-  // Calls back when the dialog opens or closes, whichever way (native or by attribute).
-  function watchDialog(dialog, onOpen, onClose) {
-    new MutationObserver(() => (dialog.hasAttribute('open') ? onOpen() : onClose())).observe(dialog, {
+  // Calls back with true or false when the dialog opens or closes, natively or by attribute.
+  function watchDialog(dialog, onChange) {
+    new MutationObserver(() => onChange(dialog.hasAttribute('open'))).observe(dialog, {
       attributes: true, attributeFilter: ['open'],
     });
+  }
+
+  function entries(count) {
+    return count + (count === 1 ? ' entry' : ' entries');
   }
 
   function countNodes(node) {
@@ -88,15 +93,7 @@
     return stats.folders + stats.files;
   }
 
-  function foldersAndFiles(folders, files) {
-    return plural(folders, 'folder') + ' and ' + plural(files, 'file');
-  }
-
-  function entries(count) {
-    return count + (count === 1 ? ' entry' : ' entries');
-  }
-
-  // ---------- the export dialog: zip, and what the names check means there ----------
+  // ---------- the export dialog: the zip, and what the name check means there ----------
 
   function downloadZip() {
     const names = TM.listEntries(state.doc.root).entries.map((e) => (e.type === FOLDER ? e.path + '/' : e.path));
@@ -104,10 +101,10 @@
     P.dialogs.saveFile(new Blob([bytes], { type: 'application/zip' }), P.dialogs.downloadName('zip'));
   }
 
-  function describeExportNames() {
-    const root = state.doc.root;
-    const warned = TM.findWindowsNameProblems(root).size;
-    const leftOut = TM.listEntries(root).leftOut;
+  function describeExportNames(open) {
+    if (!open) return;
+    const warned = TM.findWindowsNameProblems(state.doc.root).size;
+    const leftOut = TM.listEntries(state.doc.root).leftOut;
     const parts = [];
     if (warned) parts.push(plural(warned, 'name') + ' Windows cannot use: kept in the zip and the shell script, skipped by “Create folders…”');
     if (leftOut) parts.push(entries(leftOut) + ' left out of both, for a name that is “.” or “..” or holds “/”, “\\” or a NUL');
@@ -117,7 +114,8 @@
 
   // ---------- creating the plan on disk ----------
 
-  // The run of the create dialog: the picked folder, the survey and what creating did.
+  // The create dialog's run: the picked folder, the plan's name problems, the survey of the folder
+  // and, once it is done, the entries in pre-order, each with the entry it goes into.
   let run = null;
 
   async function startCreate() {
@@ -125,104 +123,87 @@
     if (!target) return;
     closeDialog(P.el.exportDialog);
     const root = state.doc.root;
-    run = { target, root, problems: TM.findWindowsNameProblems(root), cancelled: false, busy: false };
+    run = { target, root, problems: TM.findWindowsNameProblems(root), cancelled: false };
     el.createTarget.textContent = 'Target folder: “' + target.name + '”';
     el.createRootRow.hidden = root.type !== FOLDER;
     el.createRoot.checked = true;
-    el.createRoot.disabled = false;
     el.createRootLabel.textContent = 'Create “' + root.name + '” as a new folder here';
     openDialog(el.createDialog);
     surveyTarget();
   }
 
-  // The entries of a folder on disk by name, and by name in lower case where that is free: Windows
-  // sees names that differ only in letter case as one.
+  // A folder's entries by name, and by name in lower case where that is free: Windows takes names
+  // that differ only in letter case for one.
   async function readListing(dir) {
     const found = new Map();
     for await (const handle of dir.values()) found.set(handle.name, handle);
-    for (const [name, handle] of [...found]) {
-      const lower = name.toLowerCase();
-      if (!found.has(lower)) found.set(lower, handle);
-    }
+    for (const [name, handle] of [...found]) if (!found.has(name.toLowerCase())) found.set(name.toLowerCase(), handle);
     return found;
   }
 
-  // What creating would do, changing nothing: the entries to make or found, in pre-order, each with
-  // the entry it goes into; the skipped ones with their reasons.
+  // What creating would do, changing nothing: which entries are made, which are there (a folder
+  // there is read too), which are skipped and why.
   async function surveyTarget() {
     const current = run;
     const survey = { ops: [], skipped: [], seen: 0 };
-    // A change of the checkbox starts a new survey; the one before it stops.
-    current.survey = null;
-    current.surveying = survey;
-    const dropped = () => current.cancelled || current.surveying !== survey;
-    const asFolder = run.root.type === FOLDER && el.createRoot.checked;
-    const show = showSummary;
-    const lookText = () => 'Looking at “' + current.target.name + '”… ' + entries(survey.seen);
+    current.survey = survey;
+    const dropped = () => current.cancelled || current.survey !== survey;
+    const text = () => 'Looking at “' + current.target.name + '”… ' + entries(survey.seen);
+    current.ready = false;
     setCreateState('survey');
-    show(lookText, true);
+    showSummary(text, true);
 
-    const skip = (node, path, reason) => survey.skipped.push({ path, reason, inside: countNodes(node) - 1 });
     async function visit(nodes, parent, prefix, listing) {
       for (const node of nodes) {
         if (dropped()) return;
         survey.seen++;
-        show(lookText);
+        showSummary(text);
         const path = prefix + node.name + (node.type === FOLDER ? '/' : '');
-        const problem = current.problems.get(node.id);
-        if (problem) {
-          skip(node, path, problem);
-          continue;
-        }
         const there = listing && (listing.get(node.name) || listing.get(node.name.toLowerCase()));
-        if (there && (there.kind === 'directory') !== (node.type === FOLDER)) {
-          skip(node, path, there.kind === 'directory' ? 'a folder is there' : 'a file is there');
+        let reason = current.problems.get(node.id);
+        if (!reason && there && (there.kind === 'directory') !== (node.type === FOLDER)) {
+          reason = there.kind === 'directory' ? 'a folder is there' : 'a file is there';
+        }
+        if (reason) {
+          survey.skipped.push({ path, reason, inside: countNodes(node) - 1 });
           continue;
         }
-        const op = { node, parent, path, exists: Boolean(there), handle: there && node.type === FOLDER ? there : null };
+        const op = { node, parent, path, exists: Boolean(there), handle: node.type === FOLDER ? there : null };
         survey.ops.push(op);
         if (node.type === FOLDER && node.children.length) {
-          await visit(node.children, op, path, op.exists ? await readListing(there) : null);
+          await visit(node.children, op, path, there ? await readListing(there) : null);
         }
       }
     }
 
     let failure = '';
     try {
-      const start = asFolder || current.root.type === FILE ? [current.root] : current.root.children;
-      await visit(start, null, '', await readListing(current.target));
+      const asFolder = current.root.type === FILE || el.createRoot.checked;
+      await visit(asFolder ? [current.root] : current.root.children, null, '', await readListing(current.target));
     } catch (err) {
       failure = stopReason(err);
     }
     if (dropped()) return;
-    current.survey = survey;
-    showSurvey(survey, failure);
+    const make = tally(survey.ops, (op) => !op.exists);
+    showSummary(() => (failure ? 'Stopped: ' + failure : 'Makes ' + make.text), true);
+    showReport([...existingLines(survey), ...skippedLines(survey)]);
+    current.ready = !failure;
+    setCreateState(failure ? 'done' : 'ready');
   }
 
   function tally(ops, test) {
     let folders = 0;
     let files = 0;
     for (const op of ops) {
-      if (!test(op)) continue;
-      if (op.node.type === FOLDER) folders++;
-      else files++;
+      if (test(op)) op.node.type === FOLDER ? folders++ : files++;
     }
-    return { folders, files, count: folders + files };
-  }
-
-  function showSurvey(survey, failure) {
-    const toMake = tally(survey.ops, (op) => !op.exists);
-    const summary = failure ? 'Stopped: ' + failure : 'Makes ' + foldersAndFiles(toMake.folders, toMake.files);
-    showSummary(() => summary, true);
-    showReport([...existingLines(survey), ...skippedLines(survey)]);
-    setCreateState(failure ? 'done' : 'ready');
+    return { count: folders + files, text: plural(folders, 'folder') + ' and ' + plural(files, 'file') };
   }
 
   function existingLines(survey) {
     const found = tally(survey.ops, (op) => op.exists);
     if (!found.count) return [];
-    return ['Already there: ' + foldersAndFiles(found.folders, found.files),
-      ...survey.ops.filter((op) => op.exists).map((op) => '  ' + op.path)];
+    return ['Already there: ' + found.text, ...survey.ops.filter((op) => op.exists).map((op) => '  ' + op.path)];
   }
 
   function skippedLines(survey) {
@@ -237,94 +218,72 @@
   }
 
   function setCreateState(phase) {
+    el.createSummary.classList.toggle('is-running', phase === 'survey' || phase === 'create');
     el.createConfirm.disabled = phase !== 'ready';
     el.createCancel.hidden = phase !== 'create';
     el.createRoot.disabled = phase === 'create' || phase === 'done';
   }
 
   function stopReason(err) {
-    return (err && STOP_REASONS[err.name]) || (err && err.message) || String(err);
+    return (err && (STOP_REASONS[err.name] || err.message)) || String(err);
   }
 
-  async function hasWritePermission(handle) {
+  async function mayWrite(handle) {
     const mode = { mode: 'readwrite' };
-    if (typeof handle.queryPermission !== 'function') return true;
-    if ((await handle.queryPermission(mode)) === 'granted') return true;
-    return (await handle.requestPermission(mode)) === 'granted';
+    return (await handle.queryPermission(mode)) === 'granted' || (await handle.requestPermission(mode)) === 'granted';
   }
 
-  // Makes what the survey found missing, in order; an entry whose folder was not made is not made.
-  async function createEntries() {
-    const current = run;
+  // Makes, in order, what the survey found missing; an entry whose folder was not made is skipped.
+  async function createEntries(current) {
     const { survey, target } = current;
-    current.busy = true;
+    current.ready = false;
     setCreateState('create');
     const total = tally(survey.ops, (op) => !op.exists).count;
-    const made = { folders: 0, files: 0 };
-    const show = showSummary;
-    const progressText = () => 'Creating… ' + (made.folders + made.files) + ' of ' + total;
-    show(progressText, true);
+    let done = 0;
+    const text = () => 'Creating… ' + done + ' of ' + total;
+    showSummary(text, true);
     let stopped = '';
-    let at = 0;
     try {
-      if (!(await hasWritePermission(target))) stopped = 'permission to change “' + target.name + '” was not given';
+      if (!(await mayWrite(target))) stopped = 'permission to change “' + target.name + '” was not given';
     } catch (err) {
       stopped = stopReason(err);
     }
-    for (; at < survey.ops.length && !stopped; at++) {
-      const op = survey.ops[at];
-      if (current.cancelled) {
-        stopped = MSG.cancelled;
-        break;
-      }
-      if (op.exists) continue;
+    for (const op of survey.ops) {
+      if (!stopped && current.cancelled) stopped = 'cancelled';
+      if (stopped || op.exists) continue;
+      // Only a skipped folder leaves its entries without a handle to go into: they are skipped with it.
       const parent = op.parent ? op.parent.handle : target;
-      if (!parent) continue;
+      op.skipped = !parent;
+      if (op.skipped) continue;
       try {
-        if (op.node.type === FOLDER) {
-          op.handle = await parent.getDirectoryHandle(op.node.name, { create: true });
-          made.folders++;
-        } else {
-          await parent.getFileHandle(op.node.name, { create: true });
-          made.files++;
-        }
+        const options = { create: true };
+        if (op.node.type === FOLDER) op.handle = await parent.getDirectoryHandle(op.node.name, options);
+        else await parent.getFileHandle(op.node.name, options);
         op.made = true;
+        done++;
+        showSummary(text);
       } catch (err) {
-        // Something of the other kind appeared since the survey: skipped like a clash found then.
-        if (err && err.name === 'TypeMismatchError') {
-          survey.skipped.push({ path: op.path, reason: 'something else is there', inside: countNodes(op.node) - 1 });
-          op.clash = true;
-          continue;
-        }
-        stopped = stopReason(err);
-        break;
+        // Something of the other kind came since the survey: skipped as the survey would have.
+        op.skipped = Boolean(err) && err.name === 'TypeMismatchError';
+        if (op.skipped) survey.skipped.push({ path: op.path, reason: 'something else is there', inside: countNodes(op.node) - 1 });
+        else stopped = stopReason(err);
       }
-      show(progressText);
     }
-    current.busy = false;
     if (run !== current) return;
-    showSummary(() => 'Created ' + foldersAndFiles(made.folders, made.files), true);
-    const lines = [];
-    if (stopped) {
-      const notMade = survey.ops.slice(at).filter((op) => !op.exists && !op.made && !op.clash);
-      lines.push('Stopped: ' + stopped, 'Not made: ' + entries(notMade.length), ...notMade.map((op) => '  ' + op.path));
-    }
+    showSummary(() => 'Created ' + tally(survey.ops, (op) => op.made).text, true);
+    const notMade = survey.ops.filter((op) => !op.exists && !op.made && !op.skipped);
+    const lines = stopped ? ['Stopped: ' + stopped, 'Not made: ' + entries(notMade.length), ...notMade.map((op) => '  ' + op.path)] : [];
     showReport([...lines, ...existingLines(survey), ...skippedLines(survey)]);
     setCreateState('done');
   }
 
   function confirmCreate() {
-    if (!run || !run.survey || run.busy) return;
-    createEntries().catch((err) => {
+    const current = run;
+    if (!current || !current.ready) return;
+    createEntries(current).catch((err) => {
       showSummary(() => 'Stopped: ' + stopReason(err), true);
       setCreateState('done');
     });
-  }
-
-  // Closing the dialog ends its run: a survey is dropped, creating stops after the entry in hand.
-  function endCreateRun() {
-    if (run) run.cancelled = true;
-    run = null;
   }
 
   // ---------- importing a real folder ----------
@@ -344,33 +303,23 @@
     try {
       localStorage.setItem(SKIP_KEY, el.importSkip.value);
     } catch (err) {
-      showToast(MSG.skipNotSaved);
+      showToast('The skip list could not be saved');
     }
-  }
-
-  function skipSet() {
-    return new Set(el.importSkip.value.split(',').map((name) => name.trim().toLowerCase()).filter(Boolean));
   }
 
   function startImportFolder() {
-    if (!hasFolderAccess()) {
-      el.importFolderInput.click();
-      return;
-    }
-    pickFolder('read').then((dir) => {
-      if (dir) importFolder(dir);
-    });
+    if (!hasFolderAccess()) return el.importFolderInput.click();
+    pickFolder('read').then((dir) => dir && importFolder(dir));
   }
 
-  // Reads the folder's names through its handle, folders first on a stack, never below the depth
-  // limit and never more than ENTRY_CAP entries. Null when cancelled.
-  async function readFolder(dir, skip, job) {
-    const root = { name: dir.name, type: FOLDER, children: [] };
-    const result = { root, count: 0, capped: false, unreadable: 0 };
-    const show = showReadProgress;
+  // Reads the names below `dir`, never below the depth limit, never more than ENTRY_CAP of them,
+  // never what a skip-listed name holds. Null when cancelled.
+  async function readFolder(dir, job) {
+    const skip = new Set(el.importSkip.value.split(',').map((name) => name.trim().toLowerCase()).filter(Boolean));
+    const result = { root: { name: dir.name, type: FOLDER, children: [] }, count: 0, capped: false, unreadable: 0 };
     const text = () => 'Reading “' + dir.name + '”… ' + entries(result.count);
-    show(text, true);
-    const stack = [[dir, root, 0]];
+    showReading(text, true);
+    const stack = [[dir, result.root, 0]];
     while (stack.length && !result.capped) {
       const [folder, record, depth] = stack.pop();
       if (depth >= TM.MAX_DEPTH) continue;
@@ -378,52 +327,37 @@
         for await (const handle of folder.values()) {
           if (job.cancelled) return null;
           if (skip.has(handle.name.toLowerCase())) continue;
-          if (result.count >= ENTRY_CAP) {
+          if (result.count === ENTRY_CAP) {
             result.capped = true;
             break;
           }
           const child = { name: handle.name, type: handle.kind === 'directory' ? FOLDER : FILE, children: [] };
           record.children.push(child);
           result.count++;
-          show(text);
+          showReading(text);
           if (child.type === FOLDER) stack.push([handle, child, depth + 1]);
         }
       } catch (err) {
-        if (record === root) throw err;
+        if (record === result.root) throw err;
         result.unreadable++;
       }
     }
     return job.cancelled ? null : result;
   }
 
-  // The same from the file list of a folder input, which holds files alone (so no empty folders).
-  function readFileList(files, skip) {
-    const result = { root: null, count: 0, capped: false, unreadable: 0 };
-    const folders = new Map();
-    for (const file of files) {
-      const parts = (file.webkitRelativePath || file.name).split('/');
-      if (!result.root) result.root = { name: parts[0], type: FOLDER, children: [] };
-      let record = result.root;
-      let path = '';
-      for (let i = 1; i < parts.length && i <= TM.MAX_DEPTH; i++) {
-        if (skip.has(parts[i].toLowerCase())) break;
-        const isFile = i === parts.length - 1;
-        path += '/' + parts[i];
-        let child = isFile ? null : folders.get(path);
-        if (!child) {
-          if (result.count >= ENTRY_CAP) {
-            result.capped = true;
-            return result;
-          }
-          child = { name: parts[i], type: isFile ? FILE : FOLDER, children: [] };
-          record.children.push(child);
-          result.count++;
-          if (!isFile) folders.set(path, child);
-        }
-        record = child;
-      }
+  async function importFolder(dir) {
+    if (reading) reading.cancelled = true;
+    const job = { cancelled: false };
+    reading = job;
+    showReadingState(true);
+    try {
+      const result = await readFolder(dir, job);
+      if (result && reading === job) applyFolder(result);
+    } catch (err) {
+      if (reading === job) showToast('Could not read that folder');
+    } finally {
+      if (reading === job) endReading();
     }
-    return result;
   }
 
   function applyFolder(result) {
@@ -436,54 +370,49 @@
     P.editor.replaceDoc(doc, notes.join(' — '));
   }
 
-  function showReading(on) {
+  function showReadingState(on) {
     el.importProgress.hidden = !on;
     el.importCancel.hidden = !on;
     el.importFolder.disabled = on;
   }
 
-  async function importFolder(dir) {
+  function endReading() {
     if (reading) reading.cancelled = true;
-    const job = { cancelled: false };
-    reading = job;
-    showReading(true);
-    try {
-      const result = await readFolder(dir, skipSet(), job);
-      if (result && reading === job) applyFolder(result);
-    } catch (err) {
-      if (reading === job) showToast(MSG.readFailed);
-    } finally {
-      if (reading === job) {
-        reading = null;
-        showReading(false);
+    reading = null;
+    showReadingState(false);
+  }
+
+  // The files of a folder input, seen as a folder handle. It lists files alone: no empty folders.
+  function fileListFolder(files) {
+    const folder = (name) => ({ kind: 'directory', name, kids: new Map(), values() { return this.kids.values(); } });
+    let root = null;
+    for (const file of files) {
+      const parts = file.webkitRelativePath.split('/');
+      let at = root || (root = folder(parts[0]));
+      for (let i = 1; i < parts.length - 1; i++) {
+        if (!at.kids.has(parts[i])) at.kids.set(parts[i], folder(parts[i]));
+        at = at.kids.get(parts[i]);
       }
+      at.kids.set(parts[parts.length - 1], { kind: 'file', name: parts[parts.length - 1] });
     }
+    return root;
   }
 
   function importFileList() {
     const files = el.importFolderInput.files;
-    if (!files || !files.length) return;
-    applyFolder(readFileList(files, skipSet()));
+    if (files && files.length) importFolder(fileListFolder(files));
     el.importFolderInput.value = '';
   }
 
-  function cancelReading() {
-    if (reading) reading.cancelled = true;
-    reading = null;
-    showReading(false);
-  }
-
-  // A dropped folder through the older entry interface, seen as a handle: kind, name and values().
+  // A dropped folder through the older entry interface, seen as a handle.
   function entryHandle(entry) {
     return {
       kind: entry.isDirectory ? 'directory' : 'file',
       name: entry.name,
       async *values() {
         const reader = entry.createReader();
-        for (;;) {
-          const batch = await new Promise((resolve, reject) => reader.readEntries(resolve, reject));
-          if (!batch.length) return;
-          for (const child of batch) yield entryHandle(child);
+        for (let batch; (batch = await new Promise((ok, fail) => reader.readEntries(ok, fail))).length;) {
+          yield* batch.map(entryHandle);
         }
       },
     };
@@ -498,59 +427,44 @@
     event.preventDefault();
     const item = [...event.dataTransfer.items].find((i) => i.kind === 'file');
     if (!item) return;
-    // Both are asked while the drop event lasts: the item is gone afterwards.
-    let pending;
-    if (typeof item.getAsFileSystemHandle === 'function') {
-      pending = item.getAsFileSystemHandle();
-    } else {
-      const entry = item.webkitGetAsEntry && item.webkitGetAsEntry();
-      pending = Promise.resolve(entry ? entryHandle(entry) : null);
-    }
+    // Asked while the drop event lasts: the item is gone afterwards.
+    const pending = item.getAsFileSystemHandle ? item.getAsFileSystemHandle()
+      : Promise.resolve(item.webkitGetAsEntry && item.webkitGetAsEntry()).then((entry) => entry && entryHandle(entry));
     pending.then((handle) => {
       if (handle && handle.kind === 'directory') importFolder(handle);
-      else showToast(MSG.dropFolder);
-    }, () => showToast(MSG.readFailed));
+      else showToast('Drop a folder to import it');
+    }, () => showToast('Could not read that folder'));
   }
 
   // ---------- wiring ----------
 
-  const EL_IDS = {
-    exportWarning: 'export-warning', createFolders: 'btn-create-folders', downloadZip: 'btn-download-zip',
-    createDialog: 'create-dialog', createTarget: 'create-target', createRootRow: 'create-root-row',
-    createRoot: 'create-root-folder', createRootLabel: 'create-root-label', createSummary: 'create-summary',
-    createReport: 'create-report', createConfirm: 'btn-create-confirm', createCancel: 'btn-create-cancel',
-    importFolder: 'btn-import-folder', importFolderInput: 'import-folder-input', importSkip: 'import-skip',
-    importFolderNote: 'import-folder-note', importProgress: 'import-progress', importCancel: 'btn-import-cancel',
-  };
-
   function registerDiskControls() {
-    for (const key of Object.keys(EL_IDS)) el[key] = byId(EL_IDS[key]);
+    for (const key of Object.keys(EL_IDS)) el[key] = document.getElementById(EL_IDS[key]);
     if (Object.values(el).some((node) => !node)) return;
     showSummary = makeProgress(el.createSummary);
-    showReadProgress = makeProgress(el.importProgress);
-    const access = hasFolderAccess();
-    el.createFolders.hidden = !access;
-    el.importFolderNote.hidden = access;
+    showReading = makeProgress(el.importProgress);
+    el.createFolders.hidden = !hasFolderAccess();
+    el.importFolderNote.hidden = hasFolderAccess();
     el.importSkip.value = loadSkipList();
     el.downloadZip.addEventListener('click', downloadZip);
     el.createFolders.addEventListener('click', startCreate);
-    el.createRoot.addEventListener('change', () => {
-      if (run && !run.busy) surveyTarget();
-    });
+    // The box is off while creating and after it: a change can only come before, and surveys again.
+    el.createRoot.addEventListener('change', () => run && surveyTarget());
     el.createConfirm.addEventListener('click', confirmCreate);
-    el.createCancel.addEventListener('click', () => {
-      if (run) run.cancelled = true;
+    el.createCancel.addEventListener('click', () => run && (run.cancelled = true));
+    // Closing the create dialog ends its run: a survey is dropped, creating stops after the entry in hand.
+    watchDialog(el.createDialog, (open) => {
+      if (open || !run) return;
+      run.cancelled = true;
+      run = null;
     });
-    watchDialog(el.createDialog, () => {}, endCreateRun);
-    watchDialog(P.el.exportDialog, describeExportNames, () => {});
-    watchDialog(P.el.importDialog, () => {}, cancelReading);
+    watchDialog(P.el.exportDialog, describeExportNames);
+    watchDialog(P.el.importDialog, (open) => open || endReading());
     el.importFolder.addEventListener('click', startImportFolder);
     el.importFolderInput.addEventListener('change', importFileList);
     el.importSkip.addEventListener('change', saveSkipList);
-    el.importCancel.addEventListener('click', cancelReading);
-    P.el.importDialog.addEventListener('dragover', (event) => {
-      if (carriesFiles(event)) event.preventDefault();
-    });
+    el.importCancel.addEventListener('click', endReading);
+    P.el.importDialog.addEventListener('dragover', (event) => carriesFiles(event) && event.preventDefault());
     P.el.importDialog.addEventListener('drop', onImportDrop);
   }
 

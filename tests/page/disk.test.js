@@ -91,7 +91,7 @@ function readCreateDialog(page) {
     return {
       open: $('create-dialog').open,
       target: $('create-target').textContent,
-      rootShown: !$('create-root-row').hidden,
+      rootShown: $('create-root-row').getClientRects().length > 0,
       rootChecked: $('create-root-folder').checked,
       rootLabel: $('create-root-label').textContent,
       summary: $('create-summary').textContent,
@@ -375,8 +375,7 @@ print(json.dumps({'bad': z.testzip(), 'names': z.namelist(), 'flags': sorted({i.
     assert.deepEqual(JSON.parse(py), { bad: null, names, flags: [0x800], made: [[3, 30]], sizes: [0] });
     const out = path.join(box, 'out');
     execFileSync('unzip', ['-q', file, '-d', out]);
-    assert.deepEqual(listTree(out), [...names].sort().filter((n, i, all) => all.indexOf(n) === i)
-      .sort((a, b) => (a < b ? -1 : 1)));
+    assert.deepEqual(listTree(out), [...names].sort());
     assert.deepEqual(fs.readdirSync(box).sort(), ['out', 'plan.zip'], 'nothing was run');
   });
 
