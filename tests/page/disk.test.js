@@ -3,7 +3,7 @@
 // folders behind the page's folder picker, see lib/folder-picker.js), the zip download held to unzip,
 // zipinfo and Python's zipfile, the shell script export, the Windows name check on rows, inspector,
 // status line and export dialog, and importing a real folder by picker, folder input and drop.
-const { describe } = require('node:test');
+const { describe, test } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const os = require('node:os');
@@ -295,20 +295,25 @@ describe('creating the plan on disk', () => {
     assert.deepEqual(listTree(target), []);
   });
 
-  const isRoot = process.getuid && process.getuid() === 0;
-  diskTest('a full disk stops the run with "Stopped: the disk is full"', async (t) => {
-    const { page, box, picker } = t;
+  // A tmpfs with 7 free inodes: the eighth entry cannot be made. Mounting one needs root.
+  const mountTmpfs = (dir) => execFileSync('mount', ['-t', 'tmpfs', '-o', 'size=64k,nr_inodes=8', 'tmpfs', dir], { stdio: 'pipe' });
+  const canMount = (() => {
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'nestwork-mount-'));
+    try {
+      mountTmpfs(dir);
+      execFileSync('umount', [dir]);
+      return true;
+    } catch {
+      return false;
+    } finally {
+      fs.rmSync(dir, { recursive: true, force: true });
+    }
+  })();
+  const fullDiskTest = canMount ? diskTest : (name) => test(name, { skip: 'mounting a small tmpfs needs root' }, () => {});
+  fullDiskTest('a full disk stops the run with "Stopped: the disk is full"', async ({ page, box, picker }) => {
     const full = path.join(box, 'full');
     fs.mkdirSync(full);
-    // A tmpfs with 7 free inodes: the eighth entry cannot be made.
-    let mounted = false;
-    if (isRoot) {
-      try {
-        execFileSync('mount', ['-t', 'tmpfs', '-o', 'size=64k,nr_inodes=8', 'tmpfs', full], { stdio: 'pipe' });
-        mounted = true;
-      } catch { /* no mount here: nothing to test against */ }
-    }
-    if (!mounted) return;
+    mountTmpfs(full);
     try {
       await openCreate(page, picker, full);
       const after = await runCreate(page);
