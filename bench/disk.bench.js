@@ -117,8 +117,9 @@ async function measureImport(browser, count) {
     const imported = stats.match(/(\d+) folders? · (\d+) files?/).slice(1).map(Number);
     if (imported[0] + imported[1] !== count + 1) throw new Error(`imported ${stats}, not ${count} entries`);
     const { times, read, done } = await page.evaluate(() => ({ times: window.__times, read: window.__read, done: window.__done }));
-    const run = readRun(times, start);
-    return { ms: done - start, gap: Math.max(run.gap, read - (times.length ? times[times.length - 1][0] : start)) };
+    const reading = times.filter(([at]) => at <= read);
+    const run = readRun(reading, start);
+    return { ms: done - start, gap: Math.max(run.gap, read - (reading.length ? reading[reading.length - 1][0] : start)) };
   } finally {
     await context.close();
     fs.rmSync(box, { recursive: true, force: true });

@@ -342,6 +342,7 @@
         result.unreadable++;
       }
     }
+    showReading(text, true);
     return job.cancelled ? null : result;
   }
 
