@@ -33,6 +33,7 @@
     indented: { render: (root) => TM.toIndented(root), ext: 'txt', mime: 'text/plain' },
     paths: { render: TM.toPaths, ext: 'txt', mime: 'text/plain' },
     json: { render: TM.toPlainJson, ext: 'json', mime: 'application/json' },
+    sh: { render: TM.toShellScript, ext: 'sh', mime: 'text/plain' },
   };
 
   // Buttons of the template list and what a click on each does.
@@ -56,24 +57,25 @@
     });
   }
 
-  function downloadName(format) {
-    const spec = EXPORT_FORMATS[format] || EXPORT_FORMATS.ascii;
+  function downloadName(ext) {
     const base = sanitizeName(state.doc.root.name).toLowerCase().replace(/[^a-z0-9._-]+/g, '-') || 'nestwork';
-    return base + '-nestwork.' + spec.ext;
+    return base + '-nestwork.' + ext;
   }
 
-  function downloadExport() {
-    const format = el.exportFormat.value;
-    const spec = EXPORT_FORMATS[format] || EXPORT_FORMATS.ascii;
-    const blob = new Blob([el.exportOutput.value], { type: spec.mime });
+  function saveFile(blob, name) {
     const url = URL.createObjectURL(blob);
     const link = document.createElement('a');
     link.href = url;
-    link.download = downloadName(format);
+    link.download = name;
     document.body.appendChild(link);
     link.click();
     link.remove();
     setTimeout(() => URL.revokeObjectURL(url), REVOKE_DELAY);
+  }
+
+  function downloadExport() {
+    const spec = EXPORT_FORMATS[el.exportFormat.value] || EXPORT_FORMATS.ascii;
+    saveFile(new Blob([el.exportOutput.value], { type: spec.mime }), downloadName(spec.ext));
   }
 
   function openImport() {
@@ -272,5 +274,5 @@
     }
   }
 
-  P.dialogs = { openExport, registerDialogControls };
+  P.dialogs = { openExport, registerDialogControls, downloadName, saveFile };
 })(window.Planner);

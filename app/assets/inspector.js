@@ -55,11 +55,13 @@
       name: make('div', 'inspector-name'),
       tag: make('span', 'tag'),
       path: make('div', 'path-line'),
+      warning: make('div', 'inspector-warning'),
       field: null,
       fieldId: null,
       actions: make('div'),
       buttons: {},
     };
+    view.warning.id = 'inspector-warning';
     const titleText = make('div');
     titleText.append(view.name, view.tag);
     view.title.append(view.icon, titleText);
@@ -132,6 +134,14 @@
       box.replaceChildren(view.title, view.path, field, view.actions);
     }
     view.field = field;
+    showNameWarning(view, P.tree.nameProblems().get(node.id));
+  }
+
+  // Under the path: why Windows cannot use the name, when it cannot.
+  function showNameWarning(view, reason) {
+    if (!reason) return view.warning.remove();
+    setText(view.warning, reason);
+    if (view.warning.previousSibling !== view.path) view.path.after(view.warning);
   }
 
   // Typing a note redraws nothing but the row's note mark, so the field keeps the focus and the caret.

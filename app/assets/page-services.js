@@ -58,15 +58,20 @@
     else dialog.removeAttribute('open');
   }
 
+  // Every dialog of the page, those added after the first three included.
+  function pageDialogs() {
+    return [...document.querySelectorAll('dialog')];
+  }
+
   function anyDialogOpen() {
-    return [el.exportDialog, el.importDialog, el.templateDialog].some((d) => d && d.hasAttribute('open'));
+    return pageDialogs().some((d) => d.hasAttribute('open'));
   }
 
   function onFallbackEscape(event) {
     if (event.key !== 'Escape') return;
     // A natively modal dialog is closed by the browser; the ones opened by attribute are ours to close.
-    for (const dialog of [el.exportDialog, el.importDialog, el.templateDialog]) {
-      if (dialog && dialog.hasAttribute('open') && fallbackOpen.has(dialog)) closeDialog(dialog);
+    for (const dialog of pageDialogs()) {
+      if (dialog.hasAttribute('open') && fallbackOpen.has(dialog)) closeDialog(dialog);
     }
   }
 
@@ -160,8 +165,8 @@
 
   function registerDialogHandlers() {
     document.addEventListener('keydown', onFallbackEscape);
-    for (const dialog of [el.exportDialog, el.importDialog, el.templateDialog]) {
-      const form = dialog && dialog.querySelector('form');
+    for (const dialog of pageDialogs()) {
+      const form = dialog.querySelector('form');
       if (form) form.addEventListener('submit', onDialogSubmit);
     }
   }

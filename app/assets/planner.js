@@ -16,7 +16,7 @@
       P.inspector.renderInspector();
       return;
     }
-    P.tree.renderTree();
+    P.tree.renderTree(true);
     P.inspector.renderInspector();
     P.tree.renderStatus();
     P.history.updateButtons();
@@ -88,6 +88,7 @@
     el.undo.addEventListener('click', editor.undo);
     el.redo.addEventListener('click', editor.redo);
     P.dialogs.registerDialogControls();
+    P.disk.registerDiskControls();
     document.addEventListener('keydown', onShortcut);
     P.services.registerDialogHandlers();
     P.storage.registerStorageHandlers();

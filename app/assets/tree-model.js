@@ -1448,6 +1448,111 @@
     return text !== null ? text : decodeCp437(b);
   }
 
+  // ---- the plan as folders and files on disk ----
+
+  // Characters no Windows name may hold ("/" included: it would split the name), and its device names,
+  // alone or before an extension ("nul.txt").
+  var WIN_BAD_CHAR_RE = /[<>:"|?*\\/\u0000-\u001f]/;
+  var WIN_DEVICE_RE = /^(con|prn|aux|nul|com[1-9\u00b9\u00b2\u00b3]|lpt[1-9\u00b9\u00b2\u00b3])(\.|$)/i;
+
+  function describeWindowsProblem(name) {
+    var bad = WIN_BAD_CHAR_RE.exec(name);
+    if (bad) {
+      return bad[0] < ' ' ? 'Windows does not allow control characters in a name' :
+        'Windows does not allow \u201c' + bad[0] + '\u201d in a name';
+    }
+    var device = WIN_DEVICE_RE.exec(name);
+    if (device) return '\u201c' + device[1] + '\u201d is a device name on Windows';
+    var last = name.charCodeAt(name.length - 1);
+    if (last === 46 || last === 32) return 'Windows drops a dot or space at the end of a name';
+    return '';
+  }
+
+  // Names Windows cannot create, by node id: its reason. Siblings whose names are equal when letter
+  // case is ignored are all listed, since Windows keeps only one of them.
+  function findWindowsNameProblems(root) {
+    var problems = new Map();
+    walk(root, function (n) {
+      var reason = describeWindowsProblem(n.name);
+      if (reason) problems.set(n.id, reason);
+      if (n.type !== FOLDER || n.children.length < 2) return;
+      var seen = new Map();
+      var kids = n.children;
+      for (var i = 0; i < kids.length; i++) {
+        var key = kids[i].name.toLowerCase();
+        var first = seen.get(key);
+        if (first === undefined) {
+          seen.set(key, kids[i]);
+          continue;
+        }
+        markClash(problems, kids[i], first);
+        markClash(problems, first, kids[i]);
+      }
+    });
+    return problems;
+  }
+
+  // Set before the clashing node's own visit: a problem of its own name then takes the place of this one.
+  function markClash(problems, n, other) {
+    problems.set(n.id, n.name === other.name ? 'Another entry in this folder has the same name' :
+      'Windows sees this as the same name as \u201c' + other.name + '\u201d');
+  }
+
+  // A name that is one path segment anywhere: not "." or "..", no separator, no NUL.
+  function isPathSegment(name) {
+    return name !== '' && name !== '.' && name !== '..' && !/[\/\\\u0000]/.test(name);
+  }
+
+  // The plan's entries as relative paths in pre-order ({ path, type }), the root's name first. An
+  // entry whose name is no single path segment is left out with everything inside it, so that no
+  // path reaches outside the root; `leftOut` counts those entries.
+  function listEntries(root) {
+    var entries = [];
+    var leftOut = 0;
+    var paths = [];
+    var cut = -1;
+    walk(root, function (n, d) {
+      if (cut !== -1 && d > cut) {
+        leftOut++;
+        return;
+      }
+      cut = -1;
+      if (!isPathSegment(n.name)) {
+        cut = d;
+        leftOut++;
+        return;
+      }
+      paths[d] = d === 0 ? n.name : paths[d - 1] + '/' + n.name;
+      entries.push({ path: paths[d], type: n.type });
+    });
+    return { entries: entries, leftOut: leftOut };
+  }
+
+  function quoteShell(text) {
+    return "'" + text.replace(/'/g, "'\\''") + "'";
+  }
+
+  // A POSIX shell script that makes the plan in the current folder: every folder with mkdir -p, then
+  // every file empty unless something is there already. Every path is one quoted word starting with
+  // "./", so no name is read as an option or expanded, and `set -C` keeps ">" from replacing a file.
+  function toShellScript(root) {
+    var list = listEntries(root).entries;
+    var lines = [
+      '#!/bin/sh',
+      'set -eu',
+      '# Makes the planned folders and empty files here; anything already there is left as it is.',
+      'set -C',
+      'new_file() { [ -e "$1" ] || [ -L "$1" ] || : > "$1"; }'
+    ];
+    var files = [];
+    for (var i = 0; i < list.length; i++) {
+      var word = quoteShell('./' + list[i].path);
+      if (list[i].type === FOLDER) lines.push('mkdir -p ' + word);
+      else files.push('new_file ' + word);
+    }
+    return lines.concat(files).join('\n');
+  }
+
   var TreeModel = {
     FOLDER: FOLDER,
     FILE: FILE,
@@ -1478,7 +1583,11 @@
     sortFolder: sortFolder,
     compareNames: compareNames,
     applyChange: applyChange,
-    decodeText: decodeText
+    decodeText: decodeText,
+    findWindowsNameProblems: findWindowsNameProblems,
+    listEntries: listEntries,
+    toShellScript: toShellScript,
+    MAX_DEPTH: MAX_DEPTH
   };
 
   host.TreeModel = TreeModel;

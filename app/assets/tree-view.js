@@ -97,6 +97,23 @@
 
   const NOTE_PROTO = buildNoteMark();
 
+  // The names Windows cannot use (id → reason), checked again after each full redraw's tree drawing:
+  // only a full redraw follows a change of the plan.
+  let nameCheck = null;
+
+  function nameProblems() {
+    if (!nameCheck) nameCheck = TM.findWindowsNameProblems(state.doc.root);
+    return nameCheck;
+  }
+
+  // The warning mark of a row whose name Windows cannot use, or null.
+  function rowWarning(node) {
+    const reason = nameProblems().get(node.id);
+    if (!reason) return null;
+    const mark = make('span', 'row-warning');
+    mark.title = reason;
+    return mark;
+  }
 
   function isCollapsed(id) {
     return id in state.collapsed;
@@ -313,7 +330,7 @@
     const node = list.nodes[at];
     const match = matches !== null && matches.has(node.id);
     return kindOf(node) + (showsClosed(at) ? '+' : '-') + (node.note ? 'n' : '') +
-      (match ? '*' + needle : '') + '|' + node.name;
+      '!' + (nameProblems().get(node.id) || '') + (match ? '*' + needle : '') + '|' + node.name;
   }
 
   function buildRow(at) {
@@ -326,6 +343,8 @@
     } else {
       row.lastChild.textContent = node.name;
     }
+    const warning = rowWarning(node);
+    if (warning) row.appendChild(warning);
     if (node.note) row.appendChild(NOTE_PROTO.cloneNode(false));
     return row;
   }
@@ -435,7 +454,9 @@
     }
   }
 
-  function renderTree() {
+  // `planChanged`: the full redraw's drawing, after which the plan may hold other names.
+  function renderTree(planChanged) {
+    if (planChanged) nameCheck = null;
     rebuildList();
     const tree = el.tree;
     tree.style.setProperty('--rows-height', list.count * rowHeight + 'px');
@@ -452,8 +473,9 @@
   // Run by the full redraw right after the tree: a list of every node has counted them already.
   function renderStatus() {
     const stats = listedStats || TM.countStats(state.doc.root);
+    const warned = nameProblems().size;
     el.stats.textContent = plural(stats.folders, 'folder') + ' · ' + plural(stats.files, 'file') +
-      ' · depth ' + stats.depth;
+      ' · depth ' + stats.depth + (warned ? ' · ' + plural(warned, 'name') + ' Windows cannot use' : '');
   }
 
   // Scrolls the tree only as far as needed to show the entry at `at`, and draws it.
@@ -968,6 +990,6 @@
 
   P.tree = {
     renderTree, renderStatus, rowEl, selectNode, moveSelection, toggleFolder, startRename, selectedRef,
-    visibleRows, visibleIds, hasChildren, updateNoteMark, registerTreeHandlers, focusNode,
+    visibleRows, visibleIds, hasChildren, updateNoteMark, registerTreeHandlers, focusNode, nameProblems,
   };
 })(window.Planner);

@@ -15,7 +15,7 @@ const DESCRIPTION = "Plan a project's folder and file nestwork before you build 
   + 'ASCII tree, Markdown list, path list, or JSON. Runs offline in the browser or a webview.';
 const IMPORT_PLACEHOLDER = 'my-project/\n├── src/\n│   └── index.ts\n└── package.json';
 const CLOSE = ['button.btn.btn-ghost', { text: '✕', 'aria-label': 'Close', value: 'close', type: null }];
-const DIALOG_IDS = ['export-dialog', 'import-dialog', 'template-dialog'];
+const DIALOG_IDS = ['export-dialog', 'import-dialog', 'template-dialog', 'create-dialog'];
 // The key hint names the tree's main keys; its tooltip lists all of them.
 const KEY_HINT = 'Tab / Shift+Tab · F2 rename · Del · Alt+↑↓ move · Ctrl+D duplicate · F6 panes';
 const KEY_TOOLTIP = 'Tab / Shift+Tab indent and outdent · F2 rename · Del delete · Alt+↑ / Alt+↓ move · '
@@ -46,6 +46,7 @@ const SHELL = [
     'dialog#export-dialog.dialog',
     'dialog#import-dialog.dialog',
     'dialog#template-dialog.dialog',
+    'dialog#create-dialog.dialog',
     ['div#toast.toast', { role: 'status', 'aria-live': 'polite', hidden: '', text: '' }],
     ...PAGE_SCRIPTS.map((src) => ['script', { src, type: null, defer: null, async: null }]),
   ]],
@@ -92,10 +93,12 @@ const SHELL = [
   ['#export-dialog .dialog-head', [['h2', { text: 'Export nestwork' }], CLOSE]],
   ['#import-dialog .dialog-head', [['h2', { text: 'Import nestwork' }], CLOSE]],
   ['#template-dialog .dialog-head', [['h2', { text: 'Start from a template' }], CLOSE]],
+  ['#create-dialog .dialog-head', [['h2', { text: 'Create folders' }], CLOSE]],
   ['#export-dialog form', [
     'div.dialog-head',
     'div.field-row',
     ['textarea#export-output.code', { rows: '16', spellcheck: 'false', readonly: '' }],
+    ['p#export-warning.hint', { hidden: '', text: '' }],
     'div.dialog-foot',
   ]],
   ['#export-dialog .field-row', ['label.field']],
@@ -106,8 +109,11 @@ const SHELL = [
     ['option', { value: 'indented', text: 'Indented list', selected: null }],
     ['option', { value: 'paths', text: 'Full paths', selected: null }],
     ['option', { value: 'json', text: 'JSON', selected: null }],
+    ['option', { value: 'sh', text: 'Shell script', selected: null }],
   ]],
   ['#export-dialog .dialog-foot', [
+    ['button#btn-create-folders.btn', { type: 'button', text: 'Create folders…', hidden: '' }],
+    ['button#btn-download-zip.btn', { type: 'button', text: 'Download .zip' }],
     ['button#btn-download.btn', { type: 'button', text: 'Download file' }],
     ['button#btn-copy.btn.btn-primary', { type: 'button', text: 'Copy to clipboard' }],
   ]],
@@ -119,11 +125,25 @@ const SHELL = [
     }],
     ['textarea#import-input.code', { rows: '14', spellcheck: 'false', placeholder: IMPORT_PLACEHOLDER }],
     'label.field',
+    'div.import-folder',
     'div.dialog-foot',
   ]],
   ['#import-dialog .field', [
     ['span', { text: '…or load a JSON file' }],
     ['input#import-file', { type: 'file', accept: '.json,application/json,text/plain' }],
+  ]],
+  ['#import-dialog .import-folder', [
+    ['button#btn-import-folder.btn', { type: 'button', text: 'Import a folder…' }],
+    ['input#import-folder-input', { type: 'file', webkitdirectory: '', hidden: '', 'aria-label': 'Folder to import' }],
+    'label.field',
+    ['p.hint', { inner: 'Only names are read, never what files hold. A folder can also be dropped here.'
+      + '<span id="import-folder-note" hidden=""> This browser lists no empty folders.</span>' }],
+    ['p#import-progress.hint', { role: 'status', hidden: '', text: '' }],
+    ['button#btn-import-cancel.btn.btn-small', { type: 'button', text: 'Cancel', hidden: '' }],
+  ]],
+  ['#import-dialog .import-folder .field', [
+    ['span', { text: 'Skip' }],
+    ['input#import-skip.search', { type: 'text', spellcheck: 'false', autocomplete: 'off' }],
   ]],
   ['#import-dialog .dialog-foot', [
     ['button#btn-reset.btn', { type: 'button', text: 'Reset to sample' }],
@@ -134,6 +154,19 @@ const SHELL = [
     ['p.hint', { inner: 'Picking a template replaces the current nestwork. <strong>Undo</strong> (Ctrl/Cmd+Z) brings it back.' }],
     'div.template-actions',
     ['div#template-list.template-list', { text: '' }],
+  ]],
+  ['#create-dialog form', [
+    'div.dialog-head',
+    ['p#create-target.hint', { text: '' }],
+    'label#create-root-row.check',
+    ['p#create-summary', { role: 'status', text: '' }],
+    ['pre#create-report.create-report', { hidden: '', text: '' }],
+    'div.dialog-foot',
+  ]],
+  ['#create-root-row', [['input#create-root-folder', { type: 'checkbox', checked: '' }], ['span#create-root-label', { text: '' }]]],
+  ['#create-dialog .dialog-foot', [
+    ['button#btn-create-cancel.btn', { type: 'button', text: 'Cancel', hidden: '' }],
+    ['button#btn-create-confirm.btn.btn-primary', { type: 'button', text: 'Create', disabled: '' }],
   ]],
   ['#template-dialog .template-actions', [
     ['button#btn-save-template.btn', { type: 'button', text: 'Save current as template' }],
