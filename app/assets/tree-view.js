@@ -7,7 +7,7 @@
   if (!P) return;
   const { TM, el, state } = P;
   const { FOLDER, FILE } = TM;
-  const { plural, iconFor } = P.services;
+  const { make, plural, iconFor } = P.services;
   const editor = P.editor;
 
   const INDENT_BASE = 6;
