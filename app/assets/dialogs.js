@@ -27,10 +27,11 @@
   };
 
 
+  // `charset` and `comments`: which of the export options a format takes.
   const EXPORT_FORMATS = {
-    ascii: { render: TM.toAscii, ext: 'txt', mime: 'text/plain' },
-    markdown: { render: TM.toMarkdown, ext: 'md', mime: 'text/plain' },
-    indented: { render: (root) => TM.toIndented(root), ext: 'txt', mime: 'text/plain' },
+    ascii: { render: TM.toAscii, ext: 'txt', mime: 'text/plain', charset: true, comments: true },
+    markdown: { render: TM.toMarkdown, ext: 'md', mime: 'text/plain', comments: true },
+    indented: { render: (root, options) => TM.toIndented(root, '', options), ext: 'txt', mime: 'text/plain', comments: true },
     paths: { render: TM.toPaths, ext: 'txt', mime: 'text/plain' },
     json: { render: TM.toPlainJson, ext: 'json', mime: 'application/json' },
     sh: { render: TM.toShellScript, ext: 'sh', mime: 'text/plain' },
@@ -39,13 +40,26 @@
   // Buttons of the template list and what a click on each does.
   let templateActions = new Map();
 
+  const asciiBox = document.getElementById('export-ascii');
+  const commentsBox = document.getElementById('export-comments');
+
+  // The options the chosen format takes, as the two boxes say; a box stays as ticked when disabled.
   function formatOutput(format) {
     const spec = EXPORT_FORMATS[format] || EXPORT_FORMATS.ascii;
-    return spec.render(state.doc.root);
+    asciiBox.disabled = !spec.charset;
+    commentsBox.disabled = !spec.comments;
+    const options = {};
+    if (spec.charset && asciiBox.checked) options.charset = 'ascii';
+    if (spec.comments && commentsBox.checked) options.comments = true;
+    return spec.render(state.doc.root, options);
+  }
+
+  function showExport() {
+    el.exportOutput.value = formatOutput(el.exportFormat.value);
   }
 
   function openExport() {
-    el.exportOutput.value = formatOutput(el.exportFormat.value);
+    showExport();
     openDialog(el.exportDialog);
   }
 
@@ -88,11 +102,13 @@
     const file = el.importFile.files && el.importFile.files[0];
     if (!file) return;
     const reader = new FileReader();
+    // The model tells UTF-8 from UTF-16 with a byte-order mark and from code page 437, which cmd's
+    // `tree /F > tree.txt` writes.
     reader.onload = () => {
-      el.importInput.value = typeof reader.result === 'string' ? reader.result : '';
+      el.importInput.value = TM.decodeText(reader.result) || '';
       showToast(MSG.fileLoaded);
     };
-    reader.readAsText(file);
+    reader.readAsArrayBuffer(file);
   }
 
   function applyImport() {
@@ -257,9 +273,7 @@
 
   function registerDialogControls() {
     on('btn-export', 'click', openExport);
-    el.exportFormat.addEventListener('change', () => {
-      el.exportOutput.value = formatOutput(el.exportFormat.value);
-    });
+    for (const control of [el.exportFormat, asciiBox, commentsBox]) control.addEventListener('change', showExport);
     on('btn-copy', 'click', copyExport);
     on('btn-download', 'click', downloadExport);
     on('btn-import', 'click', openImport);

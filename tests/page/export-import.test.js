@@ -3,6 +3,8 @@
 // text, a loaded file, the reset to the sample) in the real page.
 const { describe } = require('node:test');
 const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
 const {
   planDoc, outline, shapeOf, normalizeOutline: o, flushedDoc, storedValue, select, row, history, undoAll, toasts,
   lastToast, waitForToast, isOpen, downloadExport, STARTER_OUTLINE, OBJECT_URL_RECORDER, COLLAPSED_KEY, defineEditorTests,
@@ -146,6 +148,56 @@ describe('export', () => {
   }
 });
 
+describe('export options', () => {
+  // Which box each format offers: "ASCII characters only" for the ASCII tree alone, "Notes as comments"
+  // for the ASCII tree, the indented and the Markdown list.
+  const OFFERED = [
+    ['ascii', { ascii: true, comments: true }],
+    ['markdown', { ascii: false, comments: true }],
+    ['indented', { ascii: false, comments: true }],
+    ['paths', { ascii: false, comments: false }],
+    ['json', { ascii: false, comments: false }],
+    ['sh', { ascii: false, comments: false }],
+  ];
+  const boxes = (page) => page.evaluate(() => ({
+    ascii: !document.getElementById('export-ascii').disabled,
+    comments: !document.getElementById('export-comments').disabled,
+  }));
+
+  editorTest('each format offers the options it takes, and the output follows the ticked ones', { doc: WEB }, async ({ page }) => {
+    await page.click('#btn-export');
+    await page.check('#export-ascii');
+    await page.check('#export-comments');
+    assert.equal(await exportText(page), 'web/\n|-- src/\n|   |-- main.ts\n|   `-- util/\n`-- README.md  # Start here');
+    await page.selectOption('#export-format', 'markdown');
+    assert.equal(await exportText(page), FORMATS[1].text.replace('- README.md', '- README.md  # Start here'));
+    for (const [format, offered] of OFFERED) {
+      await page.selectOption('#export-format', format);
+      assert.deepEqual(await boxes(page), offered, format);
+    }
+    // Ticked boxes do not reach the formats that do not take them.
+    for (const f of FORMATS.filter((x) => x.value === 'paths' || x.value === 'json')) {
+      await page.selectOption('#export-format', f.value);
+      assert.equal(await exportText(page), f.text, f.value);
+    }
+    await page.selectOption('#export-format', 'indented');
+    await page.uncheck('#export-comments');
+    assert.equal(await exportText(page), FORMATS[2].text, 'nothing ticked: as without options');
+  });
+
+  editorTest('the ticked options are kept between openings, and the download carries them', { doc: WEB, init: OBJECT_URL_RECORDER }, async ({ page }) => {
+    await page.click('#btn-export');
+    await page.check('#export-ascii');
+    await page.keyboard.press('Escape');
+    await page.click('#btn-export');
+    assert.equal(await page.isChecked('#export-ascii'), true);
+    const ascii = 'web/\n|-- src/\n|   |-- main.ts\n|   `-- util/\n`-- README.md';
+    assert.equal(await exportText(page), ascii);
+    const file = await downloadExport(page);
+    assert.deepEqual(file.bytes, Buffer.from(ascii, 'utf8'));
+  });
+});
+
 describe('import', () => {
   const OTHER = 'shop/\n├── api/\n│   └── index.ts\n└── package.json';
 
@@ -245,9 +297,28 @@ describe('import', () => {
     });
   }
 
+  const WINDOWS_CP437 = fs.readFileSync(path.join(__dirname, '../model/fixtures/windows/tree-f-cp437.txt'));
+  const encoded = [
+    ['code page 437, as cmd\'s `tree /F > tree.txt` writes it', WINDOWS_CP437],
+    ['UTF-16 with a byte-order mark, as Windows PowerShell writes it',
+      Buffer.concat([Buffer.from([0xff, 0xfe]), Buffer.from('C:\\USERS\\RENÉ\\BRIEFE\r\n├───Übersicht\r\n', 'utf16le')])],
+  ];
+  for (const [label, bytes] of encoded) {
+    editorTest(`a file in ${label} loads as its text and imports as the tree it shows`, { doc: WEB }, async ({ page }) => {
+      await page.click('#btn-import');
+      await page.setInputFiles('#import-file', { name: 'tree.txt', mimeType: 'text/plain', buffer: bytes });
+      await waitForToast(page, 'File loaded — press Replace nestwork');
+      const text = await page.locator('#import-input').inputValue();
+      assert.match(text, /^C:\\USERS\\RENÉ\\BRIEFE\r?$/m);
+      assert.match(text, /^├───Übersicht\r?$/m);
+      await page.click('#btn-apply-import');
+      assert.match(await outline(page), /^BRIEFE\/\n(.*\n)*  Übersicht\//);
+    });
+  }
+
   editorTest('a file that cannot be read, or a choice taken back, changes nothing and shows nothing', {
     doc: WEB,
-    init: `FileReader.prototype.readAsText = function () {
+    init: `FileReader.prototype.readAsArrayBuffer = function () {
       setTimeout(() => {
         this.dispatchEvent(new ProgressEvent('error'));
         this.dispatchEvent(new ProgressEvent('loadend'));

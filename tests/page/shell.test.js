@@ -97,11 +97,18 @@ const SHELL = [
   ['#export-dialog form', [
     'div.dialog-head',
     'div.field-row',
+    'div.export-options',
     ['textarea#export-output.code', { rows: '16', spellcheck: 'false', readonly: '' }],
     ['p#export-warning.hint', { hidden: '', text: '' }],
     'div.dialog-foot',
   ]],
   ['#export-dialog .field-row', ['label.field']],
+  ['#export-dialog .export-options', [
+    ['label.check', { text: 'ASCII characters only' }],
+    ['label.check', { text: 'Notes as comments' }],
+  ]],
+  ['#export-dialog .export-options .check:first-child', [['input#export-ascii', { type: 'checkbox' }]]],
+  ['#export-dialog .export-options .check:last-child', [['input#export-comments', { type: 'checkbox' }]]],
   ['#export-dialog .field', [['span', { text: 'Format' }], 'select#export-format']],
   ['#export-format', [
     ['option', { value: 'ascii', text: 'ASCII tree', selected: null }],
