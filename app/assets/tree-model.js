@@ -1239,6 +1239,52 @@
     return name === '' ? 'untitled' : name;
   }
 
+  var STORED_KEYS = ['id', 'name', 'type', 'note', 'children'];
+
+  // Whether a record already is a node of the stored form: its five members in their order and
+  // nothing else, a trimmed name, a unique id (recorded in `ids`).
+  function isStoredNode(n, ids) {
+    if (!isRecord(n) || Array.isArray(n)) return false;
+    var k = 0;
+    for (var key in n) {
+      if (key !== STORED_KEYS[k++]) return false;
+    }
+    var name = n.name;
+    if (k !== 5 || typeof n.id !== 'string' || n.id === '' || ids.has(n.id) || typeof name !== 'string' ||
+        name === '' || isSpace(name.charCodeAt(0)) || isSpace(name.charCodeAt(name.length - 1)) ||
+        (n.type !== FOLDER && n.type !== FILE) || typeof n.note !== 'string' || !Array.isArray(n.children) ||
+        (n.type === FILE && n.children.length > 0)) return false;
+    ids.add(n.id);
+    return true;
+  }
+
+  // A stored plan as the editor wrote it needs no rebuilding: one walk checks that every node would come
+  // out of the conversion unchanged, and the plan is then taken as it is.
+  function isStoredTree(root) {
+    var ids = new Set();
+    if (!isStoredNode(root, ids)) return false;
+    var lists = [root.children];
+    var next = [0];
+    var top = 0;
+    while (top >= 0) {
+      var list = lists[top];
+      var i = next[top];
+      if (i >= list.length) {
+        top--;
+        continue;
+      }
+      next[top] = i + 1;
+      var child = list[i];
+      if (top + 1 > MAX_DEPTH || !isStoredNode(child, ids)) return false;
+      if (child.children.length > 0) {
+        top++;
+        lists[top] = child.children;
+        next[top] = 0;
+      }
+    }
+    return true;
+  }
+
   function normalizeDoc(value, keepIds) {
     var source = value;
     if (isRecord(value)) {
@@ -1247,6 +1293,7 @@
     }
     if (!isRecord(source)) return null;
     if (Array.isArray(source) && isTreeListing(source)) return { version: 1, root: readTreeListing(source) };
+    if (keepIds === true && isStoredTree(source)) return { version: 1, root: source };
     var taken = keepIds === true ? new Set() : null;
 
     function idFor(record) {

@@ -192,6 +192,39 @@ test('keepIds keeps stored ids only while they stay unique', () => {
   assert.deepEqual(shape(fresh), shape(kept));
 });
 
+test('keepIds takes a stored plan as the editor wrote it as it is; one that differs anywhere is rebuilt clean', () => {
+  const leaf = (id, name, extra = {}) => ({ id, name, type: 'file', note: '', children: [], ...extra });
+  const storedPlan = (kids) => ({ version: 1, root: { id: 'r', name: 'r', type: 'folder', note: 'n', children: kids } });
+  const clean = storedPlan([{ id: 'a', name: 'a', type: 'folder', note: '', children: [leaf('b', 'b.md')] }, leaf('c', 'c')]);
+  const copy = JSON.parse(JSON.stringify(clean));
+  const kept = TM.normalizeDoc(copy, true);
+  assert.equal(kept.root, copy.root, 'the stored nodes themselves');
+  assert.deepEqual(kept, clean);
+
+  const cases = [
+    ['a member of its own', [leaf('x', 'x', { extra: 1 })], (n) => assert.deepEqual(Object.keys(n), ['id', 'name', 'type', 'note', 'children'])],
+    ['members in another order', [{ name: 'x', id: 'x', type: 'file', note: '', children: [] }], (n) => assert.deepEqual(Object.keys(n), ['id', 'name', 'type', 'note', 'children'])],
+    ['a name ending in a space', [leaf('x', 'x ')], (n) => assert.equal(n.name, 'x')],
+    ['an empty name', [leaf('x', '')], (n) => assert.equal(n.name, 'untitled')],
+    ['a file with children', [leaf('x', 'x', { children: [leaf('y', 'y')] })], (n) => assert.equal(n.type, 'folder')],
+    ['another type', [leaf('x', 'x', { type: 'File' })], (n) => assert.equal(n.type, 'folder')],
+    ['a repeated id', [leaf('r', 'x')], (n) => assert.notEqual(n.id, 'r')],
+    ['a note that is no text', [leaf('x', 'x', { note: 5 })], (n) => assert.equal(n.note, '')],
+  ];
+  for (const [name, kids, check] of cases) {
+    const doc = TM.normalizeDoc(storedPlan(kids), true);
+    assert.equal(doc.root.id, 'r', name);
+    check(doc.root.children[0]);
+  }
+  // Deeper than 80 levels: rebuilt, and cut at depth 80.
+  let deep = leaf('d81', 'd81');
+  for (let d = 80; d >= 1; d--) deep = { id: 'd' + d, name: 'd' + d, type: 'folder', note: '', children: [deep] };
+  let n = TM.normalizeDoc(storedPlan([deep]), true).root;
+  let depth = 0;
+  while (n.children.length) { n = n.children[0]; depth++; }
+  assert.equal(depth, 80);
+});
+
 test('parseDocText reads JSON first and falls back to text', () => {
   const doc = TM.parseDocText('  {"version":1,"root":{"name":"web","type":"folder","children":[{"name":"a","type":"file","note":"hi"}]}}\n');
   assert.deepEqual(shape(doc.root), { 'web/': ['a'] });
