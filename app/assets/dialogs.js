@@ -219,29 +219,24 @@
       savedAt: now.toISOString(),
       doc: JSON.parse(JSON.stringify(state.doc)),
     };
-    const before = state.savedTemplates;
-    const next = before.slice();
-    if (match) next[next.indexOf(match)] = entry;
-    else next.unshift(entry);
-    state.savedTemplates = next;
-    if (!P.storage.persistSavedTemplates()) {
-      state.savedTemplates = before;
-      return;
-    }
-    renderTemplateList();
-    showToast(match ? MSG.templateReplaced : MSG.templateSaved);
+    // Applied to the newest stored list: a replaced entry keeps its place, a new one goes first.
+    P.storage.changeSavedTemplates((list) => {
+      const at = list.findIndex((item) => item.id === entry.id);
+      return at < 0 ? [entry, ...list] : list.map((item, i) => (i === at ? entry : item));
+    }, (ok) => {
+      if (!ok) return;
+      renderTemplateList();
+      showToast(match ? MSG.templateReplaced : MSG.templateSaved);
+    });
   }
 
   function removeTemplate(entry) {
     if (!window.confirm('Remove your template “' + entry.name + '”? Your current nestwork is not affected.')) return;
-    const before = state.savedTemplates;
-    state.savedTemplates = before.filter((item) => item.id !== entry.id);
-    if (!P.storage.persistSavedTemplates()) {
-      state.savedTemplates = before;
-      return;
-    }
-    renderTemplateList();
-    showToast(MSG.templateRemoved);
+    P.storage.changeSavedTemplates((list) => list.filter((item) => item.id !== entry.id), (ok) => {
+      if (!ok) return;
+      renderTemplateList();
+      showToast(MSG.templateRemoved);
+    });
   }
 
   function on(id, type, handler) {

@@ -17,6 +17,7 @@
     typeBlocked: 'Move or delete nested items first',
     pathCopied: 'Path copied',
     copyFailed: 'Copy failed',
+    otherWindow: 'Updated from another window',
   };
 
   // The node whose note field is being edited, while its first change of this visit is recorded.
@@ -197,8 +198,23 @@
     showToast(message);
   }
 
+  // A plan that another window saved becomes this window's plan as one history step, so that undo
+  // brings back this window's own plan, with any change of its own not written yet.
+  function takeOtherWindowPlan(doc) {
+    // An open rename box commits first, so that its name is part of the plan kept for undo.
+    if (state.editingId != null && document.activeElement) document.activeElement.blur();
+    endNoteVisit();
+    const treeFocused = P.el.tree.contains(document.activeElement);
+    P.history.record({ op: 'doc', doc: state.doc });
+    state.doc = doc;
+    if (!TM.find(doc.root, state.selectedId)) state.selectedId = doc.root.id;
+    P.redraw(treeFocused ? { focusId: state.selectedId } : {});
+    showToast(MSG.otherWindow);
+  }
+
   P.editor = {
     currentRef, addNode, renameNode, deleteSelected, moveSelected, indentSelected, outdentSelected,
     toggleType, sortSelected, copySelectedPath, editNote, endNoteVisit, undo, redo, replaceDoc,
+    takeOtherWindowPlan,
   };
 })(window.Planner);

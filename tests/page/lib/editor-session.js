@@ -10,6 +10,9 @@ const { launchBrowser, openPlanner } = require('../../lib/browser.js');
 const STORAGE_KEY = 'nestwork.planner.doc.v1';
 const COLLAPSED_KEY = 'nestwork.planner.collapsed.v1';
 const TEMPLATES_KEY = 'nestwork.planner.templates.v1';
+// Changed by every write that changes the plan or the template list: how windows see each other's saves.
+const DOC_STAMP_KEY = 'nestwork.planner.doc-stamp.v1';
+const TEMPLATES_STAMP_KEY = 'nestwork.planner.templates-stamp.v1';
 
 // ---------- plans ----------
 
@@ -407,7 +410,7 @@ async function downloadExport(page) {
 }
 
 module.exports = {
-  STORAGE_KEY, COLLAPSED_KEY, TEMPLATES_KEY, STARTER_OUTLINE, OBJECT_URL_RECORDER,
+  STORAGE_KEY, COLLAPSED_KEY, TEMPLATES_KEY, DOC_STAMP_KEY, TEMPLATES_STAMP_KEY, STARTER_OUTLINE, OBJECT_URL_RECORDER,
   planDoc, chainDoc, shapeOf, outlineOf, idsOf, normalizeOutline,
   openEditor, sharedBrowser, defineEditorTests,
   outline, readRows, readNames, text, row, rowById, select, selectedId, focusedId, selectedName, action, history,
