@@ -221,8 +221,11 @@
     };
     // Applied to the newest stored list: a replaced entry keeps its place, a new one goes first.
     P.storage.changeSavedTemplates((list) => {
-      const at = list.findIndex((item) => item.id === entry.id);
-      return at < 0 ? [entry, ...list] : list.map((item, i) => (i === at ? entry : item));
+      const at = match ? list.findIndex((item) => item.id === entry.id) : -1;
+      if (at >= 0) return list.map((item, i) => (i === at ? entry : item));
+      // Another window may have saved one in the same millisecond: ids stay unique.
+      for (let time = now.getTime(); list.some((item) => item.id === entry.id);) entry.id = 'tpl-' + (++time).toString(36);
+      return [entry, ...list];
     }, (ok) => {
       if (!ok) return;
       renderTemplateList();

@@ -167,10 +167,11 @@
   }
 
   // Every request of the write goes out now, in this task, so that a write at page hide has left
-  // before the page goes. A null text removes the key.
-  function writeDb(keys, texts, done) {
+  // before the page goes; `announce` runs before the commit, and the write is dropped if it throws.
+  // A null text removes the key.
+  function writeDb(keys, texts, announce, done) {
     if (!db) {
-      withDb((base) => (base ? writeDb(keys, texts, done) : done(false)));
+      withDb((base) => (base ? writeDb(keys, texts, announce, done) : done(false)));
       return;
     }
     let tx = null;
@@ -185,6 +186,7 @@
         for (let at = 0; at < text.length; at += PIECE) store.put(text.slice(at, at + PIECE), [key, count++]);
         store.put(count, [key, -1]);
       });
+      announce();
       tx.oncomplete = () => done(true);
       tx.onabort = () => done(false);
       if (tx.commit) tx.commit();
@@ -216,12 +218,15 @@
     readDb(keys, (texts) => done(texts || readLocal()));
   }
 
+  function differs(value, texts) {
+    return texts.some((text, i) => text !== value.sent[i]);
+  }
+
   // Writes the texts that differ from what was last sent, where the whole value fits, with a new stamp
   // when the first text changed; `done(ok)` at once for local storage, when the database has it
-  // otherwise. Gives false, and calls nothing, when there is nothing to write.
+  // otherwise.
   function writeValue(value, texts, done) {
     const changed = texts.map((text, i) => text !== value.sent[i]);
-    if (!changed.includes(true)) return false;
     const before = value.stamp;
     const stamp = { stamp: changed[0] || !before ? TM.uid() : before.stamp, store: LOCAL };
     if (texts.reduce((sum, text) => sum + text.length, 0) > LOCAL_MAX) stamp.store = DB;
@@ -234,20 +239,26 @@
         local.setItem(value.stampKey, record);
       } catch (err) {
         done(false);
-        return true;
+        return;
       }
       value.stamp = stamp;
       value.texts = value.sent = texts;
-      if (before && before.store === DB) writeDb(value.keys, value.keys.map(() => null), () => {});
+      if (before && before.store === DB) writeDb(value.keys, value.keys.map(() => null), () => {}, () => {});
       done(true);
-      return true;
+      return;
     }
 
     const moved = !before || before.store !== DB;
     const keys = value.keys.filter((key, i) => moved || changed[i]);
     value.sent = texts;
     value.pending++;
-    writeDb(keys, texts.filter((text, i) => moved || changed[i]), (ok) => {
+    // Announced as the write leaves: a window that reads after this gets it, as the database orders
+    // reads behind the write. Without the announcement the next start would not look there.
+    const announce = () => {
+      storage().setItem(value.stampKey, record);
+      value.stamp = stamp;
+    };
+    writeDb(keys, texts.filter((text, i) => moved || changed[i]), announce, (ok) => {
       value.pending--;
       if (ok) {
         value.texts = texts;
@@ -258,13 +269,6 @@
       }
       done(ok);
     });
-    // Announced as the write leaves: a window reading after this gets it, as the database orders reads
-    // behind the write.
-    try {
-      storage().setItem(value.stampKey, record);
-    } catch (err) { /* the database has the value all the same */ }
-    value.stamp = stamp;
-    return true;
   }
 
   // ---------- the plan ----------
@@ -308,12 +312,16 @@
       takeStoredPlan(flushSave);
       return;
     }
-    const serial = ++planWrites;
     const texts = [JSON.stringify(state.doc), JSON.stringify(state.collapsed)];
-    const written = writeValue(PLAN, texts, (ok) => {
+    if (!differs(PLAN, texts)) {
+      // A write still on its way tells its own outcome.
+      if (!PLAN.pending) setSaveState(MSG.saved);
+      return;
+    }
+    const serial = ++planWrites;
+    writeValue(PLAN, texts, (ok) => {
       if (serial === planWrites && !saveTimer) setSaveState(ok ? MSG.saved : MSG.blocked);
     });
-    if (!written && !PLAN.pending) setSaveState(MSG.saved);
   }
 
   // Reads the plan that another window stored and hands it up, unless it is what this window has.
@@ -357,7 +365,9 @@
         }
         done(ok);
       };
-      if (!writeValue(LIST, [JSON.stringify(next)], written)) written(true);
+      const text = JSON.stringify(next);
+      if (differs(LIST, [text])) writeValue(LIST, [text], written);
+      else written(true);
     };
     if (storedIsNewer(LIST)) refreshTemplates(apply);
     else apply();
