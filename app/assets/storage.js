@@ -33,10 +33,12 @@
   };
 
   // A stored value: its keys (the first one's text decides the stamp), its stamp key, and what the
-  // store holds as far as this window knows: the stamp { stamp, store }, the texts, and the texts
-  // last sent there.
+  // store holds as far as this window knows: the stamp { stamp, store }, the texts, the texts last
+  // sent there, the writes on their way, and what waits for another window's write to land.
   function storedValue(keys, stampKey) {
-    return { keys, stampKey, stamp: null, texts: keys.map(() => null), sent: keys.map(() => null), pending: 0 };
+    return {
+    keys, stampKey, stamp: null, texts: keys.map(() => null), sent: keys.map(() => null), pending: 0, waiting: null,
+  };
   }
 
   const PLAN = storedValue([STORAGE_KEY, COLLAPSED_KEY], DOC_STAMP_KEY);
@@ -135,30 +137,32 @@
     else use(db);
   }
 
-  // A text is kept as its number of pieces under [key, -1], then the pieces under [key, 0], [key, 1]…
+  // A text is kept as a head { stamp, pieces } under [key, -1], then its pieces under [key, 0], [key, 1]…
   function piecesOf(key) {
     return IDBKeyRange.bound([key, -1], [key, Infinity]);
   }
 
   function joinPieces(records) {
-    const count = records[0];
-    return typeof count === 'number' && records.length === count + 1 ? records.slice(1).join('') : null;
+    const head = records[0];
+    if (!head || typeof head !== 'object' || records.length !== head.pieces + 1) return null;
+    return { text: records.slice(1).join(''), stamp: head.stamp };
   }
 
-  // Gives the texts under `keys`, or null when the database cannot give all of them.
+  // Gives, per key, { text, stamp } or null when it is not there; null for all when the database
+  // cannot be read.
   function readDb(keys, done) {
     withDb((base) => {
       if (!base) return done(null);
       try {
-        const texts = keys.map(() => null);
+        const found = keys.map(() => null);
         const tx = base.transaction(DB_STORE, 'readonly');
         keys.forEach((key, i) => {
           const request = tx.objectStore(DB_STORE).getAll(piecesOf(key));
           request.onsuccess = () => {
-            texts[i] = joinPieces(request.result);
+            found[i] = joinPieces(request.result);
           };
         });
-        tx.oncomplete = () => done(texts.includes(null) ? null : texts);
+        tx.oncomplete = () => done(found);
         tx.onabort = () => done(null);
       } catch (err) {
         done(null);
@@ -169,9 +173,9 @@
   // Every request of the write goes out now, in this task, so that a write at page hide has left
   // before the page goes; `announce` runs before the commit, and the write is dropped if it throws.
   // A null text removes the key.
-  function writeDb(keys, texts, announce, done) {
+  function writeDb(keys, texts, stamp, announce, done) {
     if (!db) {
-      withDb((base) => (base ? writeDb(keys, texts, announce, done) : done(false)));
+      withDb((base) => (base ? writeDb(keys, texts, stamp, announce, done) : done(false)));
       return;
     }
     let tx = null;
@@ -184,7 +188,7 @@
         if (text == null) return;
         let count = 0;
         for (let at = 0; at < text.length; at += PIECE) store.put(text.slice(at, at + PIECE), [key, count++]);
-        store.put(count, [key, -1]);
+        store.put({ stamp, pieces: count }, [key, -1]);
       });
       announce();
       tx.oncomplete = () => done(true);
@@ -209,17 +213,28 @@
     } catch (err) { /* nothing to free */ }
   }
 
-  // Gives the texts under `keys` from where `stamp` says they are: at once from local storage, later
-  // from IndexedDB. What the database cannot give is read from local storage, where a value stays
-  // until its move to the database has completed.
+  // Gives the texts under `keys` from where `stamp` says they are (at once from local storage, later
+  // from IndexedDB) and whether they are the ones the stamp names: another window's database write
+  // can be announced before it lands. What the database does not have is read from local storage,
+  // where a value stays until its move to the database has completed.
   function readTexts(keys, stamp, done) {
     const readLocal = () => keys.map(readStored);
-    if (!stamp || stamp.store !== DB) return done(readLocal());
-    readDb(keys, (texts) => done(texts || readLocal()));
+    if (!stamp || stamp.store !== DB) return done(readLocal(), true);
+    readDb(keys, (found) => {
+      // A database that cannot be read holds nothing newer either.
+      if (!found) return done(readLocal(), true);
+      const texts = found.map((entry, i) => (entry ? entry.text : readStored(keys[i])));
+      done(texts, Boolean(found[0]) && found[0].stamp === stamp.stamp);
+    });
   }
 
   function differs(value, texts) {
     return texts.some((text, i) => text !== value.sent[i]);
+  }
+
+  function writeStamp(value, record) {
+    if (record === null) storage().removeItem(value.stampKey);
+    else storage().setItem(value.stampKey, record);
   }
 
   // Writes the texts that differ from what was last sent, where the whole value fits, with a new stamp
@@ -243,31 +258,60 @@
       }
       value.stamp = stamp;
       value.texts = value.sent = texts;
-      if (before && before.store === DB) writeDb(value.keys, value.keys.map(() => null), () => {}, () => {});
+      if (before && before.store === DB) writeDb(value.keys, value.keys.map(() => null), null, () => {}, () => {});
       done(true);
       return;
     }
 
     const moved = !before || before.store !== DB;
     const keys = value.keys.filter((key, i) => moved || changed[i]);
+    // New content or a new place is announced as the write leaves, marked as on its way, and again once
+    // it has landed: a window that read too early reads again then. Without the announcement the next
+    // start would not look in the database.
+    const claim = stamp.stamp !== (before && before.stamp) || moved ? JSON.stringify({ ...stamp, landed: false }) : null;
+    const earlier = readStored(value.stampKey);
+    const ours = () => claim !== null && readStored(value.stampKey) === claim;
     value.sent = texts;
     value.pending++;
-    // Announced as the write leaves: a window that reads after this gets it, as the database orders
-    // reads behind the write. Without the announcement the next start would not look there.
-    const announce = () => {
-      storage().setItem(value.stampKey, record);
+    writeDb(keys, texts.filter((text, i) => moved || changed[i]), stamp.stamp, () => {
+      if (claim) writeStamp(value, claim);
       value.stamp = stamp;
-    };
-    writeDb(keys, texts.filter((text, i) => moved || changed[i]), announce, (ok) => {
+    }, (ok) => {
       value.pending--;
+      try {
+        if (ours()) writeStamp(value, ok ? record : earlier);
+      } catch (err) { /* the database has it all the same */ }
       if (ok) {
         value.texts = texts;
         // The copy in local storage is only room taken now.
         if (moved) removeLocal(value.keys);
-      } else if (value.sent === texts) {
-        value.sent = value.texts;
+      } else {
+        if (value.sent === texts) value.sent = value.texts;
+        if (value.stamp === stamp) value.stamp = before;
       }
       done(ok);
+    });
+  }
+
+  // Reads what another window stored in the value and hands its first text to `take`, then runs
+  // `then`. A database write announced but not landed is read again when its window announces it
+  // has landed, or at this window's next write; `then` waits until then.
+  function refresh(value, take, then) {
+    const stamp = readStamp(value);
+    readTexts(value.keys.slice(0, 1), stamp, ([text], landed) => {
+      if (!landed) {
+        if (then) value.waiting = then;
+        return;
+      }
+      value.stamp = stamp;
+      if (text !== value.texts[0]) {
+        value.texts = [text, ...value.texts.slice(1)];
+        value.sent = [text, ...value.sent.slice(1)];
+        take(text);
+      }
+      const next = then || value.waiting;
+      value.waiting = null;
+      if (next) next();
     });
   }
 
@@ -309,7 +353,7 @@
     saveTimer = null;
     if (!loaded) return;
     if (storedIsNewer(PLAN)) {
-      takeStoredPlan(flushSave);
+      refresh(PLAN, takePlan, flushSave);
       return;
     }
     const texts = [JSON.stringify(state.doc), JSON.stringify(state.collapsed)];
@@ -324,30 +368,15 @@
     });
   }
 
-  // Reads the plan that another window stored and hands it up, unless it is what this window has.
-  function takeStoredPlan(then) {
-    const stamp = readStamp(PLAN);
-    readTexts([STORAGE_KEY], stamp, ([text]) => {
-      PLAN.stamp = stamp;
-      if (text !== PLAN.texts[0]) {
-        PLAN.texts = [text, PLAN.texts[1]];
-        PLAN.sent = [text, PLAN.sent[1]];
-        const doc = docFrom(text);
-        if (doc) onStoredPlan(doc);
-      }
-      if (then) then();
-    });
+  function takePlan(text) {
+    const doc = docFrom(text);
+    if (doc) onStoredPlan(doc);
   }
 
   // ---------- saved templates ----------
 
-  function refreshTemplates(then) {
-    const stamp = readStamp(LIST);
-    readTexts(LIST.keys, stamp, (texts) => {
-      Object.assign(LIST, { stamp, texts, sent: texts });
-      state.savedTemplates = templatesFrom(texts[0]);
-      if (then) then();
-    });
+  function takeTemplates(text) {
+    state.savedTemplates = templatesFrom(text);
   }
 
   // Applies `change` (a list to the new list) to the newest stored list, so that a template another
@@ -369,19 +398,19 @@
       if (differs(LIST, [text])) writeValue(LIST, [text], written);
       else written(true);
     };
-    if (storedIsNewer(LIST)) refreshTemplates(apply);
+    if (storedIsNewer(LIST)) refresh(LIST, takeTemplates, apply);
     else apply();
   }
 
   function onStorageEvent(event) {
     if (!loaded) return;
-    if (event.key === DOC_STAMP_KEY && storedIsNewer(PLAN)) takeStoredPlan(null);
-    else if (event.key === TEMPLATES_STAMP_KEY && storedIsNewer(LIST)) refreshTemplates(null);
+    if (event.key === DOC_STAMP_KEY && storedIsNewer(PLAN)) refresh(PLAN, takePlan, null);
+    else if (event.key === TEMPLATES_STAMP_KEY && storedIsNewer(LIST)) refresh(LIST, takeTemplates, null);
   }
 
-  // Writes at once when the page goes away or is hidden; `takePlan` receives plans other windows save.
-  function registerStorageHandlers(takePlan) {
-    onStoredPlan = takePlan;
+  // Writes at once when the page goes away or is hidden; `takeOther` receives plans other windows save.
+  function registerStorageHandlers(takeOther) {
+    onStoredPlan = takeOther;
     window.addEventListener('pagehide', flushSave);
     document.addEventListener('visibilitychange', () => {
       if (document.visibilityState === 'hidden') flushSave();

@@ -124,13 +124,17 @@ editorTest('a big plan keeps the 300 ms debounce, the write when hidden, the sav
     assert.deepEqual(await dbWrites(page), { [DOC_WRITES]: 2, 'indexeddb nestwork.planner.collapsed.v1': 1 });
     await page.evaluate(() => { window.__visibility = 'visible'; });
 
-    // A store that refuses: the text says so, the plan in memory stays, and the next good write has it.
-    await page.evaluate(() => { window.__storageFault = { write: true }; });
+    // A database that refuses the plan: the text says so, the stamp goes back to the write before (the
+    // announced one never landed), the plan in memory stays, and the next good write has it.
+    const stamp = () => page.evaluate((key) => localStorage.getItem(key), DOC_STAMP_KEY);
+    const stampBefore = await stamp();
+    await page.evaluate((key) => { window.__storageFault = { write: true, keys: [key] }; }, STORAGE_KEY);
     await page.locator('#inspector textarea').click();
     await page.keyboard.type('kept in memory');
     await page.click('#tree .row[aria-level="1"]', { position: { x: 2, y: 4 } });
     await page.clock.runFor(300);
     await saved(page, 'Not saved — storage blocked');
+    assert.equal(await stamp(), stampBefore);
     await page.evaluate(() => { window.__storageFault = {}; });
     await renameRoot(page, 'written');
     await page.clock.runFor(300);

@@ -8,6 +8,7 @@ const {
   STORAGE_KEY, TEMPLATES_KEY, planDoc, readNames, storedValue, outlineOf, waitForToast, toasts,
 } = require('./lib/editor-session.js');
 const { profileTest } = require('./lib/profile.js');
+const { makePlan } = require('../../bench/lib/plan.js');
 
 const PLAN = planDoc('web/\n  src/\n    main.ts\n  README.md');
 const UPDATED = 'Updated from another window';
@@ -113,6 +114,22 @@ describe('two windows on one profile', () => {
     assert.equal(await b.page.getAttribute('#tree .row[aria-level="2"]', 'aria-selected'), 'true');
     await b.page.click('#btn-undo');
     assert.deepEqual(await readNames(b.page), ['renamed-in-B', 'src', 'main.ts', 'README.md']);
+  });
+
+  profileTest('a plan too big for local storage reaches the other window too', async (profile) => {
+    const [a, b] = await openTwo(profile);
+    const big = makePlan(30000, 5);
+    await a.page.click('#btn-import');
+    await a.page.evaluate((planText) => {
+      document.getElementById('import-input').value = planText;
+      document.getElementById('btn-apply-import').click();
+    }, JSON.stringify(big));
+    await saved(a.page);
+    await waitForToast(b.page, UPDATED);
+    assert.equal(await b.page.textContent('#tree .row .row-name'), 'project');
+    assert.equal(await b.page.textContent('#stats'), await a.page.textContent('#stats'));
+    await b.page.click('#btn-undo');
+    assert.deepEqual(await readNames(b.page), ['web', 'src', 'main.ts', 'README.md']);
   });
 
   profileTest('saved templates: neither window drops a template the other saved or keeps one it removed', async (profile) => {
