@@ -1,11 +1,11 @@
-// Nestwork dialogs.js: the export, import and template dialogs: the plan out as text, text and files
-// in as a plan, the built-in templates and the user's saved ones.
+// Nestwork dialogs.js: the export, import, template and details dialogs: the plan out as text, text and
+// files in as a plan, the built-in templates and the user's saved ones, and what Nestwork is.
 (function (P) {
   'use strict';
 
   if (!P) return;
   const { TM, el, state, TEMPLATES } = P;
-  const { sanitizeName, showToast, openDialog, closeDialog, copyText, make } = P.services;
+  const { sanitizeName, showToast, openDialog, closeDialog, copyText, make, setText } = P.services;
   const { replaceDoc } = P.editor;
 
   const REVOKE_DELAY = 1000;
@@ -242,6 +242,13 @@
     });
   }
 
+  // ---------- details ----------
+
+  function openDetails() {
+    setText(el.appVersion, P.VERSION);
+    openDialog(el.detailsDialog);
+  }
+
   function on(id, type, handler) {
     const target = document.getElementById(id);
     if (target) target.addEventListener(type, handler);
@@ -258,6 +265,7 @@
     el.importFile.addEventListener('change', loadImportFile);
     on('btn-apply-import', 'click', applyImport);
     on('btn-reset', 'click', resetToSample);
+    on('btn-details', 'click', openDetails);
     // The template controls are optional: without them the rest of the page works.
     if (el.templateList) {
       on('btn-templates', 'click', openTemplates);

@@ -58,14 +58,18 @@
     else dialog.removeAttribute('open');
   }
 
+  function pageDialogs() {
+    return [el.exportDialog, el.importDialog, el.templateDialog, el.detailsDialog];
+  }
+
   function anyDialogOpen() {
-    return [el.exportDialog, el.importDialog, el.templateDialog].some((d) => d && d.hasAttribute('open'));
+    return pageDialogs().some((d) => d && d.hasAttribute('open'));
   }
 
   function onFallbackEscape(event) {
     if (event.key !== 'Escape') return;
     // A natively modal dialog is closed by the browser; the ones opened by attribute are ours to close.
-    for (const dialog of [el.exportDialog, el.importDialog, el.templateDialog]) {
+    for (const dialog of pageDialogs()) {
       if (dialog && dialog.hasAttribute('open') && fallbackOpen.has(dialog)) closeDialog(dialog);
     }
   }
@@ -160,7 +164,7 @@
 
   function registerDialogHandlers() {
     document.addEventListener('keydown', onFallbackEscape);
-    for (const dialog of [el.exportDialog, el.importDialog, el.templateDialog]) {
+    for (const dialog of pageDialogs()) {
       const form = dialog && dialog.querySelector('form');
       if (form) form.addEventListener('submit', onDialogSubmit);
     }

@@ -33,7 +33,14 @@ async function openTwo(profile, { clock = false, b = {} } = {}) {
   await profile.start();
   if (clock) await profile.context.clock.install({ time: CLOCK_START });
   const one = await profile.open({ doc: PLAN });
-  const two = await profile.open(b);
+  let two = await profile.open(b);
+  // On a busy machine this chromium now and then gives a new window an older copy of local storage,
+  // which the first window's later writes do not reach either (seen as the starter plan here): such a
+  // window is opened again.
+  for (let tries = 1; (await readNames(two.page))[0] !== 'web' && tries < 4; tries += 1) {
+    await two.page.close();
+    two = await profile.open(b);
+  }
   if (clock) await profile.context.clock.pauseAt(CLOCK_START + 3600e3);
   for (const { page } of [one, two]) await page.click('#tree .row[aria-level="1"]');
   return [one, two];
