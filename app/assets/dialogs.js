@@ -111,9 +111,12 @@
 
   // ---------- templates ----------
 
+  // Lists the newest stored templates: another window may have saved one.
   function openTemplates() {
-    renderTemplateList();
-    openDialog(el.templateDialog);
+    P.storage.refreshSavedTemplates(() => {
+      renderTemplateList();
+      openDialog(el.templateDialog);
+    });
   }
 
   function buildTemplateOption(template, description) {

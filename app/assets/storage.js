@@ -379,6 +379,12 @@
     state.savedTemplates = templatesFrom(text);
   }
 
+  // Runs `then` once the list in memory is the newest stored one.
+  function refreshSavedTemplates(then) {
+    if (storedIsNewer(LIST)) refresh(LIST, takeTemplates, then);
+    else then();
+  }
+
   // Applies `change` (a list to the new list) to the newest stored list, so that a template another
   // window saved meanwhile is kept, and writes the result at once. `done(ok)`; when the write fails
   // the list stays as it was and the toast says so.
@@ -398,8 +404,7 @@
       if (differs(LIST, [text])) writeValue(LIST, [text], written);
       else written(true);
     };
-    if (storedIsNewer(LIST)) refresh(LIST, takeTemplates, apply);
-    else apply();
+    refreshSavedTemplates(apply);
   }
 
   function onStorageEvent(event) {
@@ -418,5 +423,5 @@
     window.addEventListener('storage', onStorageEvent);
   }
 
-  P.storage = { loadStored, save, flushSave, changeSavedTemplates, registerStorageHandlers };
+  P.storage = { loadStored, save, flushSave, refreshSavedTemplates, changeSavedTemplates, registerStorageHandlers };
 })(window.Planner);

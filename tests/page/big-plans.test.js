@@ -8,7 +8,7 @@ const TM = require('../../app/assets/tree-model.js');
 const { makePlan } = require('../../bench/lib/plan.js');
 const {
   STORAGE_KEY, DOC_STAMP_KEY, TEMPLATES_STAMP_KEY, defineEditorTests, text, waitForToast, reloadKeepingStorage,
-  undoAll, history, storedText, shapeOf,
+  undoAll, history, shapeOf, flushedText, importPlan,
 } = require('./lib/editor-session.js');
 const { profileTest } = require('./lib/profile.js');
 
@@ -23,22 +23,6 @@ const statsOf = (doc) => {
   const s = TM.countStats(doc.root);
   return `${s.folders} folders · ${s.files} files · depth ${s.depth}`;
 };
-
-// Pastes the plan into the import dialog and replaces the current one with it.
-async function importPlan(page, doc) {
-  await page.click('#btn-import');
-  await page.evaluate((planText) => {
-    document.getElementById('import-input').value = planText;
-    document.getElementById('btn-apply-import').click();
-  }, JSON.stringify(doc));
-}
-
-// The plan as the page stores it, once the page has written what it holds (ids and notes included).
-async function storedPlan(page) {
-  await page.evaluate(() => window.dispatchEvent(new Event('pagehide')));
-  await page.waitForFunction(() => document.getElementById('save-state').textContent !== 'Saving…');
-  return storedText(page, STORAGE_KEY);
-}
 
 // A plan kept in IndexedDB is drawn, and the page's controls wired, once it has been read.
 function loaded(page) {
@@ -79,7 +63,7 @@ profileTest('a plan of 100,000 entries comes back after the browser restarts, fr
   const first = await profile.open();
   await importPlan(first.page, HUGE);
   await first.page.click('#tree .row[aria-level="1"] .twisty');
-  const stored = JSON.parse(await storedPlan(first.page));
+  const stored = JSON.parse(await flushedText(first.page));
   assert.deepEqual(await placement(first.page), { keys: [DOC_STAMP_KEY], doc: 'indexeddb', templates: null });
   assert.equal(shape(stored), shape(HUGE));
   // A rename just before the window closes reaches the store through the page-hide write.
@@ -99,7 +83,7 @@ profileTest('a plan of 100,000 entries comes back after the browser restarts, fr
   // What the page holds now is the whole plan as it was stored, ids and notes included.
   await renameRoot(page, 'again');
   stored.root.name = 'again';
-  assert.equal(await storedPlan(page), JSON.stringify(stored));
+  assert.equal(await flushedText(page), JSON.stringify(stored));
 });
 
 const VISIBILITY = `Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => window.__visibility || 'visible' });`;
@@ -141,7 +125,7 @@ editorTest('a big plan keeps the 300 ms debounce, the write when hidden, the sav
     await saved(page);
     await reloadKeepingStorage(page);
     await loaded(page);
-    const plan = JSON.parse(await storedPlan(page));
+    const plan = JSON.parse(await flushedText(page));
     assert.deepEqual([plan.root.name, plan.root.note], ['written', 'kept in memory']);
     assert.equal(await text(page, '#stats'), statsOf(BIG));
   });
@@ -184,7 +168,7 @@ profileTest('a saved template of a big plan comes back after the browser restart
   again.answer(true);
   await page.click('#template-list .template-row .template-option');
   await waitForToast(page, 'Started from big plan');
-  assert.equal(shape(await storedPlan(page)), shape(BIG));
+  assert.equal(shape(await flushedText(page)), shape(BIG));
 });
 
 // A plan of 100,000 entries with a folder "zz-box" whose first entries are "zz-1" and the file
@@ -207,7 +191,7 @@ editorTest('60 edits of a 100,000-entry plan are undone to the plan before them 
     await importPlan(page, MARKED);
     await page.fill('#search', 'zz-');
     const ids = await page.$$eval('#tree .row', (list) => Object.fromEntries(list.map((r) => [r.querySelector('.row-name').textContent, r.dataset.id])));
-    const before = await storedPlan(page);
+    const before = await flushedText(page);
     // Ten rounds of six edits through the page's own controls, in the page: a rename, a visit to the
     // notes field, Move down, Move up, and Convert twice.
     await page.evaluate(({ first, second }) => {
@@ -232,7 +216,7 @@ editorTest('60 edits of a 100,000-entry plan are undone to the plan before them 
         act('toggle-type');
       }
     }, { first: ids['zz-1'], second: ids['zz-2'] });
-    const after = await storedPlan(page);
+    const after = await flushedText(page);
     const boxOf = (planText) => {
       let found = null;
       TM.walk(JSON.parse(planText).root, (node) => { if (node.name === 'zz-box') found = node; });
@@ -244,7 +228,7 @@ editorTest('60 edits of a 100,000-entry plan are undone to the plan before them 
 
     // 61 steps were taken (the import, then 60 edits): the 60 latest are kept and undone.
     assert.equal(await undoAll(page), 60);
-    assert.equal(await storedPlan(page), before);
+    assert.equal(await flushedText(page), before);
     const redone = await page.evaluate(() => {
       const button = document.getElementById('btn-redo');
       let steps = 0;
@@ -252,6 +236,6 @@ editorTest('60 edits of a 100,000-entry plan are undone to the plan before them 
       return steps;
     });
     assert.equal(redone, 60);
-    assert.equal(await storedPlan(page), after);
+    assert.equal(await flushedText(page), after);
     assert.deepEqual(await history(page), { undo: true, redo: false });
   });

@@ -5,7 +5,7 @@
 const assert = require('node:assert/strict');
 const { describe } = require('node:test');
 const {
-  STORAGE_KEY, TEMPLATES_KEY, planDoc, readNames, storedValue, outlineOf, waitForToast, toasts,
+  STORAGE_KEY, TEMPLATES_KEY, DOC_STAMP_KEY, TEMPLATES_STAMP_KEY, planDoc, readNames, storedValue, outlineOf, waitForToast, toasts, importPlan,
 } = require('./lib/editor-session.js');
 const { profileTest } = require('./lib/profile.js');
 const { makePlan } = require('../../bench/lib/plan.js');
@@ -47,6 +47,13 @@ async function openTwo(profile, { clock = false, b = {} } = {}) {
 }
 
 const pageHide = (page) => page.evaluate(() => window.dispatchEvent(new Event('pagehide')));
+
+// Waits until `to` can read the stamp `from` wrote last: local storage reaches another window's process
+// a moment later, and a window that hears no events acts on what it can read.
+async function reached(from, to, key) {
+  const stamp = await from.page.evaluate((k) => localStorage.getItem(k), key);
+  await to.page.waitForFunction(([k, v]) => localStorage.getItem(k) === v, [key, stamp]);
+}
 
 describe('two windows on one profile', () => {
   profileTest('editing in turn: each window takes the other\'s save, and both additions outlive the browser', async (profile) => {
@@ -96,6 +103,7 @@ describe('two windows on one profile', () => {
     const [a, b] = await openTwo(profile, { clock: true, b: { init: DEAF } });
     await addFile(a.page, 'from-A');
     await pageHide(a.page);
+    await reached(a, b, DOC_STAMP_KEY);
     await addFile(b.page, 'from-B.md');
     assert.deepEqual(await toasts(b.page), []);
     await profile.context.clock.runFor(300);
@@ -126,11 +134,7 @@ describe('two windows on one profile', () => {
   profileTest('a plan too big for local storage reaches the other window too', async (profile) => {
     const [a, b] = await openTwo(profile);
     const big = makePlan(30000, 5);
-    await a.page.click('#btn-import');
-    await a.page.evaluate((planText) => {
-      document.getElementById('import-input').value = planText;
-      document.getElementById('btn-apply-import').click();
-    }, JSON.stringify(big));
+    await importPlan(a.page, big);
     await saved(a.page);
     await waitForToast(b.page, UPDATED);
     assert.equal(await b.page.textContent('#tree .row .row-name'), 'project');
@@ -149,13 +153,15 @@ describe('two windows on one profile', () => {
     assert.equal(await a.page.textContent('#toast'), 'Template saved');
 
     // B heard nothing of it, yet its save keeps it, and so does the list it shows.
+    await reached(a, b, TEMPLATES_STAMP_KEY);
     await b.page.click('#btn-templates');
     b.answer('from B');
     await b.page.click('#btn-save-template');
     assert.deepEqual(await stored(b.page), ['from B', 'from A']);
     assert.deepEqual(await listed(b.page), ['from B', 'from A']);
 
-    // A heard B's save: opened again, its list shows both.
+    // A, opened again, lists both.
+    await reached(b, a, TEMPLATES_STAMP_KEY);
     await a.page.keyboard.press('Escape');
     await a.page.click('#btn-templates');
     assert.deepEqual(await listed(a.page), ['from B', 'from A']);
@@ -164,6 +170,7 @@ describe('two windows on one profile', () => {
     b.answer(true);
     await b.page.click('#template-list button[aria-label="Remove template from B"]');
     assert.deepEqual(await stored(b.page), ['from A']);
+    await reached(b, a, TEMPLATES_STAMP_KEY);
     a.answer('later');
     await a.page.click('#btn-save-template');
     assert.deepEqual(await stored(a.page), ['later', 'from A']);

@@ -461,11 +461,27 @@ async function reloadKeepingStorage(page) {
   await restore.dispose();
 }
 
-// Has the page write what it holds in memory (its page-hide write), then reads it back once written.
-async function flushedDoc(page) {
+// Has the page write what it holds in memory (its page-hide write), then reads the stored plan back
+// once written, as text and parsed.
+async function flushedText(page) {
   await page.evaluate(() => window.dispatchEvent(new Event('pagehide')));
   await page.waitForFunction(() => document.getElementById('save-state').textContent !== 'Saving…');
-  return storedValue(page, STORAGE_KEY);
+  return storedText(page, STORAGE_KEY);
+}
+
+async function flushedDoc(page) {
+  const stored = await flushedText(page);
+  return stored === null ? null : JSON.parse(stored);
+}
+
+// Pastes a plan into the import dialog and replaces the current one with it, as a user does; by script,
+// as a big plan takes a while to draw.
+async function importPlan(page, doc) {
+  await page.click('#btn-import');
+  await page.evaluate((planText) => {
+    document.getElementById('import-input').value = planText;
+    document.getElementById('btn-apply-import').click();
+  }, JSON.stringify(doc));
 }
 
 // Presses "Download file" in the open export dialog; gives the suggested file name and the saved bytes.
@@ -480,5 +496,5 @@ module.exports = {
   openEditor, openWindow, sharedBrowser, defineEditorTests,
   outline, readRows, readNames, text, row, rowById, select, selectedId, focusedId, selectedName, action, history,
   undoAll, toast, toasts, lastToast, waitForToast, saveStates, isOpen,
-  storedText, storedValue, flushedDoc, reloadKeepingStorage, downloadExport,
+  storedText, storedValue, flushedText, flushedDoc, importPlan, reloadKeepingStorage, downloadExport,
 };
