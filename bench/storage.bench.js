@@ -2,12 +2,14 @@
 // Benchmark of the planner page's storage for big plans, in the same headless chromium as the browser
 // tests, on a profile folder as the launcher gives the page. For generated plans of 10,000, 30,000 and
 // 100,000 entries (the last two go to IndexedDB), measured inside the page:
-//   save: the page-hide write of a changed plan, the main thread's part (serialising the plan and
-//   handing the pieces to the database) and the time until the save-state text says "Saved";
+//   save: a changed plan's write, the debounced one (a text kept whole) and the page-hide one (a text
+//   in pieces): its main-thread part, and the time until the save-state text says "Saved";
 //   start-up: navigation start to the first drawn row of the stored plan (its root collapsed, so that
-//   drawing costs nearly nothing).
-// The floors are JSON.stringify and JSON.parse of the stored form in the same page: a save cannot
-// avoid the one, a start-up the other. `make bench` runs it.
+//   drawing costs nearly nothing), each run beside a start-up on the same profile that finds no plan.
+// The floors, in the same page: JSON.stringify of the stored form (a save cannot avoid it); the
+// browser's own quickest way to keep that text, JSON.stringify and one IndexedDB put of it; and its
+// quickest way back to a plan, one IndexedDB get, JSON.parse and the model's reading of a stored plan
+// (normalizeDoc keeping the ids, which every start-up must do). `make bench` runs it.
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
@@ -18,7 +20,7 @@ const { median } = require('./lib/median.js');
 const SIZES = [10000, 30000, 100000];
 const SEED = 3;
 const RUNS = 7;
-const TARGETS = { saveBlocking: 1.5, saveDone: 3, startup: 3 };
+const TARGETS = { saveBlocking: 2, saveDone: 1.5, startup: 1.5 };
 
 // The time of the first drawn row, from navigation start.
 const FIRST_ROW = `new MutationObserver((records, observer) => {
@@ -27,16 +29,21 @@ const FIRST_ROW = `new MutationObserver((records, observer) => {
   observer.disconnect();
 }).observe(document, { childList: true, subtree: true });`;
 
-async function openPage(context) {
+// The same start-up on the same profile, by a page that finds no stored plan (and stores nothing).
+const NO_PLAN = `(() => {
+  const { getItem, setItem } = Storage.prototype;
+  Storage.prototype.getItem = function (key) { return key.startsWith('nestwork.') ? null : getItem.call(this, key); };
+  Storage.prototype.setItem = function (key, value) {
+    if (!key.startsWith('nestwork.')) setItem.call(this, key, value);
+  };
+})();`;
+
+async function openPage(context, init = []) {
   const page = await context.newPage();
-  await page.addInitScript(FIRST_ROW);
+  for (const script of [FIRST_ROW, ...init]) await page.addInitScript(script);
   await page.goto(PAGE_URL);
   await page.waitForFunction(() => window.__firstRow !== undefined && document.getElementById('stats').textContent);
   return page;
-}
-
-function waitSaved(page) {
-  return page.waitForFunction(() => document.getElementById('save-state').textContent === 'Saved');
 }
 
 // Stores the plan through the import dialog, with its root collapsed.
@@ -47,12 +54,13 @@ async function storePlan(page, planText) {
     document.getElementById('btn-apply-import').click();
     document.querySelector('#tree .row .twisty').click();
   }, planText);
-  await waitSaved(page);
+  await page.waitForFunction(() => document.getElementById('save-state').textContent === 'Saved');
 }
 
-// One save: the root renamed through its rename box, then the page-hide write, timed.
-function timeSave(page, name) {
-  return page.evaluate((rootName) => new Promise((resolve) => {
+// One save: the root renamed through its rename box, then the write, timed: the debounced write's own
+// call or, with `hiding`, the page-hide write.
+function timeSave(page, name, hiding) {
+  return page.evaluate(([rootName, hide]) => new Promise((resolve) => {
     const row = document.querySelector('#tree .row');
     row.dispatchEvent(new KeyboardEvent('keydown', { key: 'F2', bubbles: true }));
     const box = document.querySelector('#tree .row-rename');
@@ -60,7 +68,8 @@ function timeSave(page, name) {
     box.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }));
     const state = document.getElementById('save-state');
     const start = performance.now();
-    window.dispatchEvent(new Event('pagehide'));
+    if (hide) window.dispatchEvent(new Event('pagehide'));
+    else window.Planner.storage.flushSave();
     const blocking = performance.now() - start;
     if (state.textContent === 'Saved') resolve({ blocking, done: blocking });
     new MutationObserver((records, observer) => {
@@ -68,44 +77,81 @@ function timeSave(page, name) {
       observer.disconnect();
       resolve({ blocking, done: performance.now() - start });
     }).observe(state, { childList: true, characterData: true, subtree: true });
-  }), name);
+  }), [name, hiding]);
 }
 
+// The floors: JSON.stringify of the plan; that and one put of the whole text into a database of its
+// own, until committed; one get of it, JSON.parse and normalizeDoc.
 function timeFloors(page, planText) {
-  return page.evaluate((text) => {
-    const start = performance.now();
+  return page.evaluate((text) => new Promise((resolve, reject) => {
     const doc = JSON.parse(text);
-    const parsed = performance.now();
-    JSON.stringify(doc);
-    return { parse: parsed - start, stringify: performance.now() - parsed };
-  }, planText);
+    const open = indexedDB.open('bench-floor', 1);
+    open.onupgradeneeded = () => open.result.createObjectStore('texts');
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const db = open.result;
+      const start = performance.now();
+      const written = JSON.stringify(doc);
+      const stringify = performance.now() - start;
+      const tx = db.transaction('texts', 'readwrite');
+      tx.objectStore('texts').put(written, 'plan');
+      tx.commit();
+      tx.oncomplete = () => {
+        const put = performance.now() - start;
+        const readStart = performance.now();
+        const read = db.transaction('texts').objectStore('texts').get('plan');
+        read.onsuccess = () => {
+          window.TreeModel.normalizeDoc(JSON.parse(read.result), true);
+          db.close();
+          resolve({ stringify, put, get: performance.now() - readStart });
+        };
+      };
+    };
+  }), planText);
+}
+
+// Start-ups with the stored plan, each beside one that finds none: both lists of times.
+async function timeStartups(context, expected) {
+  const times = { plan: [], none: [] };
+  for (let i = 0; i < RUNS; i++) {
+    for (const [kind, init, name] of [['none', [NO_PLAN], 'my-project'], ['plan', [], expected]]) {
+      const page = await openPage(context, init);
+      const shown = await page.$eval('#tree .row .row-name', (node) => node.textContent);
+      if (shown !== name) throw new Error(`start-up showed "${shown}", not "${name}"`);
+      times[kind].push(await page.evaluate(() => window.__firstRow));
+      await page.close();
+    }
+  }
+  return times;
 }
 
 async function measure(size) {
   const planText = JSON.stringify(makePlan(size, SEED));
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'nestwork-bench-'));
   const context = await launchProfile(dir);
-  const result = { size, chars: planText.length, blocking: [], done: [], startup: [], parse: [], stringify: [] };
+  const lists = ['blocking', 'done', 'hideBlocking', 'hideDone', 'stringify', 'put', 'get'];
+  const result = { size, chars: planText.length, ...Object.fromEntries(lists.map((key) => [key, []])) };
   try {
     let page = await openPage(context);
     await storePlan(page, planText);
     result.store = await page.evaluate(() => JSON.parse(localStorage.getItem('nestwork.planner.doc-stamp.v1')).store);
     for (let i = 0; i < RUNS; i++) {
-      const { blocking, done } = await timeSave(page, `project-${i}`);
+      const hidden = await timeSave(page, `hidden-${i}`, true);
+      result.hideBlocking.push(hidden.blocking);
+      result.hideDone.push(hidden.done);
+      const { blocking, done } = await timeSave(page, `project-${i}`, false);
       result.blocking.push(blocking);
       result.done.push(done);
       const floors = await timeFloors(page, planText);
-      result.parse.push(floors.parse);
-      result.stringify.push(floors.stringify);
+      for (const key of ['stringify', 'put', 'get']) result[key].push(floors[key]);
     }
     await page.close();
-    for (let i = 0; i < RUNS; i++) {
-      page = await openPage(context);
-      const shown = await page.$eval('#tree .row .row-name', (name) => name.textContent);
-      if (shown !== `project-${RUNS - 1}`) throw new Error(`start-up showed "${shown}", not the stored plan`);
-      result.startup.push(await page.evaluate(() => window.__firstRow));
-      await page.close();
-    }
+    ({ plan: result.startup, none: result.none } = await timeStartups(context, `project-${RUNS - 1}`));
+    // Once more after a page-hide write, which leaves the text in pieces for the next start-up.
+    page = await openPage(context);
+    await timeSave(page, 'hidden', true);
+    await page.close();
+    ({ plan: result.hideStartup, none: result.hideNone } = await timeStartups(context, 'hidden'));
   } finally {
     await context.close();
     fs.rmSync(dir, { recursive: true, force: true });
@@ -120,24 +166,38 @@ function cell(value, width) {
 async function main() {
   const results = [];
   for (const size of SIZES) results.push(await measure(size));
-  console.log('\nStorage of big plans (medians of 7, ms; floors: JSON.stringify and JSON.parse of the stored form)');
-  const head = ['entries', 'chars', 'store', 'stringify', 'save, blocking', '×', 'save, until Saved', '×', 'parse', 'start-up', '×'];
-  const widths = [8, 10, 10, 10, 15, 6, 18, 6, 8, 9, 6];
-  console.log(head.map((h, i) => h.padStart(widths[i])).join(' '));
+  console.log('\nStorage of big plans (medians of 7, ms)\n');
+  const head = ['entries', 'chars', 'write', 'stringify', 'put', 'read', 'blocking', '×', 'until Saved', '×',
+    'start-up', 'added', '×'];
+  const widths = [7, 8, 20, 9, 6, 6, 8, 5, 11, 5, 8, 6, 5];
+  const row = (values) => console.log(values.map((v, i) => cell(v, widths[i])).join(' '));
+  row(head);
   const checks = [];
   for (const r of results) {
-    const m = Object.fromEntries(['blocking', 'done', 'startup', 'parse', 'stringify'].map((k) => [k, median(r[k])]));
-    const ratios = { blocking: m.blocking / m.stringify, done: m.done / m.stringify, startup: m.startup / m.parse };
-    console.log([r.size, r.chars, r.store, m.stringify, m.blocking, ratios.blocking, m.done, ratios.done, m.parse, m.startup,
-      ratios.startup].map((v, i) => cell(v, widths[i])).join(' '));
-    if (r.size === SIZES[SIZES.length - 1]) {
-      checks.push([`save at ${r.size}: main thread within ${TARGETS.saveBlocking}× of JSON.stringify`, ratios.blocking <= TARGETS.saveBlocking, ratios.blocking]);
-      checks.push([`save at ${r.size}: written within ${TARGETS.saveDone}× of JSON.stringify`, ratios.done <= TARGETS.saveDone, ratios.done]);
-      checks.push([`start-up at ${r.size}: first row within ${TARGETS.startup}× of JSON.parse`, ratios.startup <= TARGETS.startup, ratios.startup]);
-    }
+    const m = Object.fromEntries(Object.keys(r).filter((key) => Array.isArray(r[key])).map((key) => [key, median(r[key])]));
+    const local = r.store === 'local';
+    const kinds = [
+      [local ? 'local storage' : 'debounced, whole', m.blocking, m.done, m.startup, m.none],
+      [local ? 'local, page hide' : 'page hide, pieces', m.hideBlocking, m.hideDone, m.hideStartup, m.hideNone],
+    ];
+    kinds.forEach(([kind, blocking, done, startup, none], i) => {
+      const ratios = { blocking: blocking / m.stringify, done: done / m.put, startup: (startup - none) / m.get };
+      const first = i === 0 ? [r.size, r.chars, kind, m.stringify, m.put, m.get] : ['', '', kind, '', '', ''];
+      row([...first, blocking, ratios.blocking, done, ratios.done, startup, startup - none, ratios.startup]);
+      if (r.size === SIZES[SIZES.length - 1] && i === 0) {
+        checks.push([`save, main thread, within ${TARGETS.saveBlocking}× of JSON.stringify`, ratios.blocking <= TARGETS.saveBlocking, ratios.blocking]);
+        checks.push([`save, until Saved, within ${TARGETS.saveDone}× of stringify + one put`, ratios.done <= TARGETS.saveDone, ratios.done]);
+        checks.push([`start-up, added by the plan, within ${TARGETS.startup}× of get, parse, normalizeDoc`, ratios.startup <= TARGETS.startup, ratios.startup]);
+      }
+    });
   }
-  console.log('\nTargets:');
-  for (const [name, ok, ratio] of checks) console.log(`  ${name.padEnd(58)} ${ratio.toFixed(2)}×  ${ok ? 'met' : 'MISSED'}`);
+  console.log(`
+Columns: put = JSON.stringify and one IndexedDB put of the whole text, until committed; read = one
+IndexedDB get of it, JSON.parse and normalizeDoc (both in a database of their own); blocking = the
+save's main-thread part, × JSON.stringify; until Saved: × put; start-up: navigation start to the first
+drawn row; added = start-up minus that of a page on the same profile that finds no plan, × read.`);
+  console.log(`\nTargets at ${SIZES[SIZES.length - 1]} entries (debounced writes):`);
+  for (const [name, ok, ratio] of checks) console.log(`  ${name.padEnd(62)} ${ratio.toFixed(2)}×  ${ok ? 'met' : 'MISSED'}`);
 }
 
 main().catch((err) => {

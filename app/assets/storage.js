@@ -20,7 +20,8 @@
   const DB_NAME = 'nestwork';
   const DB_STORE = 'values';
   // chromium hands an IndexedDB value above 64 KiB over as a blob of its own, which a closing window
-  // can lose; pieces of 30,000 UTF-16 units travel inside the write itself.
+  // can lose; pieces of 30,000 UTF-16 units travel inside the write itself. A text kept whole comes
+  // back four times faster, so only a write while the page is hidden or going is cut into pieces.
   const PIECE = 30000;
   const LOCAL = 'local';
   const DB = 'indexeddb';
@@ -37,7 +38,8 @@
   // sent there, the writes on their way, and what waits for another window's write to land.
   function storedValue(keys, stampKey) {
     return {
-    keys, stampKey, stamp: null, texts: keys.map(() => null), sent: keys.map(() => null), pending: 0, waiting: null,
+    keys, stampKey, stamp: null, texts: keys.map(() => null), sent: keys.map(() => null), pending: 0, whole: 0,
+    waiting: null,
   };
   }
 
@@ -172,12 +174,13 @@
 
   // Every request of the write goes out now, in this task, so that a write at page hide has left
   // before the page goes; `announce` runs before the commit, and the write is dropped if it throws.
-  // A null text removes the key.
-  function writeDb(keys, texts, stamp, announce, done) {
+  // Texts are cut into pieces of `piece` units (whole without it); a null text removes the key.
+  function writeDb(keys, texts, stamp, piece, announce, done) {
     if (!db) {
-      withDb((base) => (base ? writeDb(keys, texts, stamp, announce, done) : done(false)));
+      withDb((base) => (base ? writeDb(keys, texts, stamp, piece, announce, done) : done(false)));
       return;
     }
+    const size = piece || Infinity;
     let tx = null;
     try {
       tx = db.transaction(DB_STORE, 'readwrite');
@@ -187,7 +190,7 @@
         store.delete(piecesOf(key));
         if (text == null) return;
         let count = 0;
-        for (let at = 0; at < text.length; at += PIECE) store.put(text.slice(at, at + PIECE), [key, count++]);
+        for (let at = 0; at < text.length; at += size) store.put(text.slice(at, at + size), [key, count++]);
         store.put({ stamp, pieces: count }, [key, -1]);
       });
       announce();
@@ -237,13 +240,13 @@
     else storage().setItem(value.stampKey, record);
   }
 
-  // Writes the texts that differ from what was last sent, where the whole value fits, with a new stamp
-  // when the first text changed; `done(ok)` at once for local storage, when the database has it
-  // otherwise.
-  function writeValue(value, texts, done) {
-    const changed = texts.map((text, i) => text !== value.sent[i]);
+  // Writes the texts that differ from what was last sent (all of them with `force`), where the whole
+  // value fits, with a new stamp when the first text changed; in pieces when `hiding`. `done(ok)` at
+  // once for local storage, when the database has it otherwise.
+  function writeValue(value, texts, { hiding = false, force = false }, done) {
+    const changed = texts.map((text, i) => force || text !== value.sent[i]);
     const before = value.stamp;
-    const stamp = { stamp: changed[0] || !before ? TM.uid() : before.stamp, store: LOCAL };
+    const stamp = { stamp: texts[0] !== value.sent[0] || !before ? TM.uid() : before.stamp, store: LOCAL };
     if (texts.reduce((sum, text) => sum + text.length, 0) > LOCAL_MAX) stamp.store = DB;
     const record = JSON.stringify(stamp);
 
@@ -258,7 +261,7 @@
       }
       value.stamp = stamp;
       value.texts = value.sent = texts;
-      if (before && before.store === DB) writeDb(value.keys, value.keys.map(() => null), null, () => {}, () => {});
+      if (before && before.store === DB) writeDb(value.keys, value.keys.map(() => null), null, 0, () => {}, () => {});
       done(true);
       return;
     }
@@ -273,11 +276,13 @@
     const ours = () => claim !== null && readStored(value.stampKey) === claim;
     value.sent = texts;
     value.pending++;
-    writeDb(keys, texts.filter((text, i) => moved || changed[i]), stamp.stamp, () => {
+    if (!hiding) value.whole++;
+    writeDb(keys, texts.filter((text, i) => moved || changed[i]), stamp.stamp, hiding ? PIECE : 0, () => {
       if (claim) writeStamp(value, claim);
       value.stamp = stamp;
     }, (ok) => {
       value.pending--;
+      if (!hiding) value.whole--;
       try {
         if (ours()) writeStamp(value, ok ? record : earlier);
       } catch (err) { /* the database has it all the same */ }
@@ -321,19 +326,21 @@
   // all of them are in local storage, once IndexedDB has answered otherwise.
   function loadStored(ready) {
     openDb();
-    const planStamp = readStamp(PLAN);
-    const listStamp = readStamp(LIST);
-    readTexts(PLAN.keys, planStamp, (planTexts) => {
-      readTexts(LIST.keys, listStamp, (listTexts) => {
-        Object.assign(PLAN, { stamp: planStamp, texts: planTexts, sent: planTexts });
-        Object.assign(LIST, { stamp: listStamp, texts: listTexts, sent: listTexts });
-        state.doc = docFrom(planTexts[0]) || TM.starterDoc();
-        state.collapsed = collapsedFrom(planTexts[1]);
-        state.savedTemplates = templatesFrom(listTexts[0]);
+    let left = 2;
+    const read = (value) => {
+      const stamp = readStamp(value);
+      readTexts(value.keys, stamp, (texts) => {
+        Object.assign(value, { stamp, texts, sent: texts });
+        if (--left) return;
+        state.doc = docFrom(PLAN.texts[0]) || TM.starterDoc();
+        state.collapsed = collapsedFrom(PLAN.texts[1]);
+        state.savedTemplates = templatesFrom(LIST.texts[0]);
         loaded = true;
         ready();
       });
-    });
+    };
+    read(PLAN);
+    read(LIST);
   }
 
   function setSaveState(text) {
@@ -348,22 +355,24 @@
 
   // Writes plan and collapse map when they differ from what was last written. A plan that another window
   // saved meanwhile is taken first, so this window's own change stays one undo step away instead.
-  function flushSave() {
+  // While the page is hidden or going, a whole-text write still on its way is sent again in pieces.
+  function flushSave(hiding) {
     clearTimeout(saveTimer);
     saveTimer = null;
     if (!loaded) return;
     if (storedIsNewer(PLAN)) {
-      refresh(PLAN, takePlan, flushSave);
+      refresh(PLAN, takePlan, () => flushSave(hiding));
       return;
     }
     const texts = [JSON.stringify(state.doc), JSON.stringify(state.collapsed)];
-    if (!differs(PLAN, texts)) {
+    const again = hiding === true && PLAN.whole > 0;
+    if (!differs(PLAN, texts) && !again) {
       // A write still on its way tells its own outcome.
       if (!PLAN.pending) setSaveState(MSG.saved);
       return;
     }
     const serial = ++planWrites;
-    writeValue(PLAN, texts, (ok) => {
+    writeValue(PLAN, texts, { hiding: hiding === true, force: again }, (ok) => {
       if (serial === planWrites && !saveTimer) setSaveState(ok ? MSG.saved : MSG.blocked);
     });
   }
@@ -401,7 +410,7 @@
         done(ok);
       };
       const text = JSON.stringify(next);
-      if (differs(LIST, [text])) writeValue(LIST, [text], written);
+      if (differs(LIST, [text])) writeValue(LIST, [text], {}, written);
       else written(true);
     };
     refreshSavedTemplates(apply);
@@ -413,12 +422,19 @@
     else if (event.key === TEMPLATES_STAMP_KEY && storedIsNewer(LIST)) refresh(LIST, takeTemplates, null);
   }
 
+  // The page is hidden or going: the plan is written at once, and a template list written whole that
+  // may not have landed goes again in pieces.
+  function writeOnHide() {
+    flushSave(true);
+    if (LIST.whole > 0) writeValue(LIST, LIST.sent, { hiding: true, force: true }, () => {});
+  }
+
   // Writes at once when the page goes away or is hidden; `takeOther` receives plans other windows save.
   function registerStorageHandlers(takeOther) {
     onStoredPlan = takeOther;
-    window.addEventListener('pagehide', flushSave);
+    window.addEventListener('pagehide', writeOnHide);
     document.addEventListener('visibilitychange', () => {
-      if (document.visibilityState === 'hidden') flushSave();
+      if (document.visibilityState === 'hidden') writeOnHide();
     });
     window.addEventListener('storage', onStorageEvent);
   }

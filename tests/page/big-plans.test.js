@@ -59,8 +59,7 @@ const FIRST_DRAWN = `new MutationObserver(() => {
 }).observe(document, { childList: true, subtree: true });`;
 
 profileTest('a plan of 100,000 entries comes back after the browser restarts, from the profile folder alone', async (profile) => {
-  await profile.start();
-  const first = await profile.open();
+  const [first] = await profile.start({});
   await importPlan(first.page, HUGE);
   await first.page.click('#tree .row[aria-level="1"] .twisty');
   const stored = JSON.parse(await flushedText(first.page));
@@ -73,8 +72,7 @@ profileTest('a plan of 100,000 entries comes back after the browser restarts, fr
 
   // The browser starts again, on a copy of the folder: everything the page keeps lives inside it.
   profile.copyTo();
-  await profile.start();
-  const { page } = await profile.open({ init: FIRST_DRAWN });
+  const [{ page }] = await profile.start({ init: FIRST_DRAWN });
   await loaded(page);
   assert.equal(await page.evaluate(() => window.__firstDrawn), 'renamed-root', 'no other plan was drawn first');
   const rows = await page.$$eval('#tree .row', (list) => list.map((r) => [r.dataset.id, r.getAttribute('aria-expanded')]));
@@ -147,8 +145,7 @@ editorTest('a big plan stored in local storage by the earlier version loads, and
   });
 
 profileTest('a saved template of a big plan comes back after the browser restarts', async (profile) => {
-  await profile.start();
-  const first = await profile.open();
+  const [first] = await profile.start({});
   await importPlan(first.page, BIG);
   await first.page.click('#btn-templates');
   first.answer('big plan');
@@ -157,8 +154,7 @@ profileTest('a saved template of a big plan comes back after the browser restart
   assert.equal((await placement(first.page)).templates, 'indexeddb');
   await profile.stop();
 
-  await profile.start();
-  const again = await profile.open();
+  const [again] = await profile.start({});
   const { page } = again;
   await loaded(page);
   await page.click('#btn-templates');

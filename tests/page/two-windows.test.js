@@ -14,7 +14,6 @@ const PLAN = planDoc('web/\n  src/\n    main.ts\n  README.md');
 const UPDATED = 'Updated from another window';
 // A window that hears nothing from the others: storage events stop before the page's own listener.
 const DEAF = `window.addEventListener('storage', (event) => event.stopImmediatePropagation(), true);`;
-const CLOCK_START = Date.UTC(2026, 2, 14, 9, 30);
 
 // Adds a file beside the selected row (or into the selected folder) and names it.
 async function addFile(page, name) {
@@ -30,20 +29,9 @@ function saved(page) {
 // Both windows open on the stored plan, with the root row focused; with `clock`, time stands still in
 // both until the test moves it.
 async function openTwo(profile, { clock = false, b = {} } = {}) {
-  await profile.start();
-  if (clock) await profile.context.clock.install({ time: CLOCK_START });
-  const one = await profile.open({ doc: PLAN });
-  let two = await profile.open(b);
-  // On a busy machine this chromium now and then gives a new window an older copy of local storage,
-  // which the first window's later writes do not reach either (seen as the starter plan here): such a
-  // window is opened again.
-  for (let tries = 1; (await readNames(two.page))[0] !== 'web' && tries < 4; tries += 1) {
-    await two.page.close();
-    two = await profile.open(b);
-  }
-  if (clock) await profile.context.clock.pauseAt(CLOCK_START + 3600e3);
-  for (const { page } of [one, two]) await page.click('#tree .row[aria-level="1"]');
-  return [one, two];
+  const windows = await profile.start({ doc: PLAN, clock }, { ...b, clock });
+  for (const { page } of windows) await page.click('#tree .row[aria-level="1"]');
+  return windows;
 }
 
 const pageHide = (page) => page.evaluate(() => window.dispatchEvent(new Event('pagehide')));
@@ -71,8 +59,7 @@ describe('two windows on one profile', () => {
     assert.deepEqual(await readNames(a.page), ['web', 'src', 'main.ts', 'README.md', 'from-A', 'from-B.md']);
 
     await profile.stop();
-    await profile.start();
-    const again = await profile.open();
+    const [again] = await profile.start({});
     assert.deepEqual(await readNames(again.page), ['web', 'src', 'main.ts', 'README.md', 'from-A', 'from-B.md']);
   });
 
