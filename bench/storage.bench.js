@@ -160,7 +160,8 @@ async function measure(size) {
 }
 
 function cell(value, width) {
-  return (typeof value === 'number' ? value.toFixed(1) : String(value)).padStart(width);
+  const text = typeof value === 'number' && !Number.isInteger(value) ? value.toFixed(1) : String(value);
+  return text.padStart(width);
 }
 
 async function main() {
@@ -197,7 +198,7 @@ IndexedDB get of it, JSON.parse and normalizeDoc (both in a database of their ow
 save's main-thread part, × JSON.stringify; until Saved: × put; start-up: navigation start to the first
 drawn row; added = start-up minus that of a page on the same profile that finds no plan, × read.`);
   console.log(`\nTargets at ${SIZES[SIZES.length - 1]} entries (debounced writes):`);
-  for (const [name, ok, ratio] of checks) console.log(`  ${name.padEnd(62)} ${ratio.toFixed(2)}×  ${ok ? 'met' : 'MISSED'}`);
+  for (const [name, ok, ratio] of checks) console.log(`  ${name.padEnd(68)} ${ratio.toFixed(2)}×  ${ok ? 'met' : 'MISSED'}`);
 }
 
 main().catch((err) => {

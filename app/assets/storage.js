@@ -19,9 +19,9 @@
   const LOCAL_MAX = 2 * 1024 * 1024;
   const DB_NAME = 'nestwork';
   const DB_STORE = 'values';
-  // chromium hands an IndexedDB value above 64 KiB over as a blob of its own, which a closing window
-  // can lose; pieces of 30,000 UTF-16 units travel inside the write itself. A text kept whole comes
-  // back four times faster, so only a write while the page is hidden or going is cut into pieces.
+  // chromium hands an IndexedDB value above 64 KiB over as a blob, which a closing window can lose;
+  // pieces of 30,000 UTF-16 units travel inside the write. A whole text reads back four times faster,
+  // so only a write while the page is hidden or going is cut into pieces.
   const PIECE = 30000;
   const LOCAL = 'local';
   const DB = 'indexeddb';
@@ -33,14 +33,12 @@
     templateNotKept: 'Storage is full — template not kept',
   };
 
-  // A stored value: its keys (the first one's text decides the stamp), its stamp key, and what the
-  // store holds as far as this window knows: the stamp { stamp, store }, the texts, the texts last
-  // sent there, the writes on their way, and what waits for another window's write to land.
+  // A stored value: its keys (the first one's text decides the stamp), its stamp key, and as far as this
+  // window knows: the stamp { stamp, store }, the stored texts, the texts last sent, the writes on their
+  // way (those of whole texts too), and what waits for another window's write to land.
   function storedValue(keys, stampKey) {
-    return {
-    keys, stampKey, stamp: null, texts: keys.map(() => null), sent: keys.map(() => null), pending: 0, whole: 0,
-    waiting: null,
-  };
+    const none = keys.map(() => null);
+    return { keys, stampKey, stamp: null, texts: none, sent: none, pending: 0, whole: 0, waiting: null };
   }
 
   const PLAN = storedValue([STORAGE_KEY, COLLAPSED_KEY], DOC_STAMP_KEY);
@@ -172,9 +170,9 @@
     });
   }
 
-  // Every request of the write goes out now, in this task, so that a write at page hide has left
-  // before the page goes; `announce` runs before the commit, and the write is dropped if it throws.
-  // Texts are cut into pieces of `piece` units (whole without it); a null text removes the key.
+  // Every request goes out in this task, so that a write at page hide has left before the page goes;
+  // `announce` runs before the commit (the write is dropped if it throws). Texts are cut into pieces
+  // of `piece` units, or kept whole; a null text removes the key.
   function writeDb(keys, texts, stamp, piece, announce, done) {
     if (!db) {
       withDb((base) => (base ? writeDb(keys, texts, stamp, piece, announce, done) : done(false)));
@@ -216,10 +214,9 @@
     } catch (err) { /* nothing to free */ }
   }
 
-  // Gives the texts under `keys` from where `stamp` says they are (at once from local storage, later
-  // from IndexedDB) and whether they are the ones the stamp names: another window's database write
-  // can be announced before it lands. What the database does not have is read from local storage,
-  // where a value stays until its move to the database has completed.
+  // Gives the texts under `keys` from where `stamp` says (at once from local storage, later from
+  // IndexedDB), and whether they are the stamp's: a database write is announced before it lands. What
+  // the database lacks comes from local storage, where a value stays until its move has completed.
   function readTexts(keys, stamp, done) {
     const readLocal = () => keys.map(readStored);
     if (!stamp || stamp.store !== DB) return done(readLocal(), true);
@@ -268,9 +265,8 @@
 
     const moved = !before || before.store !== DB;
     const keys = value.keys.filter((key, i) => moved || changed[i]);
-    // New content or a new place is announced as the write leaves, marked as on its way, and again once
-    // it has landed: a window that read too early reads again then. Without the announcement the next
-    // start would not look in the database.
+    // New content or a new place is announced as the write leaves, marked as on its way, and again when
+    // it has landed: a window that read too early reads again then. A failed write takes it back.
     const claim = stamp.stamp !== (before && before.stamp) || moved ? JSON.stringify({ ...stamp, landed: false }) : null;
     const earlier = readStored(value.stampKey);
     const ours = () => claim !== null && readStored(value.stampKey) === claim;
@@ -298,9 +294,8 @@
     });
   }
 
-  // Reads what another window stored in the value and hands its first text to `take`, then runs
-  // `then`. A database write announced but not landed is read again when its window announces it
-  // has landed, or at this window's next write; `then` waits until then.
+  // Reads what another window stored and hands its first text to `take`, then runs `then`. A write
+  // announced but not landed is read again when it lands or at this window's next write; `then` waits.
   function refresh(value, take, then) {
     const stamp = readStamp(value);
     readTexts(value.keys.slice(0, 1), stamp, ([text], landed) => {
