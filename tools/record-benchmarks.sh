@@ -52,6 +52,19 @@ os=$(. /etc/os-release && echo "$PRETTY_NAME")
         echo
         cat "$tmp/$(basename "$b").out"
         ;;
+      *storage.bench.js)
+        echo 'Plans too big for local storage go to IndexedDB. The floors are what the browser itself needs at'
+        echo 'the least: JSON.stringify for the main thread of a save; JSON.stringify and one IndexedDB put of'
+        echo 'the whole text for a save to be written; one get, JSON.parse and the model'"'"'s normaliser (which'
+        echo 'checks every stored id) for a start-up. Targets at 100,000 entries: the main-thread part of a save'
+        echo 'within 2× (serialising once and handing the database one copy), written within 1.5× of the put,'
+        echo 'and what the plan adds to start-up within 1.5× of the read. The page-hide write cuts the text'
+        echo 'into pieces that a closing window does not lose; that costs the next start-up more.'
+        echo
+        echo '```'
+        cat "$tmp/$(basename "$b").out"
+        echo '```'
+        ;;
       *)
         echo '```'
         cat "$tmp/$(basename "$b").out"

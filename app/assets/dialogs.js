@@ -1,11 +1,11 @@
-// Nestwork dialogs.js: the export, import and template dialogs: the plan out as text, text and files
-// in as a plan, the built-in templates and the user's saved ones.
+// Nestwork dialogs.js: the export, import, template and details dialogs: the plan out as text, text and
+// files in as a plan, the built-in templates and the user's saved ones, and what Nestwork is.
 (function (P) {
   'use strict';
 
   if (!P) return;
   const { TM, el, state, TEMPLATES } = P;
-  const { sanitizeName, showToast, openDialog, closeDialog, copyText, make } = P.services;
+  const { sanitizeName, showToast, openDialog, closeDialog, copyText, make, setText } = P.services;
   const { replaceDoc } = P.editor;
 
   const REVOKE_DELAY = 1000;
@@ -129,9 +129,12 @@
 
   // ---------- templates ----------
 
+  // Lists the newest stored templates: another window may have saved one.
   function openTemplates() {
-    renderTemplateList();
-    openDialog(el.templateDialog);
+    P.storage.refreshSavedTemplates(() => {
+      renderTemplateList();
+      openDialog(el.templateDialog);
+    });
   }
 
   function buildTemplateOption(template, description) {
@@ -237,33 +240,39 @@
       savedAt: now.toISOString(),
       doc: JSON.parse(JSON.stringify(state.doc)),
     };
-    const before = state.savedTemplates;
-    const next = before.slice();
-    if (match) next[next.indexOf(match)] = entry;
-    else next.unshift(entry);
-    state.savedTemplates = next;
-    if (!P.storage.persistSavedTemplates()) {
-      state.savedTemplates = before;
-      return;
-    }
-    renderTemplateList();
-    showToast(match ? MSG.templateReplaced : MSG.templateSaved);
+    // Applied to the newest stored list: a replaced entry keeps its place, a new one goes first.
+    P.storage.changeSavedTemplates((list) => {
+      const at = match ? list.findIndex((item) => item.id === entry.id) : -1;
+      if (at >= 0) return list.map((item, i) => (i === at ? entry : item));
+      // Another window may have saved one in the same millisecond: ids stay unique.
+      for (let time = now.getTime(); list.some((item) => item.id === entry.id);) entry.id = 'tpl-' + (++time).toString(36);
+      return [entry, ...list];
+    }, (ok) => {
+      if (!ok) return;
+      renderTemplateList();
+      showToast(match ? MSG.templateReplaced : MSG.templateSaved);
+    });
   }
 
   function removeTemplate(entry) {
     if (!window.confirm('Remove your template “' + entry.name + '”? Your current nestwork is not affected.')) return;
-    const before = state.savedTemplates;
-    state.savedTemplates = before.filter((item) => item.id !== entry.id);
-    if (!P.storage.persistSavedTemplates()) {
-      state.savedTemplates = before;
-      return;
-    }
-    renderTemplateList();
-    // The focus goes to the entry that took the removed one's place (saved templates come first).
-    const options = el.templateList.querySelectorAll('.template-option');
-    const next = options[Math.min(before.indexOf(entry), options.length - 1)];
-    if (next) next.focus();
-    showToast(MSG.templateRemoved);
+    const at = state.savedTemplates.indexOf(entry);
+    P.storage.changeSavedTemplates((list) => list.filter((item) => item.id !== entry.id), (ok) => {
+      if (!ok) return;
+      renderTemplateList();
+      // The focus goes to the entry that took the removed one's place (saved templates come first).
+      const options = el.templateList.querySelectorAll('.template-option');
+      const next = options[Math.min(at, options.length - 1)];
+      if (next) next.focus();
+      showToast(MSG.templateRemoved);
+    });
+  }
+
+  // ---------- details ----------
+
+  function openDetails() {
+    setText(el.appVersion, P.VERSION);
+    openDialog(el.detailsDialog);
   }
 
   function on(id, type, handler) {
@@ -280,6 +289,7 @@
     el.importFile.addEventListener('change', loadImportFile);
     on('btn-apply-import', 'click', applyImport);
     on('btn-reset', 'click', resetToSample);
+    on('btn-details', 'click', openDetails);
     // The template controls are optional: without them the rest of the page works.
     if (el.templateList) {
       on('btn-templates', 'click', openTemplates);

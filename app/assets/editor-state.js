@@ -11,7 +11,7 @@
     inspector: 'inspector', undo: 'btn-undo', redo: 'btn-redo', exportDialog: 'export-dialog',
     exportFormat: 'export-format', exportOutput: 'export-output', importDialog: 'import-dialog',
     importInput: 'import-input', importFile: 'import-file', templateDialog: 'template-dialog',
-    templateList: 'template-list', toast: 'toast',
+    templateList: 'template-list', detailsDialog: 'details-dialog', appVersion: 'app-version', toast: 'toast',
   };
 
   function findElements() {
@@ -21,6 +21,8 @@
   }
 
   window.Planner = {
+    // The product's version: the number of CMakeLists.txt's project(), which a test holds it to.
+    VERSION: '0.1.7',
     TM: window.TreeModel,
     TEMPLATES: Array.isArray(window.Templates) ? window.Templates : [],
     el: findElements(),

@@ -21,6 +21,7 @@
     rootMove: 'The root node cannot be moved',
     besideRoot: 'Only one root — drop inside it',
     ownSubtree: 'A folder cannot go inside itself',
+    otherWindow: 'Updated from another window',
   };
 
   // The node whose note field is being edited, while its first change of this visit is recorded.
@@ -257,9 +258,23 @@
     showToast(message);
   }
 
+  // A plan that another window saved becomes this window's plan as one history step, so that undo
+  // brings back this window's own plan, with any change of its own not written yet.
+  function takeOtherWindowPlan(doc) {
+    // An open rename box commits first, so that its name is part of the plan kept for undo.
+    if (state.editingId != null && document.activeElement) document.activeElement.blur();
+    endNoteVisit();
+    const treeFocused = P.el.tree.contains(document.activeElement);
+    P.history.record({ op: 'doc', doc: state.doc });
+    state.doc = doc;
+    if (!TM.find(doc.root, state.selectedId)) state.selectedId = doc.root.id;
+    P.redraw(treeFocused ? { focusId: state.selectedId } : {});
+    showToast(MSG.otherWindow);
+  }
+
   P.editor = {
     currentRef, addNode, renameNode, deleteSelected, moveSelected, indentSelected, outdentSelected,
     toggleType, sortSelected, copySelectedPath, editNote, endNoteVisit, undo, redo, replaceDoc, dropNode,
-    duplicateSelected,
+    duplicateSelected, takeOtherWindowPlan,
   };
 })(window.Planner);

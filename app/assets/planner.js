@@ -91,17 +91,17 @@
     P.disk.registerDiskControls();
     document.addEventListener('keydown', onShortcut);
     P.services.registerDialogHandlers();
-    P.storage.registerStorageHandlers();
+    P.storage.registerStorageHandlers(editor.takeOtherWindowPlan);
   }
 
+  // A plan kept in IndexedDB arrives later: until then the page shows no plan rather than a wrong one.
   function start() {
-    state.doc = P.storage.loadDoc();
-    state.collapsed = P.storage.loadCollapsed();
-    state.savedTemplates = P.storage.loadSavedTemplates();
     P.redraw = render;
-    registerHandlers();
-    state.selectedId = state.doc.root.id;
-    render();
+    P.storage.loadStored(() => {
+      registerHandlers();
+      state.selectedId = state.doc.root.id;
+      render();
+    });
   }
 
   start();

@@ -1,5 +1,7 @@
-// Nestwork storage.js: the plan, the collapse map and the saved templates in the browser's local
-// storage: reading them at start-up, the debounced write of plan and collapse map, and the save state.
+// Nestwork storage.js: the plan with its collapse map, and the saved templates, in the browser profile.
+// What fits stays in local storage, written synchronously; bigger values go to IndexedDB. Each of the
+// two values carries a stamp that changes whenever its content does, so that a window sees what another
+// window saved, takes it, and never writes over it.
 (function (P) {
   'use strict';
 
@@ -10,7 +12,19 @@
   const STORAGE_KEY = 'nestwork.planner.doc.v1';
   const COLLAPSED_KEY = 'nestwork.planner.collapsed.v1';
   const TEMPLATES_KEY = 'nestwork.planner.templates.v1';
+  const DOC_STAMP_KEY = 'nestwork.planner.doc-stamp.v1';
+  const TEMPLATES_STAMP_KEY = 'nestwork.planner.templates-stamp.v1';
   const SAVE_DELAY = 300;
+  // Local storage holds about 5 Mi characters per origin: below 2 Mi each, both values fit together.
+  const LOCAL_MAX = 2 * 1024 * 1024;
+  const DB_NAME = 'nestwork';
+  const DB_STORE = 'values';
+  // chromium hands an IndexedDB value above 64 KiB over as a blob, which a closing window can lose;
+  // pieces of 30,000 UTF-16 units travel inside the write. A whole text reads back four times faster,
+  // so only a write while the page is hidden or going is cut into pieces.
+  const PIECE = 30000;
+  const LOCAL = 'local';
+  const DB = 'indexeddb';
 
   const MSG = {
     saved: 'Saved',
@@ -19,7 +33,26 @@
     templateNotKept: 'Storage is full — template not kept',
   };
 
+  // A stored value: its keys (the first one's text decides the stamp), its stamp key, and as far as this
+  // window knows: the stamp { stamp, store }, the stored texts, the texts last sent, the writes on their
+  // way (those of whole texts too), and what waits for another window's write to land.
+  function storedValue(keys, stampKey) {
+    const none = keys.map(() => null);
+    return { keys, stampKey, stamp: null, texts: none, sent: none, pending: 0, whole: 0, waiting: null };
+  }
+
+  const PLAN = storedValue([STORAGE_KEY, COLLAPSED_KEY], DOC_STAMP_KEY);
+  const LIST = storedValue([TEMPLATES_KEY], TEMPLATES_STAMP_KEY);
+
   let saveTimer = null;
+  let loaded = false;
+  // Bumped by every write of the plan: only the latest one's outcome shows.
+  let planWrites = 0;
+  let db = null;
+  // Work waiting for the database to open; null once it has opened or failed.
+  let dbQueue = [];
+  // Set at start-up: takes a plan that another window saved.
+  let onStoredPlan = () => {};
 
   function storage() {
     // Reading the property itself throws when storage is disabled.
@@ -34,27 +67,22 @@
     }
   }
 
-  function parseStored(key) {
-    const raw = readStored(key);
-    if (typeof raw !== 'string' || raw === '') return undefined;
+  function parseText(text) {
+    if (typeof text !== 'string' || text === '') return undefined;
     try {
-      return JSON.parse(raw);
+      return JSON.parse(text);
     } catch (err) {
       return undefined;
     }
   }
 
-  function loadDoc() {
-    const value = parseStored(STORAGE_KEY);
-    if (value !== undefined) {
-      const doc = TM.normalizeDoc(value, true);
-      if (doc) return doc;
-    }
-    return TM.starterDoc();
+  function docFrom(text) {
+    const value = parseText(text);
+    return value === undefined ? null : TM.normalizeDoc(value, true);
   }
 
-  function loadCollapsed() {
-    const value = parseStored(COLLAPSED_KEY);
+  function collapsedFrom(text) {
+    const value = parseText(text);
     // Without a prototype, ids such as "constructor" are not mistaken for entries.
     const map = Object.create(null);
     if (value && typeof value === 'object' && !Array.isArray(value)) {
@@ -63,11 +91,251 @@
     return map;
   }
 
-  function loadSavedTemplates() {
-    const value = parseStored(TEMPLATES_KEY);
+  function templatesFrom(text) {
+    const value = parseText(text);
     if (!Array.isArray(value)) return [];
     return value.filter((entry) => entry && typeof entry === 'object' && !Array.isArray(entry) &&
       typeof entry.name === 'string' && Boolean(entry.doc));
+  }
+
+  function readStamp(value) {
+    const stamp = parseText(readStored(value.stampKey));
+    return stamp && typeof stamp.stamp === 'string' ? { stamp: stamp.stamp, store: stamp.store } : null;
+  }
+
+  // Whether another window stored other content since this one last read or wrote the value.
+  function storedIsNewer(value) {
+    const stamp = readStamp(value);
+    const known = value.stamp ? value.stamp.stamp : null;
+    if ((stamp ? stamp.stamp : null) !== known) return true;
+    // Same content, perhaps moved to the other store.
+    if (stamp) value.stamp = stamp;
+    return false;
+  }
+
+  // ---------- IndexedDB ----------
+
+  function openDb() {
+    const settle = (result) => {
+      db = result;
+      const queue = dbQueue;
+      dbQueue = null;
+      for (const use of queue) use(db);
+    };
+    try {
+      const request = window.indexedDB.open(DB_NAME, 1);
+      request.onupgradeneeded = () => request.result.createObjectStore(DB_STORE);
+      request.onsuccess = () => settle(request.result);
+      request.onerror = () => settle(null);
+    } catch (err) {
+      settle(null);
+    }
+  }
+
+  function withDb(use) {
+    if (dbQueue) dbQueue.push(use);
+    else use(db);
+  }
+
+  // A text is kept as a head { stamp, pieces } under [key, -1], then its pieces under [key, 0], [key, 1]…
+  function piecesOf(key) {
+    return IDBKeyRange.bound([key, -1], [key, Infinity]);
+  }
+
+  function joinPieces(records) {
+    const head = records[0];
+    if (!head || typeof head !== 'object' || records.length !== head.pieces + 1) return null;
+    return { text: records.slice(1).join(''), stamp: head.stamp };
+  }
+
+  // Gives, per key, { text, stamp } or null when it is not there; null for all when the database
+  // cannot be read.
+  function readDb(keys, done) {
+    withDb((base) => {
+      if (!base) return done(null);
+      try {
+        const found = keys.map(() => null);
+        const tx = base.transaction(DB_STORE, 'readonly');
+        keys.forEach((key, i) => {
+          const request = tx.objectStore(DB_STORE).getAll(piecesOf(key));
+          request.onsuccess = () => {
+            found[i] = joinPieces(request.result);
+          };
+        });
+        tx.oncomplete = () => done(found);
+        tx.onabort = () => done(null);
+      } catch (err) {
+        done(null);
+      }
+    });
+  }
+
+  // Every request goes out in this task, so that a write at page hide has left before the page goes;
+  // `announce` runs before the commit (the write is dropped if it throws). Texts are cut into pieces
+  // of `piece` units, or kept whole; a null text removes the key.
+  function writeDb(keys, texts, stamp, piece, announce, done) {
+    if (!db) {
+      withDb((base) => (base ? writeDb(keys, texts, stamp, piece, announce, done) : done(false)));
+      return;
+    }
+    const size = piece || Infinity;
+    let tx = null;
+    try {
+      tx = db.transaction(DB_STORE, 'readwrite');
+      const store = tx.objectStore(DB_STORE);
+      keys.forEach((key, i) => {
+        const text = texts[i];
+        store.delete(piecesOf(key));
+        if (text == null) return;
+        let count = 0;
+        for (let at = 0; at < text.length; at += size) store.put(text.slice(at, at + size), [key, count++]);
+        store.put({ stamp, pieces: count }, [key, -1]);
+      });
+      announce();
+      tx.oncomplete = () => done(true);
+      tx.onabort = () => done(false);
+      if (tx.commit) tx.commit();
+    } catch (err) {
+      if (tx) {
+        tx.onabort = null;
+        try {
+          tx.abort();
+        } catch (ignored) { /* already finished */ }
+      }
+      done(false);
+    }
+  }
+
+  // ---------- reading and writing a value ----------
+
+  function removeLocal(keys) {
+    try {
+      for (const key of keys) storage().removeItem(key);
+    } catch (err) { /* nothing to free */ }
+  }
+
+  // Gives the texts under `keys` from where `stamp` says (at once from local storage, later from
+  // IndexedDB), and whether they are the stamp's: a database write is announced before it lands. What
+  // the database lacks comes from local storage, where a value stays until its move has completed.
+  function readTexts(keys, stamp, done) {
+    const readLocal = () => keys.map(readStored);
+    if (!stamp || stamp.store !== DB) return done(readLocal(), true);
+    readDb(keys, (found) => {
+      // A database that cannot be read holds nothing newer either.
+      if (!found) return done(readLocal(), true);
+      const texts = found.map((entry, i) => (entry ? entry.text : readStored(keys[i])));
+      done(texts, Boolean(found[0]) && found[0].stamp === stamp.stamp);
+    });
+  }
+
+  function differs(value, texts) {
+    return texts.some((text, i) => text !== value.sent[i]);
+  }
+
+  function writeStamp(value, record) {
+    if (record === null) storage().removeItem(value.stampKey);
+    else storage().setItem(value.stampKey, record);
+  }
+
+  // Writes the texts that differ from what was last sent (all of them with `force`), where the whole
+  // value fits, with a new stamp when the first text changed; in pieces when `hiding`. `done(ok)` at
+  // once for local storage, when the database has it otherwise.
+  function writeValue(value, texts, { hiding = false, force = false }, done) {
+    const changed = texts.map((text, i) => force || text !== value.sent[i]);
+    const before = value.stamp;
+    const stamp = { stamp: texts[0] !== value.sent[0] || !before ? TM.uid() : before.stamp, store: LOCAL };
+    if (texts.reduce((sum, text) => sum + text.length, 0) > LOCAL_MAX) stamp.store = DB;
+    const record = JSON.stringify(stamp);
+
+    if (stamp.store === LOCAL) {
+      try {
+        const local = storage();
+        value.keys.forEach((key, i) => local.setItem(key, texts[i]));
+        local.setItem(value.stampKey, record);
+      } catch (err) {
+        done(false);
+        return;
+      }
+      value.stamp = stamp;
+      value.texts = value.sent = texts;
+      if (before && before.store === DB) writeDb(value.keys, value.keys.map(() => null), null, 0, () => {}, () => {});
+      done(true);
+      return;
+    }
+
+    const moved = !before || before.store !== DB;
+    const keys = value.keys.filter((key, i) => moved || changed[i]);
+    // New content or a new place is announced as the write leaves, marked as on its way, and again when
+    // it has landed: a window that read too early reads again then. A failed write takes it back.
+    const claim = stamp.stamp !== (before && before.stamp) || moved ? JSON.stringify({ ...stamp, landed: false }) : null;
+    const earlier = readStored(value.stampKey);
+    const ours = () => claim !== null && readStored(value.stampKey) === claim;
+    value.sent = texts;
+    value.pending++;
+    if (!hiding) value.whole++;
+    writeDb(keys, texts.filter((text, i) => moved || changed[i]), stamp.stamp, hiding ? PIECE : 0, () => {
+      if (claim) writeStamp(value, claim);
+      value.stamp = stamp;
+    }, (ok) => {
+      value.pending--;
+      if (!hiding) value.whole--;
+      try {
+        if (ours()) writeStamp(value, ok ? record : earlier);
+      } catch (err) { /* the database has it all the same */ }
+      if (ok) {
+        value.texts = texts;
+        // The copy in local storage is only room taken now.
+        if (moved) removeLocal(value.keys);
+      } else {
+        if (value.sent === texts) value.sent = value.texts;
+        if (value.stamp === stamp) value.stamp = before;
+      }
+      done(ok);
+    });
+  }
+
+  // Reads what another window stored and hands its first text to `take`, then runs `then`. A write
+  // announced but not landed is read again when it lands or at this window's next write; `then` waits.
+  function refresh(value, take, then) {
+    const stamp = readStamp(value);
+    readTexts(value.keys.slice(0, 1), stamp, ([text], landed) => {
+      if (!landed) {
+        if (then) value.waiting = then;
+        return;
+      }
+      value.stamp = stamp;
+      if (text !== value.texts[0]) {
+        value.texts = [text, ...value.texts.slice(1)];
+        value.sent = [text, ...value.sent.slice(1)];
+        take(text);
+      }
+      const next = then || value.waiting;
+      value.waiting = null;
+      if (next) next();
+    });
+  }
+
+  // ---------- the plan ----------
+
+  // Start-up: reads the plan, its collapse map and the saved templates, then calls `ready`: at once when
+  // all of them are in local storage, once IndexedDB has answered otherwise.
+  function loadStored(ready) {
+    openDb();
+    let left = 2;
+    const read = (value) => {
+      const stamp = readStamp(value);
+      readTexts(value.keys, stamp, (texts) => {
+        Object.assign(value, { stamp, texts, sent: texts });
+        if (--left) return;
+        state.doc = docFrom(PLAN.texts[0]) || TM.starterDoc();
+        state.collapsed = collapsedFrom(PLAN.texts[1]);
+        state.savedTemplates = templatesFrom(LIST.texts[0]);
+        loaded = true;
+        ready();
+      });
+    };
+    read(PLAN);
+    read(LIST);
   }
 
   function setSaveState(text) {
@@ -80,38 +348,91 @@
     saveTimer = setTimeout(flushSave, SAVE_DELAY);
   }
 
-  function flushSave() {
+  // Writes plan and collapse map when they differ from what was last written. A plan that another window
+  // saved meanwhile is taken first, so this window's own change stays one undo step away instead.
+  // While the page is hidden or going, a whole-text write still on its way is sent again in pieces.
+  function flushSave(hiding) {
     clearTimeout(saveTimer);
     saveTimer = null;
-    try {
-      const store = storage();
-      store.setItem(STORAGE_KEY, JSON.stringify(state.doc));
-      store.setItem(COLLAPSED_KEY, JSON.stringify(state.collapsed));
-      setSaveState(MSG.saved);
-    } catch (err) {
-      setSaveState(MSG.blocked);
+    if (!loaded) return;
+    if (storedIsNewer(PLAN)) {
+      refresh(PLAN, takePlan, () => flushSave(hiding));
+      return;
     }
-  }
-
-  function persistSavedTemplates() {
-    try {
-      storage().setItem(TEMPLATES_KEY, JSON.stringify(state.savedTemplates));
-      return true;
-    } catch (err) {
-      showToast(MSG.templateNotKept);
-      return false;
+    const texts = [JSON.stringify(state.doc), JSON.stringify(state.collapsed)];
+    const again = hiding === true && PLAN.whole > 0;
+    if (!differs(PLAN, texts) && !again) {
+      // A write still on its way tells its own outcome.
+      if (!PLAN.pending) setSaveState(MSG.saved);
+      return;
     }
-  }
-
-  // Writes at once when the page goes away or is hidden, whether or not a change is pending.
-  function registerStorageHandlers() {
-    window.addEventListener('pagehide', flushSave);
-    document.addEventListener('visibilitychange', () => {
-      if (document.visibilityState === 'hidden') flushSave();
+    const serial = ++planWrites;
+    writeValue(PLAN, texts, { hiding: hiding === true, force: again }, (ok) => {
+      if (serial === planWrites && !saveTimer) setSaveState(ok ? MSG.saved : MSG.blocked);
     });
   }
 
-  P.storage = {
-    loadDoc, loadCollapsed, loadSavedTemplates, save, flushSave, persistSavedTemplates, registerStorageHandlers,
-  };
+  function takePlan(text) {
+    const doc = docFrom(text);
+    if (doc) onStoredPlan(doc);
+  }
+
+  // ---------- saved templates ----------
+
+  function takeTemplates(text) {
+    state.savedTemplates = templatesFrom(text);
+  }
+
+  // Runs `then` once the list in memory is the newest stored one.
+  function refreshSavedTemplates(then) {
+    if (storedIsNewer(LIST)) refresh(LIST, takeTemplates, then);
+    else then();
+  }
+
+  // Applies `change` (a list to the new list) to the newest stored list, so that a template another
+  // window saved meanwhile is kept, and writes the result at once. `done(ok)`; when the write fails
+  // the list stays as it was and the toast says so.
+  function changeSavedTemplates(change, done) {
+    const apply = () => {
+      const before = state.savedTemplates;
+      const next = change(before);
+      state.savedTemplates = next;
+      const written = (ok) => {
+        if (!ok) {
+          if (state.savedTemplates === next) state.savedTemplates = before;
+          showToast(MSG.templateNotKept);
+        }
+        done(ok);
+      };
+      const text = JSON.stringify(next);
+      if (differs(LIST, [text])) writeValue(LIST, [text], {}, written);
+      else written(true);
+    };
+    refreshSavedTemplates(apply);
+  }
+
+  function onStorageEvent(event) {
+    if (!loaded) return;
+    if (event.key === DOC_STAMP_KEY && storedIsNewer(PLAN)) refresh(PLAN, takePlan, null);
+    else if (event.key === TEMPLATES_STAMP_KEY && storedIsNewer(LIST)) refresh(LIST, takeTemplates, null);
+  }
+
+  // The page is hidden or going: the plan is written at once, and a template list written whole that
+  // may not have landed goes again in pieces.
+  function writeOnHide() {
+    flushSave(true);
+    if (LIST.whole > 0) writeValue(LIST, LIST.sent, { hiding: true, force: true }, () => {});
+  }
+
+  // Writes at once when the page goes away or is hidden; `takeOther` receives plans other windows save.
+  function registerStorageHandlers(takeOther) {
+    onStoredPlan = takeOther;
+    window.addEventListener('pagehide', writeOnHide);
+    document.addEventListener('visibilitychange', () => {
+      if (document.visibilityState === 'hidden') writeOnHide();
+    });
+    window.addEventListener('storage', onStorageEvent);
+  }
+
+  P.storage = { loadStored, save, flushSave, refreshSavedTemplates, changeSavedTemplates, registerStorageHandlers };
 })(window.Planner);

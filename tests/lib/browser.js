@@ -38,6 +38,18 @@ function launchBrowser(options = {}) {
   });
 }
 
+// A browser on a profile folder, as the launcher starts one: what the page stores there outlives the
+// browser. Gives the context, which opens with one blank page.
+function launchProfile(dir, options = {}) {
+  return chromium.launchPersistentContext(dir, {
+    executablePath: findChromium(),
+    headless: true,
+    viewport: { width: 1280, height: 860 },
+    ...options,
+    args: [...QUIET_FLAGS, ...(options.args || [])],
+  });
+}
+
 // A fresh context (empty local storage) with the page opened; `init` scripts run before the page's own.
 // `clock` installs Playwright's fake clock with those options before the page loads.
 async function openPlanner(browser, { viewport = { width: 1280, height: 860 }, init = [], contextOptions = {}, clock } = {}) {
@@ -51,4 +63,4 @@ async function openPlanner(browser, { viewport = { width: 1280, height: 860 }, i
   return { context, page, errors };
 }
 
-module.exports = { APP_DIR, PAGE_URL, findChromium, launchBrowser, openPlanner, QUIET_FLAGS };
+module.exports = { APP_DIR, PAGE_URL, findChromium, launchBrowser, launchProfile, openPlanner, QUIET_FLAGS };

@@ -21,6 +21,7 @@ const STATES = [
   { name: 'the import dialog', act: async (page) => page.click('#btn-import') },
   { name: 'the template dialog with a saved template', act: async (page) => page.click('#btn-templates'),
     init: `localStorage.setItem('nestwork.planner.templates.v1', ${JSON.stringify(SAVED_TEMPLATES)});` },
+  { name: 'the details dialog', act: async (page) => page.click('#btn-details') },
   { name: 'the narrow layout', act: async () => {}, viewport: { width: 560, height: 860 } },
 ];
 

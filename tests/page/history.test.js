@@ -155,7 +155,8 @@ const DIALOG_MODES = [
 for (const { mode, remove } of DIALOG_MODES) {
   const init = remove.map((name) => `delete HTMLDialogElement.prototype.${name};`);
   editorTest(`dialogs in ${mode} mode: open, Escape, ✕, and no page shortcuts while open`, { doc: PLAN, init }, async ({ page }) => {
-    for (const [button, id] of [['#btn-export', 'export-dialog'], ['#btn-import', 'import-dialog'], ['#btn-templates', 'template-dialog']]) {
+    for (const [button, id] of [['#btn-export', 'export-dialog'], ['#btn-import', 'import-dialog'], ['#btn-templates', 'template-dialog'],
+      ['#btn-details', 'details-dialog']]) {
       for (const closeBy of ['Escape', '✕']) {
         await page.click(button);
         const open = await page.$eval(`#${id}`, (d) => ({ open: d.hasAttribute('open'), modal: d.matches(':modal') }));

@@ -61,7 +61,7 @@ for (const vp of VIEWPORTS) {
           inspectorBorderTop: style('#inspector').borderTopWidth,
           keyHint: shown(q('.kbd-hint')),
           brandLine: shown(q('.brand-sub')),
-          links: [...document.querySelectorAll('.topbar a.btn')].map(shown),
+          links: [...document.querySelectorAll('.topbar .btn-ghost')].map(shown),
           buttons: buttonIds.map((id) => { const el = document.getElementById(id); return shown(el) && box(el); }),
           buttonLook: [undo.minHeight, `${undo.paddingTop} ${undo.paddingLeft}`, undo.fontSize],
           topbarSides: [style('.topbar').paddingLeft, style('.topbar').paddingRight],
@@ -90,7 +90,7 @@ for (const vp of VIEWPORTS) {
       }
 
       assert.equal(m.brandLine, !vp.small, 'the brand line is hidden only at 560px and below');
-      assert.deepEqual(m.links, [!vp.small, !vp.small], 'so are the two top-bar links');
+      assert.deepEqual(m.links, [!vp.small, !vp.small], 'so are Details and the Apps link');
       assert.deepEqual(m.topbarSides, vp.small ? ['12px', '12px'] : ['16px', '16px']);
       m.buttons.forEach((b, i) => {
         assert.ok(b, `${TOPBAR_BUTTONS[i]} stays`);
@@ -281,7 +281,7 @@ const BUTTON_CASES = [
     hover: { backgroundColor: 'rgba(28, 46, 68, 0.9)', borderTopColor: 'rgba(114, 228, 224, 0.45)', color: TEXT }, moves: true },
   { name: 'the primary button', target: '#btn-export', rest: { backgroundColor: ACCENT, borderTopColor: ACCENT, color: 'rgb(7, 17, 23)' },
     hover: { backgroundColor: 'rgb(142, 239, 236)', borderTopColor: 'rgb(142, 239, 236)', color: 'rgb(7, 17, 23)' }, moves: true },
-  { name: 'a ghost link', target: '.topbar a[href="../index.html"]', rest: { backgroundColor: 'rgba(0, 0, 0, 0)', borderTopColor: 'rgba(0, 0, 0, 0)', color: 'rgb(158, 175, 189)' },
+  { name: 'a ghost link', target: '.topbar a[href="../../index.html"]', rest: { backgroundColor: 'rgba(0, 0, 0, 0)', borderTopColor: 'rgba(0, 0, 0, 0)', color: 'rgb(158, 175, 189)' },
     hover: { backgroundColor: 'rgba(114, 228, 224, 0.08)', borderTopColor: 'rgba(0, 0, 0, 0)', color: ACCENT }, moves: true },
   { name: 'a danger button', select: '.row[data-type="file"]', target: '#inspector [data-act="delete"]',
     rest: { backgroundColor: 'rgba(255, 139, 152, 0.08)', borderTopColor: 'rgba(255, 139, 152, 0.32)', color: 'rgb(255, 139, 152)' },
@@ -312,7 +312,7 @@ for (const c of BUTTON_CASES) {
 }
 
 test('reduced motion switches every transition off', async () => {
-  const targets = ['#btn-export', '.topbar a[href="../index.html"]', '#btn-save-template', '.template-option'];
+  const targets = ['#btn-export', '.topbar a[href="../../index.html"]', '#btn-save-template', '.template-option'];
   const durations = async (reducedMotion) => {
     const { context, page } = await openPlanner(browser(), { contextOptions: { reducedMotion } });
     try {

@@ -15,7 +15,7 @@ const DESCRIPTION = "Plan a project's folder and file nestwork before you build 
   + 'ASCII tree, Markdown list, path list, or JSON. Runs offline in the browser or a webview.';
 const IMPORT_PLACEHOLDER = 'my-project/\n├── src/\n│   └── index.ts\n└── package.json';
 const CLOSE = ['button.btn.btn-ghost', { text: '✕', 'aria-label': 'Close', value: 'close', type: null }];
-const DIALOG_IDS = ['export-dialog', 'import-dialog', 'template-dialog', 'create-dialog'];
+const DIALOG_IDS = ['export-dialog', 'import-dialog', 'template-dialog', 'create-dialog', 'details-dialog'];
 // The key hint names the tree's main keys; its tooltip lists all of them.
 const KEY_HINT = 'Tab / Shift+Tab · F2 rename · Del · Alt+↑↓ move · Ctrl+D duplicate · F6 panes';
 const KEY_TOOLTIP = 'Tab / Shift+Tab indent and outdent · F2 rename · Del delete · Alt+↑ / Alt+↓ move · '
@@ -47,6 +47,7 @@ const SHELL = [
     'dialog#import-dialog.dialog',
     'dialog#template-dialog.dialog',
     'dialog#create-dialog.dialog',
+    'dialog#details-dialog.dialog',
     ['div#toast.toast', { role: 'status', 'aria-live': 'polite', hidden: '', text: '' }],
     ...PAGE_SCRIPTS.map((src) => ['script', { src, type: null, defer: null, async: null }]),
   ]],
@@ -63,8 +64,8 @@ const SHELL = [
     ['button#btn-templates.btn', { text: 'Templates', title: 'Start from a template' }],
     ['button#btn-import.btn', { text: 'Import', title: null }],
     ['button#btn-export.btn.btn-primary', { text: 'Export', title: null }],
-    ['a.btn.btn-ghost', { href: '../index.html', text: 'Details', title: 'App details' }],
-    ['a.btn.btn-ghost', { href: '../../index.html', text: 'Apps ↗', title: 'All apps' }],
+    ['button#btn-details.btn.btn-ghost', { type: 'button', text: 'Details', title: 'App details' }],
+    ['a.btn.btn-ghost', { href: '../../index.html', target: '_blank', rel: 'noopener', text: 'Apps ↗', title: 'All apps' }],
   ]],
   ['.workspace', [
     ['section.pane.tree-pane', { 'aria-label': 'Folder nestwork' }],
@@ -94,6 +95,7 @@ const SHELL = [
   ['#import-dialog .dialog-head', [['h2', { text: 'Import nestwork' }], CLOSE]],
   ['#template-dialog .dialog-head', [['h2', { text: 'Start from a template' }], CLOSE]],
   ['#create-dialog .dialog-head', [['h2', { text: 'Create folders' }], CLOSE]],
+  ['#details-dialog .dialog-head', [['h2', { text: 'About Nestwork' }], CLOSE]],
   ['#export-dialog form', [
     'div.dialog-head',
     'div.field-row',
@@ -179,6 +181,7 @@ const SHELL = [
     ['button#btn-save-template.btn', { type: 'button', text: 'Save current as template' }],
     ['span.hint', { text: 'Your templates stay in this browser, alongside your plan.' }],
   ]],
+  ['#details-dialog form', ['div.dialog-head', 'p.hint', 'p.hint', 'table.key-table']],
 ];
 
 // Each drawing as the shapes it must hold: a diamond by its four corners (on the outline; the corners of its
@@ -385,7 +388,7 @@ test('the manifest names the product, its start page and the mark', () => {
 test('with all scripts missing the page shows the top bar, an empty tree pane saying "Saved" and closed dialogs', async () => {
   const { context, page, requests } = await openBare();
   try {
-    for (const selector of ['.topbar', '.brand', '#btn-undo', '#btn-export', 'a[href="../index.html"]',
+    for (const selector of ['.topbar', '.brand', '#btn-undo', '#btn-export', '#btn-details',
       '#search', '#btn-add-file', '#tree', '#save-state', '.kbd-hint', '#inspector']) {
       assert.ok(await page.isVisible(selector), `${selector} is shown`);
     }

@@ -3,7 +3,7 @@
 // and storage that fails.
 const assert = require('node:assert/strict');
 const {
-  STORAGE_KEY, COLLAPSED_KEY, TEMPLATES_KEY, STARTER_OUTLINE, planDoc, readRows, readNames, text, storedText, storedValue, rowById,
+  STORAGE_KEY, COLLAPSED_KEY, TEMPLATES_KEY, DOC_STAMP_KEY, STARTER_OUTLINE, planDoc, readRows, readNames, text, storedText, storedValue, rowById,
   outlineOf, idsOf, defineEditorTests, reloadKeepingStorage,
 } = require('./lib/editor-session.js');
 
@@ -122,7 +122,7 @@ editorTest('changes are written once, 300 ms after the last of a burst, and "Sav
   await page.clock.runFor(99);
   assert.deepEqual(await writes(page), {});
   await page.clock.runFor(1);
-  assert.deepEqual(await writes(page), { [STORAGE_KEY]: 1, [COLLAPSED_KEY]: 1 });
+  assert.deepEqual(await writes(page), { [STORAGE_KEY]: 1, [COLLAPSED_KEY]: 1, [DOC_STAMP_KEY]: 1 });
   assert.equal(await text(page, '#save-state'), 'Saved');
   assert.deepEqual(outlineOf((await storedValue(page, STORAGE_KEY)).root).slice(0, 2), ['web/', '  docs/']);
   // Selecting, filtering and opening a dialog never write.
@@ -130,7 +130,7 @@ editorTest('changes are written once, 300 ms after the last of a burst, and "Sav
   await page.fill('#search', 'read');
   await page.click('#btn-export');
   await page.clock.runFor(1000);
-  assert.deepEqual(await writes(page), { [STORAGE_KEY]: 1, [COLLAPSED_KEY]: 1 });
+  assert.deepEqual(await writes(page), { [STORAGE_KEY]: 1, [COLLAPSED_KEY]: 1, [DOC_STAMP_KEY]: 1 });
 });
 
 const VISIBILITY = `Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => window.__visibility || 'visible' });`;

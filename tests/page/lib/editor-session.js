@@ -5,11 +5,14 @@
 // what the page stored.
 const fs = require('node:fs');
 const { before, after } = require('node:test');
-const { launchBrowser, openPlanner } = require('../../lib/browser.js');
+const { PAGE_URL, launchBrowser, openPlanner } = require('../../lib/browser.js');
 
 const STORAGE_KEY = 'nestwork.planner.doc.v1';
 const COLLAPSED_KEY = 'nestwork.planner.collapsed.v1';
 const TEMPLATES_KEY = 'nestwork.planner.templates.v1';
+// Changed by every write that changes the plan or the template list: how windows see each other's saves.
+const DOC_STAMP_KEY = 'nestwork.planner.doc-stamp.v1';
+const TEMPLATES_STAMP_KEY = 'nestwork.planner.templates-stamp.v1';
 
 // ---------- plans ----------
 
@@ -105,10 +108,12 @@ function seedScript(values) {
   })();`;
 }
 
-// Storage faults, switchable from the test through window.__storageFault:
-//   read: getItem throws; write: setItem throws a quota error (for the keys in `keys`, or all);
-//   disabled: reading window.localStorage throws, as when the browser blocks storage.
-// Every real write is counted per key in window.__writes.
+// Storage faults, switchable from the test through window.__storageFault, for local storage and
+// IndexedDB alike (a value's IndexedDB pieces are keyed by its local storage key):
+//   read: getItem throws, a database read aborts; write: setItem throws a quota error and a database
+//   write aborts, as a full disk makes it (for the keys in `keys`, or all); disabled: reading
+//   window.localStorage or window.indexedDB throws, as when the browser blocks storage.
+// Every real write is counted per key in window.__writes, database writes as "indexeddb <key>".
 function faultScript(fault = {}) {
   return `(() => {
     window.__storageFault = ${JSON.stringify(fault)};
@@ -125,14 +130,40 @@ function faultScript(fault = {}) {
       window.__writes[key] = (window.__writes[key] || 0) + 1;
       return realSet.call(this, key, value);
     };
-    const realStorage = Object.getOwnPropertyDescriptor(window, 'localStorage');
-    Object.defineProperty(window, 'localStorage', {
-      configurable: true,
-      get() {
-        if (window.__storageFault.disabled) throw new DOMException('storage disabled', 'SecurityError');
-        return realStorage.get.call(window);
-      },
-    });
+    for (const name of ['localStorage', 'indexedDB']) {
+      const real = Object.getOwnPropertyDescriptor(window, name);
+      Object.defineProperty(window, name, {
+        configurable: true,
+        get() {
+          if (window.__storageFault.disabled) throw new DOMException('storage disabled', 'SecurityError');
+          return real.get.call(window);
+        },
+      });
+    }
+    const written = new WeakMap();
+    const realPut = IDBObjectStore.prototype.put;
+    IDBObjectStore.prototype.put = function (value, key) {
+      const names = written.get(this.transaction) || new Set();
+      names.add(Array.isArray(key) ? key[0] : key);
+      written.set(this.transaction, names);
+      return realPut.call(this, value, key);
+    };
+    const realCommit = IDBTransaction.prototype.commit;
+    IDBTransaction.prototype.commit = function () {
+      const f = window.__storageFault;
+      const names = [...(written.get(this) || [])];
+      if (f.write && names.some((key) => !f.keys || f.keys.includes(key))) return this.abort();
+      this.addEventListener('complete', () => {
+        for (const key of names) window.__writes['indexeddb ' + key] = (window.__writes['indexeddb ' + key] || 0) + 1;
+      });
+      return realCommit.call(this);
+    };
+    const realGetAll = IDBObjectStore.prototype.getAll;
+    IDBObjectStore.prototype.getAll = function (...args) {
+      const request = realGetAll.apply(this, args);
+      if (window.__storageFault.read) this.transaction.abort();
+      return request;
+    };
   })();`;
 }
 
@@ -195,8 +226,26 @@ async function openEditor(browser, {
     init: scripts, contextOptions, ...(viewport ? { viewport } : {}),
     ...(clock ? { clock: { time: CLOCK_START } } : {}),
   });
+  if (clock) await session.page.clock.pauseAt(CLOCK_START + 3600e3);
+  return answerDialogs(session);
+}
+
+// One more window of the planner in `context` (a profile's browser, see launchProfile), with the
+// recorders and storage faults of openEditor; `doc` is stored first unless the profile was seeded
+// before, and `init` scripts run before the page's own.
+async function openWindow(context, { doc, fault, init = [] } = {}) {
+  const page = await context.newPage();
+  const seed = doc === undefined ? [] : [seedScript({ [STORAGE_KEY]: storedForm(doc) })];
+  for (const script of [TEXT_RECORDER, ...seed, faultScript(fault), ...[].concat(init)]) await page.addInitScript(script);
+  const errors = [];
+  page.on('pageerror', (err) => errors.push(err));
+  await page.goto(PAGE_URL);
+  return answerDialogs({ context, page, errors });
+}
+
+// Answers the session page's question boxes from a queue and records them.
+function answerDialogs(session) {
   const { page } = session;
-  if (clock) await page.clock.pauseAt(CLOCK_START + 3600e3);
   session.answers = [];
   session.dialogs = [];
   page.on('dialog', async (dialog) => {
@@ -394,9 +443,27 @@ async function isOpen(page, dialogId) {
 
 // ---------- what the page stored ----------
 
-// A stored value as text (null when absent), and parsed.
+// A stored value as text (null when absent), and parsed: from local storage, or from IndexedDB when
+// the value's stamp says it went there (as pieces under [key, 0], [key, 1]…, their count under
+// [key, -1]).
 function storedText(page, key) {
-  return page.evaluate((k) => localStorage.getItem(k), key);
+  const stampKey = key === TEMPLATES_KEY ? TEMPLATES_STAMP_KEY : DOC_STAMP_KEY;
+  return page.evaluate(async ([k, sk]) => {
+    const stamp = JSON.parse(localStorage.getItem(sk) || 'null');
+    if (!stamp || stamp.store !== 'indexeddb') return localStorage.getItem(k);
+    const db = await new Promise((resolve, reject) => {
+      const open = indexedDB.open('nestwork');
+      open.onsuccess = () => resolve(open.result);
+      open.onerror = () => reject(open.error);
+    });
+    const records = await new Promise((resolve, reject) => {
+      const read = db.transaction('values').objectStore('values').getAll(IDBKeyRange.bound([k, -1], [k, Infinity]));
+      read.onsuccess = () => resolve(read.result);
+      read.onerror = () => reject(read.error);
+    });
+    db.close();
+    return records.length ? records.slice(1).join('') : null;
+  }, [key, stampKey]);
 }
 
 async function storedValue(page, key) {
@@ -418,10 +485,27 @@ async function reloadKeepingStorage(page) {
   await restore.dispose();
 }
 
-// Has the page write what it holds in memory (its page-hide write), then reads it back.
-async function flushedDoc(page) {
+// Has the page write what it holds in memory (its page-hide write), then reads the stored plan back
+// once written, as text and parsed.
+async function flushedText(page) {
   await page.evaluate(() => window.dispatchEvent(new Event('pagehide')));
-  return storedValue(page, STORAGE_KEY);
+  await page.waitForFunction(() => document.getElementById('save-state').textContent !== 'Saving…');
+  return storedText(page, STORAGE_KEY);
+}
+
+async function flushedDoc(page) {
+  const stored = await flushedText(page);
+  return stored === null ? null : JSON.parse(stored);
+}
+
+// Pastes a plan into the import dialog and replaces the current one with it, as a user does; by script,
+// as a big plan takes a while to draw.
+async function importPlan(page, doc) {
+  await page.click('#btn-import');
+  await page.evaluate((planText) => {
+    document.getElementById('import-input').value = planText;
+    document.getElementById('btn-apply-import').click();
+  }, JSON.stringify(doc));
 }
 
 // Presses "Download file" in the open export dialog; gives the suggested file name and the saved bytes.
@@ -431,10 +515,10 @@ async function downloadExport(page) {
 }
 
 module.exports = {
-  STORAGE_KEY, COLLAPSED_KEY, TEMPLATES_KEY, STARTER_OUTLINE, OBJECT_URL_RECORDER,
+  STORAGE_KEY, COLLAPSED_KEY, TEMPLATES_KEY, DOC_STAMP_KEY, TEMPLATES_STAMP_KEY, STARTER_OUTLINE, OBJECT_URL_RECORDER,
   planDoc, chainDoc, shapeOf, outlineOf, idsOf, normalizeOutline,
-  openEditor, sharedBrowser, defineEditorTests,
+  openEditor, openWindow, sharedBrowser, defineEditorTests,
   outline, readRows, readNames, text, row, rowById, showRow, select, selectedId, focusedId, selectedName, action, history,
   undoAll, toast, toasts, lastToast, waitForToast, saveStates, isOpen,
-  storedText, storedValue, flushedDoc, reloadKeepingStorage, downloadExport,
+  storedText, storedValue, flushedText, flushedDoc, importPlan, reloadKeepingStorage, downloadExport,
 };
