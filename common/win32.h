@@ -5,7 +5,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
-#include <string>
+#include "text.h"
 
 namespace nestwork {
 
@@ -105,13 +105,13 @@ template <typename T>
 using ComPtr = Owned<ComTraits<T>>;
 
 // The running program's file; empty when Windows cannot tell.
-std::wstring OwnProgramPath();
+Text OwnProgramPath();
 
 // Empty when Windows does not report the folder.
-std::wstring KnownFolderPath(REFKNOWNFOLDERID folderId);
+Text KnownFolderPath(REFKNOWNFOLDERID folderId);
 
 // Empty when the text cannot be converted.
-std::string ToUtf8(const std::wstring& text);
-std::wstring FromUtf8(const std::string& utf8);
+ByteText ToUtf8(const Text& text);
+Text FromUtf8(const char* utf8, std::size_t length);
 
 }  // namespace nestwork

@@ -21,49 +21,46 @@ bool IsUnescapedMark(unsigned char c) {
   return false;
 }
 
-void AddBaseCandidates(const std::wstring& base, std::vector<std::wstring>& candidates) {
+void AddBaseCandidates(const Text& base, List<Text>& candidates) {
   if (base.empty()) return;
-  candidates.push_back(base + kEdgeSuffix);
-  candidates.push_back(base + kChromeSuffix);
+  candidates.Add(base + kEdgeSuffix);
+  candidates.Add(base + kChromeSuffix);
 }
 
 }  // namespace
 
-std::wstring InstallFolderFromProgramPath(const std::wstring& programPath) {
-  size_t separator = programPath.find_last_of(L"\\/");
-  if (separator == std::wstring::npos) return programPath;
-  return programPath.substr(0, separator);
+Text InstallFolderFromProgramPath(const Text& programPath) {
+  const std::size_t separator = programPath.LastSeparator();
+  if (separator == Text::kNone) return programPath;
+  return programPath.Prefix(separator);
 }
 
-std::string FileUrlFromUtf8Path(const std::string& utf8Path) {
-  std::string url = kUrlPrefix;
-  for (char ch : utf8Path) {
-    unsigned char c = static_cast<unsigned char>(ch);
+ByteText FileUrlFromUtf8Path(const ByteText& utf8Path) {
+  ByteText url = kUrlPrefix;
+  for (std::size_t i = 0; i < utf8Path.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(utf8Path[i]);
     if (c == '\\') {
       url += '/';
     } else if (IsAsciiAlphanumeric(c) || IsUnescapedMark(c)) {
       url += static_cast<char>(c);
     } else {
-      url += '%';
-      url += kHexDigits[c >> 4];
-      url += kHexDigits[c & 0x0F];
+      const char escaped[] = {'%', kHexDigits[c >> 4], kHexDigits[c & 0x0F]};
+      url.Append(escaped, sizeof escaped);
     }
   }
   return url;
 }
 
-std::vector<std::wstring> BrowserCandidates(const std::wstring& programFilesX86,
-                                            const std::wstring& programFiles,
-                                            const std::wstring& localAppData) {
-  std::vector<std::wstring> candidates;
+List<Text> BrowserCandidates(const Text& programFilesX86, const Text& programFiles, const Text& localAppData) {
+  List<Text> candidates;
   AddBaseCandidates(programFilesX86, candidates);
   AddBaseCandidates(programFiles, candidates);
   AddBaseCandidates(localAppData, candidates);
   return candidates;
 }
 
-std::wstring BrowserArguments(const std::wstring& pageUrl, const std::wstring& profileFolder) {
-  std::wstring arguments = L"--app=\"";
+Text BrowserArguments(const Text& pageUrl, const Text& profileFolder) {
+  Text arguments = L"--app=\"";
   arguments += pageUrl;
   arguments += L"\" --user-data-dir=\"";
   arguments += profileFolder;
@@ -72,8 +69,8 @@ std::wstring BrowserArguments(const std::wstring& pageUrl, const std::wstring& p
   return arguments;
 }
 
-std::wstring BrowserCommandLine(const std::wstring& browserPath, const std::wstring& arguments) {
-  std::wstring commandLine = L"\"";
+Text BrowserCommandLine(const Text& browserPath, const Text& arguments) {
+  Text commandLine = L"\"";
   commandLine += browserPath;
   commandLine += L"\" ";
   commandLine += arguments;

@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "decimal_text.h"
-
 namespace nestwork {
 
 namespace {
@@ -83,7 +81,7 @@ bool TableWithin(const Payload& payload) {
 
 }  // namespace
 
-std::string Sha256Hex(const unsigned char* bytes, std::uint64_t size) {
+ByteText Sha256Hex(const unsigned char* bytes, std::uint64_t size) {
   std::uint32_t state[8];
   std::memcpy(state, kInitialState, sizeof state);
   std::uint64_t whole = size / 64;
@@ -99,17 +97,17 @@ std::string Sha256Hex(const unsigned char* bytes, std::uint64_t size) {
   CompressBlock(state, tail);
   if (tailLength == 128) CompressBlock(state, tail + 64);
 
-  std::string hex(64, '0');
+  char hex[64];
   for (int i = 0; i < 8; ++i) {
     for (int nibble = 0; nibble < 8; ++nibble) {
       hex[i * 8 + nibble] = kHexDigits[(state[i] >> (28 - 4 * nibble)) & 0xF];
     }
   }
-  return hex;
+  return ByteText(hex, sizeof hex);
 }
 
-std::string PayloadListing(const PayloadEntry* entries, std::uint64_t count) {
-  std::string listing;
+ByteText PayloadListing(const PayloadEntry* entries, std::uint64_t count) {
+  ByteText listing;
   for (std::uint64_t i = 0; i < count; ++i) {
     listing += entries[i].name;
     listing += '\t';
@@ -123,8 +121,8 @@ std::string PayloadListing(const PayloadEntry* entries, std::uint64_t count) {
 
 bool PayloadIntact(const Payload& payload) {
   if (payload.begin == nullptr || Address(payload.end) < Address(payload.begin) || !TableWithin(payload)) return false;
-  const std::string listing = PayloadListing(payload.entries, payload.count);
-  return Sha256Hex(reinterpret_cast<const unsigned char*>(listing.data()), listing.size()) == payload.digest;
+  const ByteText listing = PayloadListing(payload.entries, payload.count);
+  return Sha256Hex(reinterpret_cast<const unsigned char*>(listing.c_str()), listing.size()) == payload.digest;
 }
 
 }  // namespace nestwork

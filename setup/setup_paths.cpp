@@ -4,7 +4,7 @@
 
 namespace nestwork {
 
-SetupPaths PathsFromLocalAppData(const std::wstring& localAppData) {
+SetupPaths PathsFromLocalAppData(const Text& localAppData) {
   SetupPaths paths;
   paths.installFolder = localAppData + kInstallFolderSuffix;
   paths.launcherPath = paths.installFolder + kLauncherSuffix;
@@ -12,20 +12,20 @@ SetupPaths PathsFromLocalAppData(const std::wstring& localAppData) {
   return paths;
 }
 
-std::wstring ProfileFolder(const std::wstring& installFolder) {
+Text ProfileFolder(const Text& installFolder) {
   return installFolder + kProfileSuffix;
 }
 
-std::wstring TempUninstallerPath(const std::wstring& localAppData) {
+Text TempUninstallerPath(const Text& localAppData) {
   return localAppData + kTempUninstallerSuffix;
 }
 
-std::wstring FileNamePart(const std::wstring& path) {
-  const size_t slash = path.find_last_of(L"\\/");
-  return slash == std::wstring::npos ? path : path.substr(slash + 1);
+Text FileNamePart(const Text& path) {
+  const std::size_t separator = path.LastSeparator();
+  return separator == Text::kNone ? path : path.From(separator + 1);
 }
 
-std::wstring Quoted(const std::wstring& path) {
+Text Quoted(const Text& path) {
   return L"\"" + path + L"\"";
 }
 

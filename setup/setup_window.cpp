@@ -10,10 +10,10 @@
 
 namespace nestwork {
 
-void StatusLabel::Show(const std::wstring& text, COLORREF colour) {
+void StatusLabel::Show(const wchar_t* text, COLORREF colour) {
   colour_ = colour;
   if (label_ == nullptr) return;
-  SetWindowTextW(label_, text.c_str());
+  SetWindowTextW(label_, text);
   InvalidateRect(label_, nullptr, TRUE);
 }
 

@@ -2,10 +2,9 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
-#include "decimal_text.h"
 #include "install_plan.h"
+#include "text.h"
 
 namespace nestwork {
 
@@ -72,22 +71,22 @@ constexpr wchar_t kCannotCreate[] = L"cannot create ";
 constexpr wchar_t kCannotWrite[] = L"cannot write ";
 constexpr wchar_t kCannotReplace[] = L"cannot replace ";
 
-inline std::wstring PathTooLongText() {
+inline Text PathTooLongText() {
   return L"The install folder's path is too long, so Nestwork cannot install: its files would pass " +
          DecimalText<wchar_t>(kMaxFilePathLength) + L" characters.";
 }
 
 // In kilobytes of 1,024 bytes, rounded up.
-inline std::wstring NotEnoughSpaceText(std::uint64_t bytesNeeded) {
+inline Text NotEnoughSpaceText(std::uint64_t bytesNeeded) {
   return L"There is not enough free space on the install folder's drive, so Nestwork cannot install: it needs " +
          DecimalText<wchar_t>((bytesNeeded + 1023) / 1024) + L" KB.";
 }
 
-inline std::wstring CouldNotCreateText(const std::wstring& installFolder) {
+inline Text CouldNotCreateText(const Text& installFolder) {
   return L"Could not create " + installFolder + L".";
 }
 
-inline std::wstring RemovedText(const std::wstring& profileFolder) {
+inline Text RemovedText(const Text& profileFolder) {
   return L"Nestwork has been removed. Your saved plans were kept in the app folder: " + profileFolder;
 }
 

@@ -5,7 +5,7 @@
 
 namespace nestwork {
 
-std::vector<UninstallValue> UninstallEntryValues(const SetupPaths& paths) {
+List<UninstallValue> UninstallEntryValues(const SetupPaths& paths) {
   return {
       {L"DisplayName", false, kProductName},
       {L"DisplayVersion", false, L"" NESTWORK_VERSION_TEXT},

@@ -1,10 +1,8 @@
 // The values of the account's uninstall entry for Nestwork, in writing order. Free of <windows.h>.
 #pragma once
 
-#include <string>
-#include <vector>
-
 #include "setup_paths.h"
+#include "text.h"
 
 namespace nestwork {
 
@@ -12,10 +10,10 @@ constexpr wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersi
 
 struct UninstallValue {
   const wchar_t* name;
-  bool isNumber;      // a DWORD holding 1; otherwise a text value
-  std::wstring text;  // stored with its terminating NUL
+  bool isNumber;  // a DWORD holding 1; otherwise a text value
+  Text text;      // stored with its terminating NUL
 };
 
-std::vector<UninstallValue> UninstallEntryValues(const SetupPaths& paths);
+List<UninstallValue> UninstallEntryValues(const SetupPaths& paths);
 
 }  // namespace nestwork
