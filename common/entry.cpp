@@ -10,6 +10,12 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show);
 namespace {
 
 using Constructor = void (*)();
+using ProgramMain = int(WINAPI*)(HINSTANCE, HINSTANCE, PWSTR, int);
+
+// Windows loads a program at a random address (ASLR) only when it carries base relocations, and code of
+// the small code model addresses everything relative to itself, so it may need none. The entry point
+// calls the program through this absolute address, which is such a relocation.
+volatile const ProgramMain kProgramMain = wWinMain;
 
 // The linker's list of static constructors: a -1 marker, the constructors, a 0 marker.
 extern "C" Constructor __CTOR_LIST__[];
@@ -27,5 +33,5 @@ void RunStaticConstructors() {
 extern "C" void __stdcall NestworkStart() {
   RunStaticConstructors();
   wchar_t noArguments[] = L"";
-  ExitProcess(static_cast<UINT>(wWinMain(GetModuleHandleW(nullptr), nullptr, noArguments, SW_SHOWDEFAULT)));
+  ExitProcess(static_cast<UINT>(kProgramMain(GetModuleHandleW(nullptr), nullptr, noArguments, SW_SHOWDEFAULT)));
 }
