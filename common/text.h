@@ -21,14 +21,15 @@ class BasicText {
   BasicText(BasicText&& other) noexcept;
   BasicText& operator=(const BasicText& other);
   BasicText& operator=(BasicText&& other) noexcept;
-  ~BasicText() { delete[] data_; }
+  ~BasicText() { ::operator delete(data_); }
 
   const Char* c_str() const;
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
   Char operator[](std::size_t index) const { return data_[index]; }
 
-  BasicText& Append(const Char* text, std::size_t length);
+  // Out of line in every source file (as Fill): one copy in the program instead of one in each caller.
+  [[gnu::noinline]] BasicText& Append(const Char* text, std::size_t length);
   BasicText& operator+=(const BasicText& text) { return Append(text.c_str(), text.size()); }
   BasicText& operator+=(const Char* text) { return Append(text, LengthOf(text)); }
   BasicText& operator+=(Char unit) { return Append(&unit, 1); }
@@ -43,13 +44,15 @@ class BasicText {
   std::size_t LastSeparator() const;
 
   // `length` zero units for a Windows call to fill; Resize() then cuts the text to what it wrote.
-  Char* Fill(std::size_t length);
+  [[gnu::noinline]] Char* Fill(std::size_t length);
   void Resize(std::size_t length);
 
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
   static std::size_t LengthOf(const Char* text);
 
  private:
+  static Char* Allocate(std::size_t units) { return static_cast<Char*>(::operator new(units * sizeof(Char))); }
+
   Char* data_ = nullptr;
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
@@ -118,7 +121,7 @@ BasicText<Char>& BasicText<Char>::operator=(const BasicText& other) {
 template <typename Char>
 BasicText<Char>& BasicText<Char>::operator=(BasicText&& other) noexcept {
   if (this != &other) {
-    delete[] data_;
+    ::operator delete(data_);
     data_ = other.data_;
     size_ = other.size_;
     capacity_ = other.capacity_;
@@ -135,21 +138,22 @@ const Char* BasicText<Char>::c_str() const {
 }
 
 // Grows to at least twice the room, so that appending one unit at a time stays linear. `text` may lie
-// inside this text: the old buffer goes only after it has been copied.
+// inside this text: the old buffer goes only after it has been copied, and units of this text never
+// overlap the room after them that they are copied to.
 template <typename Char>
 BasicText<Char>& BasicText<Char>::Append(const Char* text, std::size_t length) {
   if (length == 0) return *this;
   if (length > capacity_ - size_) {
     std::size_t capacity = size_ + length;
     if (capacity < capacity_ * 2) capacity = capacity_ * 2;
-    Char* data = new Char[capacity + 1];
+    Char* data = Allocate(capacity + 1);
     if (size_ > 0) std::memcpy(data, data_, size_ * sizeof(Char));
     std::memcpy(data + size_, text, length * sizeof(Char));
-    delete[] data_;
+    ::operator delete(data_);
     data_ = data;
     capacity_ = capacity;
   } else {
-    std::memmove(data_ + size_, text, length * sizeof(Char));
+    std::memcpy(data_ + size_, text, length * sizeof(Char));
   }
   size_ += length;
   data_[size_] = 0;
@@ -167,8 +171,8 @@ std::size_t BasicText<Char>::LastSeparator() const {
 template <typename Char>
 Char* BasicText<Char>::Fill(std::size_t length) {
   if (length > capacity_ || data_ == nullptr) {
-    delete[] data_;
-    data_ = new Char[length + 1];
+    ::operator delete(data_);
+    data_ = Allocate(length + 1);
     capacity_ = length;
   }
   std::memset(data_, 0, (length + 1) * sizeof(Char));

@@ -25,23 +25,4 @@ Text KnownFolderPath(REFKNOWNFOLDERID folderId) {
   return Text(path.get());
 }
 
-ByteText ToUtf8(const Text& text) {
-  const int length = static_cast<int>(text.size());
-  const int bytes = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), length, nullptr, 0, nullptr, nullptr);
-  if (bytes < 1) return ByteText();
-  ByteText utf8;
-  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), length, utf8.Fill(static_cast<std::size_t>(bytes)), bytes, nullptr,
-                      nullptr);
-  return utf8;
-}
-
-Text FromUtf8(const char* utf8, std::size_t length) {
-  const int bytes = static_cast<int>(length);
-  const int units = MultiByteToWideChar(CP_UTF8, 0, utf8, bytes, nullptr, 0);
-  if (units < 1) return Text();
-  Text text;
-  MultiByteToWideChar(CP_UTF8, 0, utf8, bytes, text.Fill(static_cast<std::size_t>(units)), units);
-  return text;
-}
-
 }  // namespace nestwork

@@ -4,9 +4,9 @@ namespace nestwork {
 
 namespace {
 
-constexpr char kUrlPrefix[] = "file:///";
+constexpr wchar_t kUrlPrefix[] = L"file:///";
 constexpr char kUnescapedMarks[] = "-._~/";
-constexpr char kHexDigits[] = "0123456789ABCDEF";
+constexpr wchar_t kHexDigits[] = L"0123456789ABCDEF";
 constexpr wchar_t kFixedSwitches[] =
     L"--no-first-run --no-default-browser-check --window-size=1280,860";
 
@@ -35,17 +35,17 @@ Text InstallFolderFromProgramPath(const Text& programPath) {
   return programPath.Prefix(separator);
 }
 
-ByteText FileUrlFromUtf8Path(const ByteText& utf8Path) {
-  ByteText url = kUrlPrefix;
+Text FileUrlFromUtf8Path(const ByteText& utf8Path) {
+  Text url = kUrlPrefix;
   for (std::size_t i = 0; i < utf8Path.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(utf8Path[i]);
     if (c == '\\') {
-      url += '/';
+      url += L'/';
     } else if (IsAsciiAlphanumeric(c) || IsUnescapedMark(c)) {
-      url += static_cast<char>(c);
+      url += static_cast<wchar_t>(c);
     } else {
-      const char escaped[] = {'%', kHexDigits[c >> 4], kHexDigits[c & 0x0F]};
-      url.Append(escaped, sizeof escaped);
+      const wchar_t escaped[] = {L'%', kHexDigits[c >> 4], kHexDigits[c & 0x0F]};
+      url.Append(escaped, 3);
     }
   }
   return url;

@@ -13,8 +13,9 @@ inline constexpr wchar_t kChromeSuffix[] = L"\\Google\\Chrome\\Application\\chro
 Text InstallFolderFromProgramPath(const Text& programPath);
 
 // "file:///" and the path's UTF-8 bytes: '\' becomes '/', ASCII letters, digits and "-._~/"
-// stay, every other byte becomes %XX with upper-case hex digits.
-ByteText FileUrlFromUtf8Path(const ByteText& utf8Path);
+// stay, every other byte becomes %XX with upper-case hex digits. The URL is ASCII, so each of its
+// bytes is the UTF-16 unit of the same value.
+Text FileUrlFromUtf8Path(const ByteText& utf8Path);
 
 // Edge then Chrome under each non-empty base, bases in the order given; bases are joined
 // as they are.

@@ -80,8 +80,7 @@ nestwork::Text FindBrowser() {
 }
 
 nestwork::Text PageUrl(const nestwork::Text& pagePath) {
-  const nestwork::ByteText url = nestwork::FileUrlFromUtf8Path(nestwork::ToUtf8(pagePath));
-  return nestwork::FromUtf8(url.c_str(), url.size());
+  return nestwork::FileUrlFromUtf8Path(nestwork::ToUtf8(pagePath));
 }
 
 bool StartBrowser(const nestwork::Text& browserPath, const nestwork::Text& commandLine) {

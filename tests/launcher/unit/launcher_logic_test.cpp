@@ -64,7 +64,7 @@ TEST(FileUrlFromUtf8Path, EscapesEveryByteButLettersDigitsAndFiveMarks) {
       {"empty path", "", "file:///"},
   };
   for (const UrlCase& c : cases) {
-    EXPECT_EQ(Std(FileUrlFromUtf8Path(ToText(c.utf8Path))), c.url) << c.name;
+    EXPECT_EQ(Std(FileUrlFromUtf8Path(ToText(c.utf8Path))), std::wstring(c.url.begin(), c.url.end())) << c.name;
   }
 }
 
