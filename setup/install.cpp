@@ -117,23 +117,22 @@ void WriteShortcuts(const SetupPaths& paths) {
 }
 
 // Each value opens and closes the key on its own, so one failure cannot take the others with it.
-void WriteUninstallValue(const UninstallValue& value) {
+void WriteUninstallValue(const wchar_t* name, const wchar_t* text) {
   OwnedKey key;
   if (RegCreateKeyExW(HKEY_CURRENT_USER, kUninstallKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr,
                       key.receive(), nullptr) != ERROR_SUCCESS) {
     return;
   }
-  if (value.isNumber) {
-    RegSetValueExW(key.get(), value.name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&kNumberValue),
-                   sizeof(kNumberValue));
+  if (text == nullptr) {
+    RegSetValueExW(key.get(), name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&kNumberValue), sizeof(kNumberValue));
   } else {
-    RegSetValueExW(key.get(), value.name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.text.c_str()),
-                   static_cast<DWORD>((value.text.size() + 1) * sizeof(wchar_t)));
+    RegSetValueExW(key.get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
+                   static_cast<DWORD>((Text::LengthOf(text) + 1) * sizeof(wchar_t)));
   }
 }
 
 void WriteUninstallEntry(const SetupPaths& paths) {
-  for (const UninstallValue& value : UninstallEntryValues(paths)) WriteUninstallValue(value);
+  ForEachUninstallValue(paths, WriteUninstallValue);
 }
 
 }  // namespace

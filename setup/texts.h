@@ -8,11 +8,11 @@
 
 namespace nestwork {
 
-constexpr wchar_t kWindowClassName[] = L"NestworkSetupWindow";
-constexpr wchar_t kFontFace[] = L"Segoe UI";
+inline constexpr wchar_t kWindowClassName[] = L"NestworkSetupWindow";
+inline constexpr wchar_t kFontFace[] = L"Segoe UI";
 
-constexpr wchar_t kCannotStart[] = L"Nestwork Setup could not start.";
-constexpr wchar_t kCannotOpenWindow[] = L"Nestwork Setup could not open its window.";
+inline constexpr wchar_t kCannotStart[] = L"Nestwork Setup could not start.";
+inline constexpr wchar_t kCannotOpenWindow[] = L"Nestwork Setup could not open its window.";
 
 struct ModeTexts {
   const wchar_t* windowTitle;
@@ -24,7 +24,7 @@ struct ModeTexts {
   const wchar_t* finishedAction;
 };
 
-constexpr ModeTexts kInstallTexts = {
+inline constexpr ModeTexts kInstallTexts = {
     L"Nestwork Setup",
     L"Nestwork",
     L"Folder and file planner",
@@ -35,7 +35,7 @@ constexpr ModeTexts kInstallTexts = {
     L"Open Nestwork",
 };
 
-constexpr ModeTexts kUninstallTexts = {
+inline constexpr ModeTexts kUninstallTexts = {
     L"Remove Nestwork",
     L"Remove Nestwork",
     L"Uninstall the app",
@@ -45,31 +45,31 @@ constexpr ModeTexts kUninstallTexts = {
     L"Close",
 };
 
-constexpr wchar_t kFinishedCancel[] = L"Close";
+inline constexpr wchar_t kFinishedCancel[] = L"Close";
 
 // Install progress and outcome.
-constexpr wchar_t kSetupDamaged[] = L"The setup program is damaged. Download it again.";
-constexpr wchar_t kNoLocalAppDataInstall[] =
+inline constexpr wchar_t kSetupDamaged[] = L"The setup program is damaged. Download it again.";
+inline constexpr wchar_t kNoLocalAppDataInstall[] =
     L"Windows did not report a local app data folder, so Nestwork cannot install.";
-constexpr wchar_t kCopyingFiles[] = L"Copying files…";
-constexpr wchar_t kCouldNotWriteUninstaller[] = L"Could not write the uninstaller.";
-constexpr wchar_t kCreatingShortcuts[] = L"Creating shortcuts…";
-constexpr wchar_t kRegistering[] = L"Registering the uninstaller…";
-constexpr wchar_t kInstalled[] = L"Installed. Start it from the Start menu, or open it now.";
+inline constexpr wchar_t kCopyingFiles[] = L"Copying files…";
+inline constexpr wchar_t kCouldNotWriteUninstaller[] = L"Could not write the uninstaller.";
+inline constexpr wchar_t kCreatingShortcuts[] = L"Creating shortcuts…";
+inline constexpr wchar_t kRegistering[] = L"Registering the uninstaller…";
+inline constexpr wchar_t kInstalled[] = L"Installed. Start it from the Start menu, or open it now.";
 
 // Uninstall progress and outcome.
-constexpr wchar_t kNoLocalAppDataUninstall[] =
+inline constexpr wchar_t kNoLocalAppDataUninstall[] =
     L"Windows did not report a local app data folder, so Nestwork cannot be removed.";
-constexpr wchar_t kRemoving[] = L"Removing Nestwork…";
+inline constexpr wchar_t kRemoving[] = L"Removing Nestwork…";
 
-constexpr wchar_t kShortcutDescription[] = L"Nestwork — folder and file planner";
-constexpr wchar_t kShortcutFileName[] = L"\\Nestwork.lnk";
-constexpr wchar_t kStartMenuBelowRoaming[] = L"\\Microsoft\\Windows\\Start Menu\\Programs";
+inline constexpr wchar_t kShortcutDescription[] = L"Nestwork — folder and file planner";
+inline constexpr wchar_t kShortcutFileName[] = L"\\Nestwork.lnk";
+inline constexpr wchar_t kStartMenuBelowRoaming[] = L"\\Microsoft\\Windows\\Start Menu\\Programs";
 
 // The failures of one payload file start with a small letter and name the file as the payload does.
-constexpr wchar_t kCannotCreate[] = L"cannot create ";
-constexpr wchar_t kCannotWrite[] = L"cannot write ";
-constexpr wchar_t kCannotReplace[] = L"cannot replace ";
+inline constexpr wchar_t kCannotCreate[] = L"cannot create ";
+inline constexpr wchar_t kCannotWrite[] = L"cannot write ";
+inline constexpr wchar_t kCannotReplace[] = L"cannot replace ";
 
 inline Text PathTooLongText() {
   return L"The install folder's path is too long, so Nestwork cannot install: its files would pass " +
