@@ -61,13 +61,18 @@ class BasicText {
 using Text = BasicText<wchar_t>;
 using ByteText = BasicText<char>;
 
+// The copy is made inside, so that each caller only passes two pointers.
 template <typename Char>
-BasicText<Char> operator+(BasicText<Char> left, const BasicText<Char>& right) {
-  return static_cast<BasicText<Char>&&>(left += right);
+BasicText<Char> operator+(const BasicText<Char>& left, const BasicText<Char>& right) {
+  BasicText<Char> text(left);
+  text += right;
+  return text;
 }
 template <typename Char>
-BasicText<Char> operator+(BasicText<Char> left, const Char* right) {
-  return static_cast<BasicText<Char>&&>(left += right);
+BasicText<Char> operator+(const BasicText<Char>& left, const Char* right) {
+  BasicText<Char> text(left);
+  text += right;
+  return text;
 }
 inline Text operator+(const wchar_t* left, const Text& right) {
   Text text(left);

@@ -27,7 +27,7 @@ constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
 
 bool IsExistingFile(const nestwork::Text& path) {
-  DWORD attributes = GetFileAttributesW(path.c_str());
+  const DWORD attributes = GetFileAttributesW(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
@@ -37,31 +37,32 @@ void ShowMessage(const wchar_t* message, UINT icon) {
 
 // Two calls: the size first, then the value; empty when unset or when it changed in between.
 nestwork::Text EnvironmentValue(const wchar_t* name) {
-  const DWORD needed = GetEnvironmentVariableW(name, nullptr, 0);
-  if (needed == 0) return nestwork::Text();
   nestwork::Text value;
-  const DWORD length = GetEnvironmentVariableW(name, value.Fill(needed), needed);
-  if (length == 0 || length >= needed) return nestwork::Text();
-  value.Resize(length);
+  const DWORD needed = GetEnvironmentVariableW(name, nullptr, 0);
+  if (needed > 0) {
+    const DWORD length = GetEnvironmentVariableW(name, value.Fill(needed), needed);
+    value.Resize(length < needed ? length : 0);
+  }
   return value;
 }
 
 // The App Paths default value under one root when it names an existing file, as stored.
 nestwork::Text AppPathsValue(HKEY root, const nestwork::Text& subkey) {
+  constexpr std::size_t kUnits = kAppPathsBufferBytes / sizeof(wchar_t);
   nestwork::Text value;
-  wchar_t* buffer = value.Fill(kAppPathsBufferBytes / sizeof(wchar_t));
+  wchar_t* buffer = value.Fill(kUnits);
   DWORD type = 0;
   DWORD bytes = kAppPathsBufferBytes;
-  if (RegGetValueW(root, subkey.c_str(), nullptr, RRF_RT_REG_SZ, &type, buffer, &bytes) != ERROR_SUCCESS) {
-    return nestwork::Text();
-  }
-  buffer[kAppPathsBufferBytes / sizeof(wchar_t) - 1] = L'\0';
-  value.Resize(nestwork::Text::LengthOf(buffer));
-  return IsExistingFile(value) ? value : nestwork::Text();
+  const bool read = RegGetValueW(root, subkey.c_str(), nullptr, RRF_RT_REG_SZ, &type, buffer, &bytes) == ERROR_SUCCESS;
+  buffer[kUnits - 1] = L'\0';
+  value.Resize(read ? nestwork::Text::LengthOf(buffer) : 0);
+  if (read && !IsExistingFile(value)) value.Resize(0);
+  return value;
 }
 
 nestwork::Text AppPathsLookup(const wchar_t* program) {
-  const nestwork::Text subkey = kAppPathsKeyPrefix + nestwork::Text(program);
+  nestwork::Text subkey = kAppPathsKeyPrefix;
+  subkey += program;
   nestwork::Text path = AppPathsValue(HKEY_CURRENT_USER, subkey);
   if (path.empty()) path = AppPathsValue(HKEY_LOCAL_MACHINE, subkey);
   return path;
@@ -83,13 +84,13 @@ nestwork::Text PageUrl(const nestwork::Text& pagePath) {
   return nestwork::FileUrlFromUtf8Path(nestwork::ToUtf8(pagePath));
 }
 
-bool StartBrowser(const nestwork::Text& browserPath, const nestwork::Text& commandLine) {
-  // CreateProcessW may write into its command-line buffer: a copy of its own, terminated.
-  nestwork::Text writable = commandLine;
+// CreateProcessW may write into its command-line buffer, so it gets the text itself, which nothing
+// reads afterwards.
+bool StartBrowser(const nestwork::Text& browserPath, nestwork::Text& commandLine) {
   STARTUPINFOW startup = {};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION process = {};
-  if (!CreateProcessW(browserPath.c_str(), const_cast<wchar_t*>(writable.c_str()), nullptr, nullptr, FALSE, 0,
+  if (!CreateProcessW(browserPath.c_str(), const_cast<wchar_t*>(commandLine.c_str()), nullptr, nullptr, FALSE, 0,
                       nullptr, nullptr, &startup, &process)) {
     return false;
   }
@@ -120,7 +121,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
 
   const nestwork::Text browserPath = FindBrowser();
   const nestwork::Text arguments = nestwork::BrowserArguments(PageUrl(pagePath), profileFolder);
-  const nestwork::Text commandLine = nestwork::BrowserCommandLine(browserPath, arguments);
+  nestwork::Text commandLine = nestwork::BrowserCommandLine(browserPath, arguments);
 
   if (!browserPath.empty() && StartBrowser(browserPath, commandLine)) return kExitOk;
   if (OpenPageWithShell(pagePath, installFolder)) return kExitOk;
