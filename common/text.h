@@ -23,7 +23,7 @@ class BasicText {
   BasicText& operator=(BasicText&& other) noexcept;
   ~BasicText() { ::operator delete(data_); }
 
-  const Char* c_str() const;
+  [[gnu::noinline]] const Char* c_str() const;
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
   Char operator[](std::size_t index) const { return data_[index]; }
@@ -33,6 +33,12 @@ class BasicText {
   BasicText& operator+=(const BasicText& text) { return Append(text.c_str(), text.size()); }
   BasicText& operator+=(const Char* text) { return Append(text, LengthOf(text)); }
   BasicText& operator+=(Char unit) { return Append(&unit, 1); }
+  // Each byte of ASCII text as the unit of the same value: long ASCII texts are kept as bytes, in half
+  // the room of UTF-16.
+  [[gnu::noinline]] BasicText& AppendAscii(const char* ascii) {
+    while (*ascii != '\0') *this += static_cast<Char>(*ascii++);
+    return *this;
+  }
 
   // The first `length` units (all of them when there are fewer).
   BasicText Prefix(std::size_t length) const { return BasicText(c_str(), length < size_ ? length : size_); }

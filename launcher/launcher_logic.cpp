@@ -4,11 +4,11 @@ namespace nestwork {
 
 namespace {
 
+// ASCII texts are kept as bytes (Text::AppendAscii).
 constexpr wchar_t kUrlPrefix[] = L"file:///";
 constexpr char kUnescapedMarks[] = "-._~/";
-constexpr wchar_t kHexDigits[] = L"0123456789ABCDEF";
-constexpr wchar_t kFixedSwitches[] =
-    L"--no-first-run --no-default-browser-check --window-size=1280,860";
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+constexpr char kFixedSwitches[] = "--no-first-run --no-default-browser-check --window-size=1280,860";
 
 bool IsAsciiAlphanumeric(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
@@ -21,10 +21,14 @@ bool IsUnescapedMark(unsigned char c) {
   return false;
 }
 
+void AddCandidate(const Text& base, const char* suffix, List<Text>& candidates) {
+  candidates.Add(Text(base)).AppendAscii(suffix);
+}
+
 void AddBaseCandidates(const Text& base, List<Text>& candidates) {
   if (base.empty()) return;
-  candidates.Add(base + kEdgeSuffix);
-  candidates.Add(base + kChromeSuffix);
+  AddCandidate(base, kEdgeSuffix, candidates);
+  AddCandidate(base, kChromeSuffix, candidates);
 }
 
 }  // namespace
@@ -44,7 +48,8 @@ Text FileUrlFromUtf8Path(const ByteText& utf8Path) {
     } else if (IsAsciiAlphanumeric(c) || IsUnescapedMark(c)) {
       url += static_cast<wchar_t>(c);
     } else {
-      const wchar_t escaped[] = {L'%', kHexDigits[c >> 4], kHexDigits[c & 0x0F]};
+      const wchar_t escaped[] = {L'%', static_cast<wchar_t>(kHexDigits[c >> 4]),
+                                 static_cast<wchar_t>(kHexDigits[c & 0x0F])};
       url.Append(escaped, 3);
     }
   }
@@ -65,7 +70,7 @@ Text BrowserArguments(const Text& pageUrl, const Text& profileFolder) {
   arguments += L"\" --user-data-dir=\"";
   arguments += profileFolder;
   arguments += L"\" ";
-  arguments += kFixedSwitches;
+  arguments.AppendAscii(kFixedSwitches);
   return arguments;
 }
 

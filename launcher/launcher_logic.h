@@ -6,8 +6,9 @@
 
 namespace nestwork {
 
-inline constexpr wchar_t kEdgeSuffix[] = L"\\Microsoft\\Edge\\Application\\msedge.exe";
-inline constexpr wchar_t kChromeSuffix[] = L"\\Google\\Chrome\\Application\\chrome.exe";
+// ASCII, appended with Text::AppendAscii.
+inline constexpr char kEdgeSuffix[] = "\\Microsoft\\Edge\\Application\\msedge.exe";
+inline constexpr char kChromeSuffix[] = "\\Google\\Chrome\\Application\\chrome.exe";
 
 // Everything before the last '\' or '/'; the whole path when it holds neither.
 Text InstallFolderFromProgramPath(const Text& programPath);

@@ -11,14 +11,14 @@
 namespace {
 
 constexpr const wchar_t* kCaption = nestwork::kProductName;
-constexpr wchar_t kMissingPageMessage[] =
-    L"Nestwork's app files are missing. Reinstall Nestwork to repair the install.";
-constexpr wchar_t kNoBrowserMessage[] =
-    L"Nestwork could not find a browser to open its window. Microsoft Edge normally ships with "
-    L"Windows; reinstall Edge, or open app\\index.html in any browser.";
+// The long texts are ASCII and kept as bytes (Text::AppendAscii).
+constexpr char kMissingPageMessage[] = "Nestwork's app files are missing. Reinstall Nestwork to repair the install.";
+constexpr char kNoBrowserMessage[] =
+    "Nestwork could not find a browser to open its window. Microsoft Edge normally ships with "
+    "Windows; reinstall Edge, or open app\\index.html in any browser.";
 constexpr wchar_t kProgramFilesX86Variable[] = L"ProgramFiles(x86)";
 constexpr wchar_t kProgramFilesVariable[] = L"ProgramFiles";
-constexpr wchar_t kAppPathsKeyPrefix[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\";
+constexpr char kAppPathsKeyPrefix[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\";
 constexpr wchar_t kEdgeProgram[] = L"msedge.exe";
 constexpr wchar_t kChromeProgram[] = L"chrome.exe";
 constexpr wchar_t kOpenVerb[] = L"open";
@@ -31,8 +31,8 @@ bool IsExistingFile(const nestwork::Text& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-void ShowMessage(const wchar_t* message, UINT icon) {
-  MessageBoxW(nullptr, message, kCaption, icon | MB_OK);
+void ShowMessage(const char* message, UINT icon) {
+  MessageBoxW(nullptr, nestwork::Text().AppendAscii(message).c_str(), kCaption, icon | MB_OK);
 }
 
 // Two calls: the size first, then the value; empty when unset or when it changed in between.
@@ -61,8 +61,8 @@ nestwork::Text AppPathsValue(HKEY root, const nestwork::Text& subkey) {
 }
 
 nestwork::Text AppPathsLookup(const wchar_t* program) {
-  nestwork::Text subkey = kAppPathsKeyPrefix;
-  subkey += program;
+  nestwork::Text subkey;
+  subkey.AppendAscii(kAppPathsKeyPrefix) += program;
   nestwork::Text path = AppPathsValue(HKEY_CURRENT_USER, subkey);
   if (path.empty()) path = AppPathsValue(HKEY_LOCAL_MACHINE, subkey);
   return path;

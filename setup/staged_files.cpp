@@ -95,20 +95,23 @@ Text StagedFiles::NewStagingName() const {
   return NewTemporaryFile(stagingFolder_);
 }
 
+const Text* StagedFiles::AddEntry(const Text& target) {
+  if (IsFolder(target)) return nullptr;
+  Text staged = NewStagingName();
+  if (staged.empty()) return nullptr;
+  return &entries_.Add({target, static_cast<Text&&>(staged), Text(), 0, false}).staged;
+}
+
 StageResult StagedFiles::StageBytes(const Text& target, const unsigned char* bytes, std::uint64_t size) {
-  if (IsFolder(target)) return StageResult::kCannotCreate;
-  const Text staged = NewStagingName();
-  if (staged.empty()) return StageResult::kCannotCreate;
-  entries_.Add({target, staged, Text(), 0, false});
-  return WriteAndFlush(staged, bytes, size) ? StageResult::kStaged : StageResult::kCannotWrite;
+  const Text* staged = AddEntry(target);
+  if (staged == nullptr) return StageResult::kCannotCreate;
+  return WriteAndFlush(*staged, bytes, size) ? StageResult::kStaged : StageResult::kCannotWrite;
 }
 
 StageResult StagedFiles::StageCopy(const Text& target, const Text& source) {
-  if (IsFolder(target)) return StageResult::kCannotCreate;
-  const Text staged = NewStagingName();
-  if (staged.empty()) return StageResult::kCannotCreate;
-  entries_.Add({target, staged, Text(), 0, false});
-  const bool copied = CopyFileW(source.c_str(), staged.c_str(), FALSE) && Flush(staged);
+  const Text* staged = AddEntry(target);
+  if (staged == nullptr) return StageResult::kCannotCreate;
+  const bool copied = CopyFileW(source.c_str(), staged->c_str(), FALSE) && Flush(*staged);
   return copied ? StageResult::kStaged : StageResult::kCannotWrite;
 }
 

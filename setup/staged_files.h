@@ -48,6 +48,9 @@ class StagedFiles {
   };
 
   Text NewStagingName() const;
+  // A new entry for `target` with a staged file of its own, whose name it returns; null when `target`
+  // is a folder or no staged file can be made. The name stays valid until the next entry is added.
+  const Text* AddEntry(const Text& target);
   void RollBack();
 
   Text stagingFolder_;
