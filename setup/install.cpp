@@ -138,11 +138,11 @@ void WriteUninstallEntry(const SetupPaths& paths) {
 }  // namespace
 
 Text StartMenuProgramsFolder() {
-  const Text programs = KnownFolderPath(FOLDERID_Programs);
-  if (!programs.empty()) return programs;
-  const Text roaming = KnownFolderPath(FOLDERID_RoamingAppData);
-  if (roaming.empty()) return Text();
-  return roaming + kStartMenuBelowRoaming;
+  Text folder = KnownFolderPath(FOLDERID_Programs);
+  if (!folder.empty()) return folder;
+  folder = KnownFolderPath(FOLDERID_RoamingAppData);
+  if (!folder.empty()) folder.AppendAscii(kStartMenuBelowRoaming);
+  return folder;
 }
 
 InstallOutcome RunInstallSequence(const SetupContext& context, StatusLabel& status) {

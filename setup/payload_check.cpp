@@ -6,8 +6,6 @@ namespace nestwork {
 
 namespace {
 
-constexpr char kHexDigits[] = "0123456789abcdef";
-
 constexpr std::uint32_t kRoundConstants[64] = {
     0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
     0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
@@ -100,7 +98,8 @@ ByteText Sha256Hex(const unsigned char* bytes, std::uint64_t size) {
   char hex[64];
   for (int i = 0; i < 8; ++i) {
     for (int nibble = 0; nibble < 8; ++nibble) {
-      hex[i * 8 + nibble] = kHexDigits[(state[i] >> (28 - 4 * nibble)) & 0xF];
+      const unsigned digit = (state[i] >> (28 - 4 * nibble)) & 0xF;
+      hex[i * 8 + nibble] = static_cast<char>(digit < 10 ? '0' + digit : 'a' + digit - 10);
     }
   }
   return ByteText(hex, sizeof hex);

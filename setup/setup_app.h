@@ -36,6 +36,9 @@ class StatusLabel {
   // The colour first, so that the repaint the text change causes already uses it.
   void Show(const wchar_t* text, COLORREF colour);
   void ShowMuted(const wchar_t* text) { Show(text, kMutedColour); }
+  // Texts kept as ASCII bytes.
+  void Show(const char* ascii, COLORREF colour);
+  void ShowMuted(const char* ascii) { Show(ascii, kMutedColour); }
 
  private:
   HWND label_ = nullptr;

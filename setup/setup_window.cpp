@@ -17,6 +17,10 @@ void StatusLabel::Show(const wchar_t* text, COLORREF colour) {
   InvalidateRect(label_, nullptr, TRUE);
 }
 
+void StatusLabel::Show(const char* ascii, COLORREF colour) {
+  Show(Text().AppendAscii(ascii).c_str(), colour);
+}
+
 namespace {
 
 constexpr DWORD kWindowStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
@@ -201,8 +205,8 @@ void RunMessageLoop(HWND window) {
   }
 }
 
-void ShowStartupFailure(const wchar_t* message) {
-  MessageBoxW(nullptr, message, kProductName, MB_ICONERROR);
+void ShowStartupFailure(const char* message) {
+  MessageBoxW(nullptr, Text().AppendAscii(message).c_str(), kProductName, MB_ICONERROR);
 }
 
 }  // namespace
