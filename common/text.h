@@ -215,7 +215,8 @@ BasicText<Char> DecimalText(unsigned long long value) {
   return BasicText<Char>(digits + start, sizeof digits / sizeof digits[0] - start);
 }
 
-// A growable array; items move when it grows.
+// A growable array. When it grows, its items move as bytes: every type the programs keep in a list
+// (texts, numbers and plain records of them) holds no pointer into itself, so its bytes can move.
 template <typename T>
 class List {
  public:
@@ -250,15 +251,11 @@ class List {
 
  private:
   void Grow() {
-    const std::size_t capacity = capacity_ == 0 ? 8 : capacity_ * 2;
-    T* items = static_cast<T*>(::operator new(capacity * sizeof(T)));
-    for (std::size_t i = 0; i < size_; ++i) {
-      new (items + i) T(static_cast<T&&>(items_[i]));
-      items_[i].~T();
-    }
+    capacity_ = capacity_ == 0 ? 8 : capacity_ * 2;
+    void* items = ::operator new(capacity_ * sizeof(T));
+    if (size_ > 0) std::memcpy(items, static_cast<void*>(items_), size_ * sizeof(T));
     ::operator delete(items_);
-    items_ = items;
-    capacity_ = capacity;
+    items_ = static_cast<T*>(items);
   }
 
   T* items_ = nullptr;
