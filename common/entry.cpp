@@ -7,6 +7,9 @@
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show);
 
+// The linker's name for the program's own image: its module handle, without asking Windows for it.
+extern "C" IMAGE_DOS_HEADER __ImageBase;
+
 namespace {
 
 using Constructor = void (*)();
@@ -33,5 +36,5 @@ void RunStaticConstructors() {
 extern "C" void __stdcall NestworkStart() {
   RunStaticConstructors();
   wchar_t noArguments[] = L"";
-  ExitProcess(static_cast<UINT>(kProgramMain(GetModuleHandleW(nullptr), nullptr, noArguments, SW_SHOWDEFAULT)));
+  ExitProcess(static_cast<UINT>(kProgramMain(reinterpret_cast<HINSTANCE>(&__ImageBase), nullptr, noArguments, SW_SHOWDEFAULT)));
 }

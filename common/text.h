@@ -20,7 +20,7 @@ class BasicText {
   BasicText(const BasicText& other) : BasicText(other.c_str(), other.size()) {}
   BasicText(BasicText&& other) noexcept;
   BasicText& operator=(const BasicText& other);
-  BasicText& operator=(BasicText&& other) noexcept;
+  [[gnu::noinline]] BasicText& operator=(BasicText&& other) noexcept;
   ~BasicText() { ::operator delete(data_); }
 
   [[gnu::noinline]] const Char* c_str() const;

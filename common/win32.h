@@ -110,8 +110,8 @@ Text OwnProgramPath();
 // Empty when Windows does not report the folder.
 Text KnownFolderPath(REFKNOWNFOLDERID folderId);
 
-// Empty when the text cannot be converted. Defined here, as each program calls only one of them: the
-// link keeps every function a linked object defines.
+// Empty when the text cannot be converted. Defined here, as only the launcher calls it: the link keeps
+// every function a linked object defines.
 inline ByteText ToUtf8(const Text& text) {
   const int length = static_cast<int>(text.size());
   const int bytes = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), length, nullptr, 0, nullptr, nullptr);
@@ -120,15 +120,6 @@ inline ByteText ToUtf8(const Text& text) {
   WideCharToMultiByte(CP_UTF8, 0, text.c_str(), length, utf8.Fill(static_cast<std::size_t>(bytes)), bytes, nullptr,
                       nullptr);
   return utf8;
-}
-
-inline Text FromUtf8(const char* utf8, std::size_t length) {
-  const int bytes = static_cast<int>(length);
-  const int units = MultiByteToWideChar(CP_UTF8, 0, utf8, bytes, nullptr, 0);
-  if (units < 1) return Text();
-  Text text;
-  MultiByteToWideChar(CP_UTF8, 0, utf8, bytes, text.Fill(static_cast<std::size_t>(units)), units);
-  return text;
 }
 
 }  // namespace nestwork

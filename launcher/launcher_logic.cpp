@@ -21,16 +21,6 @@ bool IsUnescapedMark(unsigned char c) {
   return false;
 }
 
-void AddCandidate(const Text& base, const char* suffix, List<Text>& candidates) {
-  candidates.Add(Text(base)).AppendAscii(suffix);
-}
-
-void AddBaseCandidates(const Text& base, List<Text>& candidates) {
-  if (base.empty()) return;
-  AddCandidate(base, kEdgeSuffix, candidates);
-  AddCandidate(base, kChromeSuffix, candidates);
-}
-
 }  // namespace
 
 Text InstallFolderFromProgramPath(const Text& programPath) {
@@ -57,10 +47,13 @@ Text FileUrlFromUtf8Path(const ByteText& utf8Path) {
 }
 
 List<Text> BrowserCandidates(const Text& programFilesX86, const Text& programFiles, const Text& localAppData) {
+  const Text* const bases[] = {&programFilesX86, &programFiles, &localAppData};
+  const char* const suffixes[] = {kEdgeSuffix, kChromeSuffix};
   List<Text> candidates;
-  AddBaseCandidates(programFilesX86, candidates);
-  AddBaseCandidates(programFiles, candidates);
-  AddBaseCandidates(localAppData, candidates);
+  for (const Text* base : bases) {
+    if (base->empty()) continue;
+    for (const char* suffix : suffixes) candidates.Add(Text(*base)).AppendAscii(suffix);
+  }
   return candidates;
 }
 

@@ -64,8 +64,8 @@ nestwork::Text AppPathsLookup(const wchar_t* program) {
   nestwork::Text subkey;
   subkey.AppendAscii(kAppPathsKeyPrefix) += program;
   nestwork::Text path = AppPathsValue(HKEY_CURRENT_USER, subkey);
-  if (path.empty()) path = AppPathsValue(HKEY_LOCAL_MACHINE, subkey);
-  return path;
+  if (!path.empty()) return path;
+  return AppPathsValue(HKEY_LOCAL_MACHINE, subkey);
 }
 
 nestwork::Text FindBrowser() {
@@ -76,8 +76,8 @@ nestwork::Text FindBrowser() {
     if (IsExistingFile(candidate)) return candidate;
   }
   nestwork::Text path = AppPathsLookup(kEdgeProgram);
-  if (path.empty()) path = AppPathsLookup(kChromeProgram);
-  return path;
+  if (!path.empty()) return path;
+  return AppPathsLookup(kChromeProgram);
 }
 
 nestwork::Text PageUrl(const nestwork::Text& pagePath) {

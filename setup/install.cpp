@@ -54,8 +54,11 @@ bool EnoughFreeSpace(const Text& installFolder, std::uint64_t needed) {
   return true;
 }
 
+// The names are ASCII (the build refuses others), so each byte is the UTF-16 unit of the same value.
 Text EntryFailure(const wchar_t* what, const PayloadEntry& entry) {
-  return what + FromUtf8(entry.name, ByteText::LengthOf(entry.name));
+  Text failure = what;
+  failure.AppendAscii(entry.name);
+  return failure;
 }
 
 // Writes every file of the install or none: on any failure the earlier install is left as it was.

@@ -5,11 +5,8 @@
 namespace nestwork {
 
 SetupPaths PathsFromLocalAppData(const Text& localAppData) {
-  SetupPaths paths;
-  paths.installFolder = localAppData + kInstallFolderSuffix;
-  paths.launcherPath = paths.installFolder + kLauncherSuffix;
-  paths.uninstallerPath = paths.installFolder + kUninstallerSuffix;
-  return paths;
+  const Text installFolder = localAppData + kInstallFolderSuffix;
+  return {installFolder, installFolder + kLauncherSuffix, installFolder + kUninstallerSuffix};
 }
 
 Text ProfileFolder(const Text& installFolder) {
@@ -22,11 +19,14 @@ Text TempUninstallerPath(const Text& localAppData) {
 
 Text FileNamePart(const Text& path) {
   const std::size_t separator = path.LastSeparator();
-  return separator == Text::kNone ? path : path.From(separator + 1);
+  return path.From(separator == Text::kNone ? 0 : separator + 1);
 }
 
 Text Quoted(const Text& path) {
-  return L"\"" + path + L"\"";
+  Text quoted = L"\"";
+  quoted += path;
+  quoted += L'"';
+  return quoted;
 }
 
 }  // namespace nestwork

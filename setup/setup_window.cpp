@@ -177,13 +177,11 @@ LRESULT CALLBACK SetupWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
     case WM_COMMAND:
       OnCommand(*setup, LOWORD(wParam));
       return 0;
-    case WM_CLOSE:
-      DestroyWindow(window);
-      return 0;
     case WM_DESTROY:
       PostQuitMessage(0);
       return 0;
     default:
+      // Among the rest, WM_CLOSE: the default destroys the window.
       return DefWindowProcW(window, message, wParam, lParam);
   }
 }

@@ -59,7 +59,8 @@ void MoveOwnFileAway(const Text& ownPath, const Text& localAppData) {
   const Text tempPath = TempUninstallerPath(localAppData);
   ClearReadOnly(ownPath, GetFileAttributesW(ownPath.c_str()));
   DeleteFileW(tempPath.c_str());
-  if (MoveFileW(ownPath.c_str(), tempPath.c_str())) {
+  // MoveFileW's own move: a copy and delete when the folders lie on different drives.
+  if (MoveFileExW(ownPath.c_str(), tempPath.c_str(), MOVEFILE_COPY_ALLOWED)) {
     MoveFileExW(tempPath.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
   } else {
     MoveFileExW(ownPath.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
