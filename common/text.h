@@ -1,7 +1,10 @@
 // Growable text, always NUL-terminated: UTF-16 units (Text) or bytes (ByteText), and a growable list.
 // The programs' stand-ins for std::wstring, std::string and std::vector, whose general-purpose template
-// code was about half of each program. Free of <windows.h>, so that the pure logic built on them is
-// tested natively. Allocation failure ends the process (lean_runtime.cpp).
+// code, with private copies of its helpers in each source file, was most of each program's code. Free of
+// <windows.h>, so that the pure logic built on them is tested natively. Allocation failure ends the
+// process (lean_runtime.cpp). The members are defined in this header, so that a program holds only those
+// it calls (the link keeps every function a linked object defines); the larger ones are kept out of line,
+// so that it holds one copy of each.
 #pragma once
 
 #include <cstddef>
@@ -15,7 +18,7 @@ template <typename Char>
 class BasicText {
  public:
   BasicText() = default;
-  BasicText(const Char* text);  // NOLINT: implicit, so that literals and Windows' answers pass as text
+  BasicText(const Char* text);  // implicit, so that literals and Windows' answers pass as text
   BasicText(const Char* text, std::size_t length);
   BasicText(const BasicText& other) : BasicText(other.c_str(), other.size()) {}
   BasicText(BasicText&& other) noexcept;
@@ -28,7 +31,6 @@ class BasicText {
   bool empty() const { return size_ == 0; }
   Char operator[](std::size_t index) const { return data_[index]; }
 
-  // Out of line in every source file (as Fill): one copy in the program instead of one in each caller.
   [[gnu::noinline]] BasicText& Append(const Char* text, std::size_t length);
   BasicText& operator+=(const BasicText& text) { return Append(text.c_str(), text.size()); }
   BasicText& operator+=(const Char* text) { return Append(text, LengthOf(text)); }
@@ -97,8 +99,6 @@ bool operator!=(const BasicText<Char>& left, const BasicText<Char>& right) {
   return !(left == right);
 }
 
-// Defined here rather than in a source file of their own: each program then holds only the members it
-// uses (the link keeps every function a linked object defines).
 template <typename Char>
 std::size_t BasicText<Char>::LengthOf(const Char* text) {
   std::size_t length = 0;
