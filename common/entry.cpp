@@ -7,9 +7,18 @@
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show);
 
+// The linker's name for the program's own image: its module handle, without asking Windows for it.
+extern "C" IMAGE_DOS_HEADER __ImageBase;
+
 namespace {
 
 using Constructor = void (*)();
+using ProgramMain = int(WINAPI*)(HINSTANCE, HINSTANCE, PWSTR, int);
+
+// Windows loads a program at a random address (ASLR) only when it carries base relocations, and code of
+// the small code model addresses everything relative to itself, so it may need none. The entry point
+// calls the program through this absolute address, which is such a relocation.
+volatile const ProgramMain kProgramMain = wWinMain;
 
 // The linker's list of static constructors: a -1 marker, the constructors, a 0 marker.
 extern "C" Constructor __CTOR_LIST__[];
@@ -27,5 +36,5 @@ void RunStaticConstructors() {
 extern "C" void __stdcall NestworkStart() {
   RunStaticConstructors();
   wchar_t noArguments[] = L"";
-  ExitProcess(static_cast<UINT>(wWinMain(GetModuleHandleW(nullptr), nullptr, noArguments, SW_SHOWDEFAULT)));
+  ExitProcess(static_cast<UINT>(kProgramMain(reinterpret_cast<HINSTANCE>(&__ImageBase), nullptr, noArguments, SW_SHOWDEFAULT)));
 }

@@ -11,20 +11,22 @@
 #ifndef RC_INVOKED
 namespace nestwork {
 
-constexpr wchar_t kProductName[] = L"" NESTWORK_PRODUCT;
-constexpr wchar_t kCompanyName[] = L"" NESTWORK_COMPANY;
-constexpr wchar_t kUninstallerFileName[] = L"" NESTWORK_UNINSTALLER_FILE;
+// Each text is inline, so that the programs hold one copy of it, however many source files use it.
+
+inline constexpr wchar_t kProductName[] = L"" NESTWORK_PRODUCT;
+inline constexpr wchar_t kCompanyName[] = L"" NESTWORK_COMPANY;
+inline constexpr wchar_t kUninstallerFileName[] = L"" NESTWORK_UNINSTALLER_FILE;
 
 // Below the account's local application data folder.
-constexpr wchar_t kInstallFolderSuffix[] = L"\\" NESTWORK_COMPANY L"\\" NESTWORK_PRODUCT;
-constexpr wchar_t kTempUninstallerSuffix[] = L"\\Temp\\" NESTWORK_PRODUCT L"-uninstall.exe";
+inline constexpr wchar_t kInstallFolderSuffix[] = L"\\" NESTWORK_COMPANY L"\\" NESTWORK_PRODUCT;
+inline constexpr wchar_t kTempUninstallerSuffix[] = L"\\Temp\\" NESTWORK_PRODUCT L"-uninstall.exe";
 
 // Below the install folder.
-constexpr wchar_t kLauncherSuffix[] = L"\\" NESTWORK_LAUNCHER_FILE;
-constexpr wchar_t kUninstallerSuffix[] = L"\\" NESTWORK_UNINSTALLER_FILE;
-constexpr wchar_t kAppFolderSuffix[] = L"\\app";
-constexpr wchar_t kPageSuffix[] = L"\\app\\index.html";
-constexpr wchar_t kProfileSuffix[] = L"\\profile";
+inline constexpr wchar_t kLauncherSuffix[] = L"\\" NESTWORK_LAUNCHER_FILE;
+inline constexpr wchar_t kUninstallerSuffix[] = L"\\" NESTWORK_UNINSTALLER_FILE;
+inline constexpr wchar_t kAppFolderSuffix[] = L"\\app";
+inline constexpr wchar_t kPageSuffix[] = L"\\app\\index.html";
+inline constexpr wchar_t kProfileSuffix[] = L"\\profile";
 
 }  // namespace nestwork
 #endif

@@ -5,7 +5,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
-#include <string>
+#include "text.h"
 
 namespace nestwork {
 
@@ -105,13 +105,21 @@ template <typename T>
 using ComPtr = Owned<ComTraits<T>>;
 
 // The running program's file; empty when Windows cannot tell.
-std::wstring OwnProgramPath();
+Text OwnProgramPath();
 
 // Empty when Windows does not report the folder.
-std::wstring KnownFolderPath(REFKNOWNFOLDERID folderId);
+Text KnownFolderPath(REFKNOWNFOLDERID folderId);
 
-// Empty when the text cannot be converted.
-std::string ToUtf8(const std::wstring& text);
-std::wstring FromUtf8(const std::string& utf8);
+// Empty when the text cannot be converted. Defined here, as only the launcher calls it: the link keeps
+// every function a linked object defines.
+inline ByteText ToUtf8(const Text& text) {
+  const int length = static_cast<int>(text.size());
+  const int bytes = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), length, nullptr, 0, nullptr, nullptr);
+  if (bytes < 1) return ByteText();
+  ByteText utf8;
+  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), length, utf8.Fill(static_cast<std::size_t>(bytes)), bytes, nullptr,
+                      nullptr);
+  return utf8;
+}
 
 }  // namespace nestwork

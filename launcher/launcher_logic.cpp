@@ -4,11 +4,11 @@ namespace nestwork {
 
 namespace {
 
-constexpr char kUrlPrefix[] = "file:///";
+// ASCII texts are kept as bytes (Text::AppendAscii).
+constexpr wchar_t kUrlPrefix[] = L"file:///";
 constexpr char kUnescapedMarks[] = "-._~/";
 constexpr char kHexDigits[] = "0123456789ABCDEF";
-constexpr wchar_t kFixedSwitches[] =
-    L"--no-first-run --no-default-browser-check --window-size=1280,860";
+constexpr char kFixedSwitches[] = "--no-first-run --no-default-browser-check --window-size=1280,860";
 
 bool IsAsciiAlphanumeric(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
@@ -21,59 +21,54 @@ bool IsUnescapedMark(unsigned char c) {
   return false;
 }
 
-void AddBaseCandidates(const std::wstring& base, std::vector<std::wstring>& candidates) {
-  if (base.empty()) return;
-  candidates.push_back(base + kEdgeSuffix);
-  candidates.push_back(base + kChromeSuffix);
-}
-
 }  // namespace
 
-std::wstring InstallFolderFromProgramPath(const std::wstring& programPath) {
-  size_t separator = programPath.find_last_of(L"\\/");
-  if (separator == std::wstring::npos) return programPath;
-  return programPath.substr(0, separator);
+Text InstallFolderFromProgramPath(const Text& programPath) {
+  const std::size_t separator = programPath.LastSeparator();
+  if (separator == Text::kNone) return programPath;
+  return programPath.Prefix(separator);
 }
 
-std::string FileUrlFromUtf8Path(const std::string& utf8Path) {
-  std::string url = kUrlPrefix;
-  for (char ch : utf8Path) {
-    unsigned char c = static_cast<unsigned char>(ch);
+Text FileUrlFromUtf8Path(const ByteText& utf8Path) {
+  Text url = kUrlPrefix;
+  for (std::size_t i = 0; i < utf8Path.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(utf8Path[i]);
     if (c == '\\') {
-      url += '/';
+      url += L'/';
     } else if (IsAsciiAlphanumeric(c) || IsUnescapedMark(c)) {
-      url += static_cast<char>(c);
+      url += static_cast<wchar_t>(c);
     } else {
-      url += '%';
-      url += kHexDigits[c >> 4];
-      url += kHexDigits[c & 0x0F];
+      const wchar_t escaped[] = {L'%', static_cast<wchar_t>(kHexDigits[c >> 4]),
+                                 static_cast<wchar_t>(kHexDigits[c & 0x0F])};
+      url.Append(escaped, 3);
     }
   }
   return url;
 }
 
-std::vector<std::wstring> BrowserCandidates(const std::wstring& programFilesX86,
-                                            const std::wstring& programFiles,
-                                            const std::wstring& localAppData) {
-  std::vector<std::wstring> candidates;
-  AddBaseCandidates(programFilesX86, candidates);
-  AddBaseCandidates(programFiles, candidates);
-  AddBaseCandidates(localAppData, candidates);
+List<Text> BrowserCandidates(const Text& programFilesX86, const Text& programFiles, const Text& localAppData) {
+  const Text* const bases[] = {&programFilesX86, &programFiles, &localAppData};
+  const char* const suffixes[] = {kEdgeSuffix, kChromeSuffix};
+  List<Text> candidates;
+  for (const Text* base : bases) {
+    if (base->empty()) continue;
+    for (const char* suffix : suffixes) candidates.Add(Text(*base)).AppendAscii(suffix);
+  }
   return candidates;
 }
 
-std::wstring BrowserArguments(const std::wstring& pageUrl, const std::wstring& profileFolder) {
-  std::wstring arguments = L"--app=\"";
+Text BrowserArguments(const Text& pageUrl, const Text& profileFolder) {
+  Text arguments = L"--app=\"";
   arguments += pageUrl;
   arguments += L"\" --user-data-dir=\"";
   arguments += profileFolder;
   arguments += L"\" ";
-  arguments += kFixedSwitches;
+  arguments.AppendAscii(kFixedSwitches);
   return arguments;
 }
 
-std::wstring BrowserCommandLine(const std::wstring& browserPath, const std::wstring& arguments) {
-  std::wstring commandLine = L"\"";
+Text BrowserCommandLine(const Text& browserPath, const Text& arguments) {
+  Text commandLine = L"\"";
   commandLine += browserPath;
   commandLine += L"\" ";
   commandLine += arguments;

@@ -2,31 +2,30 @@
 // Free of <windows.h> so that it builds and is unit-tested natively.
 #pragma once
 
-#include <string>
-#include <vector>
+#include "text.h"
 
 namespace nestwork {
 
-inline constexpr wchar_t kEdgeSuffix[] = L"\\Microsoft\\Edge\\Application\\msedge.exe";
-inline constexpr wchar_t kChromeSuffix[] = L"\\Google\\Chrome\\Application\\chrome.exe";
+// ASCII, appended with Text::AppendAscii.
+inline constexpr char kEdgeSuffix[] = "\\Microsoft\\Edge\\Application\\msedge.exe";
+inline constexpr char kChromeSuffix[] = "\\Google\\Chrome\\Application\\chrome.exe";
 
 // Everything before the last '\' or '/'; the whole path when it holds neither.
-std::wstring InstallFolderFromProgramPath(const std::wstring& programPath);
+Text InstallFolderFromProgramPath(const Text& programPath);
 
 // "file:///" and the path's UTF-8 bytes: '\' becomes '/', ASCII letters, digits and "-._~/"
-// stay, every other byte becomes %XX with upper-case hex digits.
-std::string FileUrlFromUtf8Path(const std::string& utf8Path);
+// stay, every other byte becomes %XX with upper-case hex digits. The URL is ASCII, so each of its
+// bytes is the UTF-16 unit of the same value.
+Text FileUrlFromUtf8Path(const ByteText& utf8Path);
 
 // Edge then Chrome under each non-empty base, bases in the order given; bases are joined
 // as they are.
-std::vector<std::wstring> BrowserCandidates(const std::wstring& programFilesX86,
-                                            const std::wstring& programFiles,
-                                            const std::wstring& localAppData);
+List<Text> BrowserCandidates(const Text& programFilesX86, const Text& programFiles, const Text& localAppData);
 
 // --app="<url>" --user-data-dir="<profile>" and the fixed switches.
-std::wstring BrowserArguments(const std::wstring& pageUrl, const std::wstring& profileFolder);
+Text BrowserArguments(const Text& pageUrl, const Text& profileFolder);
 
 // "<browser>" <arguments>
-std::wstring BrowserCommandLine(const std::wstring& browserPath, const std::wstring& arguments);
+Text BrowserCommandLine(const Text& browserPath, const Text& arguments);
 
 }  // namespace nestwork

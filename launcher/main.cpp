@@ -4,9 +4,6 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
-#include <string>
-#include <vector>
-
 #include "launcher_logic.h"
 #include "product.h"
 #include "win32.h"
@@ -14,14 +11,14 @@
 namespace {
 
 constexpr const wchar_t* kCaption = nestwork::kProductName;
-constexpr wchar_t kMissingPageMessage[] =
-    L"Nestwork's app files are missing. Reinstall Nestwork to repair the install.";
-constexpr wchar_t kNoBrowserMessage[] =
-    L"Nestwork could not find a browser to open its window. Microsoft Edge normally ships with "
-    L"Windows; reinstall Edge, or open app\\index.html in any browser.";
+// The long texts are ASCII and kept as bytes (Text::AppendAscii).
+constexpr char kMissingPageMessage[] = "Nestwork's app files are missing. Reinstall Nestwork to repair the install.";
+constexpr char kNoBrowserMessage[] =
+    "Nestwork could not find a browser to open its window. Microsoft Edge normally ships with "
+    "Windows; reinstall Edge, or open app\\index.html in any browser.";
 constexpr wchar_t kProgramFilesX86Variable[] = L"ProgramFiles(x86)";
 constexpr wchar_t kProgramFilesVariable[] = L"ProgramFiles";
-constexpr wchar_t kAppPathsKeyPrefix[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\";
+constexpr char kAppPathsKeyPrefix[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\";
 constexpr wchar_t kEdgeProgram[] = L"msedge.exe";
 constexpr wchar_t kChromeProgram[] = L"chrome.exe";
 constexpr wchar_t kOpenVerb[] = L"open";
@@ -29,70 +26,72 @@ constexpr DWORD kAppPathsBufferBytes = 2048;
 constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
 
-bool IsExistingFile(const std::wstring& path) {
-  DWORD attributes = GetFileAttributesW(path.c_str());
+bool IsExistingFile(const nestwork::Text& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-void ShowMessage(const wchar_t* message, UINT icon) {
-  MessageBoxW(nullptr, message, kCaption, icon | MB_OK);
+void ShowMessage(const char* message, UINT icon) {
+  MessageBoxW(nullptr, nestwork::Text().AppendAscii(message).c_str(), kCaption, icon | MB_OK);
 }
 
 // Two calls: the size first, then the value; empty when unset or when it changed in between.
-std::wstring EnvironmentValue(const wchar_t* name) {
-  DWORD needed = GetEnvironmentVariableW(name, nullptr, 0);
-  if (needed == 0) return std::wstring();
-  std::vector<wchar_t> buffer(needed, L'\0');
-  DWORD length = GetEnvironmentVariableW(name, buffer.data(), needed);
-  if (length == 0 || length >= needed) return std::wstring();
-  return std::wstring(buffer.data(), length);
+nestwork::Text EnvironmentValue(const wchar_t* name) {
+  nestwork::Text value;
+  const DWORD needed = GetEnvironmentVariableW(name, nullptr, 0);
+  if (needed > 0) {
+    const DWORD length = GetEnvironmentVariableW(name, value.Fill(needed), needed);
+    value.Resize(length < needed ? length : 0);
+  }
+  return value;
 }
 
 // The App Paths default value under one root when it names an existing file, as stored.
-std::wstring AppPathsValue(HKEY root, const std::wstring& subkey) {
-  std::vector<wchar_t> buffer(kAppPathsBufferBytes / sizeof(wchar_t), L'\0');
+nestwork::Text AppPathsValue(HKEY root, const nestwork::Text& subkey) {
+  constexpr std::size_t kUnits = kAppPathsBufferBytes / sizeof(wchar_t);
+  nestwork::Text value;
+  wchar_t* buffer = value.Fill(kUnits);
   DWORD type = 0;
   DWORD bytes = kAppPathsBufferBytes;
-  if (RegGetValueW(root, subkey.c_str(), nullptr, RRF_RT_REG_SZ, &type, buffer.data(), &bytes) != ERROR_SUCCESS) {
-    return std::wstring();
-  }
-  buffer.back() = L'\0';
-  std::wstring value(buffer.data());
-  return IsExistingFile(value) ? value : std::wstring();
+  const bool read = RegGetValueW(root, subkey.c_str(), nullptr, RRF_RT_REG_SZ, &type, buffer, &bytes) == ERROR_SUCCESS;
+  buffer[kUnits - 1] = L'\0';
+  value.Resize(read ? nestwork::Text::LengthOf(buffer) : 0);
+  if (read && !IsExistingFile(value)) value.Resize(0);
+  return value;
 }
 
-std::wstring AppPathsLookup(const wchar_t* program) {
-  std::wstring subkey = std::wstring(kAppPathsKeyPrefix) + program;
-  std::wstring path = AppPathsValue(HKEY_CURRENT_USER, subkey);
-  if (path.empty()) path = AppPathsValue(HKEY_LOCAL_MACHINE, subkey);
-  return path;
+nestwork::Text AppPathsLookup(const wchar_t* program) {
+  nestwork::Text subkey;
+  subkey.AppendAscii(kAppPathsKeyPrefix) += program;
+  nestwork::Text path = AppPathsValue(HKEY_CURRENT_USER, subkey);
+  if (!path.empty()) return path;
+  return AppPathsValue(HKEY_LOCAL_MACHINE, subkey);
 }
 
-std::wstring FindBrowser() {
-  std::wstring programFiles = EnvironmentValue(kProgramFilesVariable);
-  std::wstring programFilesX86 = EnvironmentValue(kProgramFilesX86Variable);
-  std::wstring localAppData = nestwork::KnownFolderPath(FOLDERID_LocalAppData);
-  for (const std::wstring& candidate : nestwork::BrowserCandidates(programFilesX86, programFiles, localAppData)) {
+nestwork::Text FindBrowser() {
+  const nestwork::Text programFiles = EnvironmentValue(kProgramFilesVariable);
+  const nestwork::Text programFilesX86 = EnvironmentValue(kProgramFilesX86Variable);
+  const nestwork::Text localAppData = nestwork::KnownFolderPath(FOLDERID_LocalAppData);
+  for (const nestwork::Text& candidate : nestwork::BrowserCandidates(programFilesX86, programFiles, localAppData)) {
     if (IsExistingFile(candidate)) return candidate;
   }
-  std::wstring path = AppPathsLookup(kEdgeProgram);
-  if (path.empty()) path = AppPathsLookup(kChromeProgram);
-  return path;
+  nestwork::Text path = AppPathsLookup(kEdgeProgram);
+  if (!path.empty()) return path;
+  return AppPathsLookup(kChromeProgram);
 }
 
-std::wstring PageUrl(const std::wstring& pagePath) {
-  return nestwork::FromUtf8(nestwork::FileUrlFromUtf8Path(nestwork::ToUtf8(pagePath)));
+nestwork::Text PageUrl(const nestwork::Text& pagePath) {
+  return nestwork::FileUrlFromUtf8Path(nestwork::ToUtf8(pagePath));
 }
 
-bool StartBrowser(const std::wstring& browserPath, const std::wstring& commandLine) {
-  // CreateProcessW may write into its command-line buffer.
-  std::vector<wchar_t> writable(commandLine.begin(), commandLine.end());
-  writable.push_back(L'\0');
+// CreateProcessW may write into its command-line buffer, so it gets the text itself, which nothing
+// reads afterwards.
+bool StartBrowser(const nestwork::Text& browserPath, nestwork::Text& commandLine) {
   STARTUPINFOW startup = {};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION process = {};
-  if (!CreateProcessW(browserPath.c_str(), writable.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                      &startup, &process)) {
+  if (!CreateProcessW(browserPath.c_str(), const_cast<wchar_t*>(commandLine.c_str()), nullptr, nullptr, FALSE, 0,
+                      nullptr, nullptr, &startup, &process)) {
     return false;
   }
   // Declared in this order so that the thread handle is closed first, then the process handle.
@@ -101,7 +100,7 @@ bool StartBrowser(const std::wstring& browserPath, const std::wstring& commandLi
   return true;
 }
 
-bool OpenPageWithShell(const std::wstring& pagePath, const std::wstring& installFolder) {
+bool OpenPageWithShell(const nestwork::Text& pagePath, const nestwork::Text& installFolder) {
   HINSTANCE result = ShellExecuteW(nullptr, kOpenVerb, pagePath.c_str(), nullptr, installFolder.c_str(), SW_SHOWNORMAL);
   return reinterpret_cast<INT_PTR>(result) > 32;
 }
@@ -109,20 +108,20 @@ bool OpenPageWithShell(const std::wstring& pagePath, const std::wstring& install
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-  std::wstring installFolder = nestwork::InstallFolderFromProgramPath(nestwork::OwnProgramPath());
+  const nestwork::Text installFolder = nestwork::InstallFolderFromProgramPath(nestwork::OwnProgramPath());
 
-  std::wstring pagePath = installFolder + nestwork::kPageSuffix;
+  const nestwork::Text pagePath = installFolder + nestwork::kPageSuffix;
   if (!IsExistingFile(pagePath)) {
     ShowMessage(kMissingPageMessage, MB_ICONERROR);
     return kExitFailed;
   }
 
-  std::wstring profileFolder = installFolder + nestwork::kProfileSuffix;
+  const nestwork::Text profileFolder = installFolder + nestwork::kProfileSuffix;
   CreateDirectoryW(profileFolder.c_str(), nullptr);
 
-  std::wstring browserPath = FindBrowser();
-  std::wstring arguments = nestwork::BrowserArguments(PageUrl(pagePath), profileFolder);
-  std::wstring commandLine = nestwork::BrowserCommandLine(browserPath, arguments);
+  const nestwork::Text browserPath = FindBrowser();
+  const nestwork::Text arguments = nestwork::BrowserArguments(PageUrl(pagePath), profileFolder);
+  nestwork::Text commandLine = nestwork::BrowserCommandLine(browserPath, arguments);
 
   if (!browserPath.empty() && StartBrowser(browserPath, commandLine)) return kExitOk;
   if (OpenPageWithShell(pagePath, installFolder)) return kExitOk;

@@ -5,9 +5,6 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 
-#include <string>
-#include <vector>
-
 #include "install_plan.h"
 #include "payload.h"
 #include "payload_check.h"
@@ -22,32 +19,32 @@ namespace {
 
 constexpr DWORD kNumberValue = 1;
 
-std::vector<std::wstring> InstalledFiles(const Payload& payload) {
-  std::vector<std::wstring> files;
-  for (std::uint64_t i = 0; i < payload.count; ++i) files.push_back(RelativePathFromName(payload.entries[i].name));
-  files.push_back(kUninstallerFileName);
+List<Text> InstalledFiles(const Payload& payload) {
+  List<Text> files;
+  for (std::uint64_t i = 0; i < payload.count; ++i) files.Add(RelativePathFromName(payload.entries[i].name));
+  files.Add(kUninstallerFileName);
   return files;
 }
 
-std::uint64_t FileSize(const std::wstring& path) {
+std::uint64_t FileSize(const Text& path) {
   WIN32_FILE_ATTRIBUTE_DATA data = {};
   if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
   return (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
 // The payload and the uninstaller copy, all staged at once beside the files they replace.
-std::uint64_t BytesToWrite(const Payload& payload, const std::wstring& ownProgramPath) {
-  std::vector<std::uint64_t> sizes;
-  for (std::uint64_t i = 0; i < payload.count; ++i) sizes.push_back(payload.entries[i].size);
-  sizes.push_back(FileSize(ownProgramPath));
+std::uint64_t BytesToWrite(const Payload& payload, const Text& ownProgramPath) {
+  List<std::uint64_t> sizes;
+  for (std::uint64_t i = 0; i < payload.count; ++i) sizes.Add(std::uint64_t{payload.entries[i].size});
+  sizes.Add(FileSize(ownProgramPath));
   return SpaceNeeded(sizes);
 }
 
 // The free space of the drive that will hold the install folder, asked of its nearest existing
 // folder; true when Windows cannot tell, since the writes then show whether the files fit.
-bool EnoughFreeSpace(const std::wstring& installFolder, std::uint64_t needed) {
-  const std::vector<std::wstring> chain = FolderChain(installFolder);
-  for (auto folder = chain.rbegin(); folder != chain.rend(); ++folder) {
+bool EnoughFreeSpace(const Text& installFolder, std::uint64_t needed) {
+  const List<Text> chain = FolderChain(installFolder);
+  for (const Text* folder = chain.end(); folder-- != chain.begin();) {
     const DWORD attributes = GetFileAttributesW(folder->c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
     ULARGE_INTEGER available = {};
@@ -57,12 +54,15 @@ bool EnoughFreeSpace(const std::wstring& installFolder, std::uint64_t needed) {
   return true;
 }
 
-std::wstring EntryFailure(const wchar_t* what, const PayloadEntry& entry) {
-  return what + FromUtf8(entry.name);
+// The names are ASCII (the build refuses others), so each byte is the UTF-16 unit of the same value.
+Text EntryFailure(const wchar_t* what, const PayloadEntry& entry) {
+  Text failure = what;
+  failure.AppendAscii(entry.name);
+  return failure;
 }
 
 // Writes every file of the install or none: on any failure the earlier install is left as it was.
-bool InstallFiles(const Payload& payload, const SetupContext& context, std::wstring& failure) {
+bool InstallFiles(const Payload& payload, const SetupContext& context, Text& failure) {
   const SetupPaths& paths = context.paths;
   StagedFiles files(paths.installFolder);
   if (!files.CreateFolders(paths.installFolder)) {
@@ -71,8 +71,8 @@ bool InstallFiles(const Payload& payload, const SetupContext& context, std::wstr
   }
   for (std::uint64_t i = 0; i < payload.count; ++i) {
     const PayloadEntry& entry = payload.entries[i];
-    const std::wstring target = paths.installFolder + L"\\" + RelativePathFromName(entry.name);
-    if (!files.CreateFolders(target.substr(0, target.rfind(L'\\')))) {
+    const Text target = paths.installFolder + L"\\" + RelativePathFromName(entry.name);
+    if (!files.CreateFolders(target.Prefix(target.LastSeparator()))) {
       failure = EntryFailure(kCannotCreate, entry);
       return false;
     }
@@ -96,7 +96,7 @@ bool InstallFiles(const Payload& payload, const SetupContext& context, std::wstr
   return true;
 }
 
-void WriteShortcut(const SetupPaths& paths, const std::wstring& linkPath) {
+void WriteShortcut(const SetupPaths& paths, const Text& linkPath) {
   ComPtr<IShellLinkW> link;
   if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
                               reinterpret_cast<void**>(link.receive())))) {
@@ -113,40 +113,39 @@ void WriteShortcut(const SetupPaths& paths, const std::wstring& linkPath) {
 }
 
 void WriteShortcuts(const SetupPaths& paths) {
-  const std::wstring programs = StartMenuProgramsFolder();
+  const Text programs = StartMenuProgramsFolder();
   if (!programs.empty()) WriteShortcut(paths, programs + kShortcutFileName);
-  const std::wstring desktop = KnownFolderPath(FOLDERID_Desktop);
+  const Text desktop = KnownFolderPath(FOLDERID_Desktop);
   if (!desktop.empty()) WriteShortcut(paths, desktop + kShortcutFileName);
 }
 
 // Each value opens and closes the key on its own, so one failure cannot take the others with it.
-void WriteUninstallValue(const UninstallValue& value) {
+void WriteUninstallValue(const wchar_t* name, const wchar_t* text) {
   OwnedKey key;
   if (RegCreateKeyExW(HKEY_CURRENT_USER, kUninstallKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr,
                       key.receive(), nullptr) != ERROR_SUCCESS) {
     return;
   }
-  if (value.isNumber) {
-    RegSetValueExW(key.get(), value.name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&kNumberValue),
-                   sizeof(kNumberValue));
+  if (text == nullptr) {
+    RegSetValueExW(key.get(), name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&kNumberValue), sizeof(kNumberValue));
   } else {
-    RegSetValueExW(key.get(), value.name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.text.c_str()),
-                   static_cast<DWORD>((value.text.size() + 1) * sizeof(wchar_t)));
+    RegSetValueExW(key.get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
+                   static_cast<DWORD>((Text::LengthOf(text) + 1) * sizeof(wchar_t)));
   }
 }
 
 void WriteUninstallEntry(const SetupPaths& paths) {
-  for (const UninstallValue& value : UninstallEntryValues(paths)) WriteUninstallValue(value);
+  ForEachUninstallValue(paths, WriteUninstallValue);
 }
 
 }  // namespace
 
-std::wstring StartMenuProgramsFolder() {
-  const std::wstring programs = KnownFolderPath(FOLDERID_Programs);
-  if (!programs.empty()) return programs;
-  const std::wstring roaming = KnownFolderPath(FOLDERID_RoamingAppData);
-  if (roaming.empty()) return std::wstring();
-  return roaming + kStartMenuBelowRoaming;
+Text StartMenuProgramsFolder() {
+  Text folder = KnownFolderPath(FOLDERID_Programs);
+  if (!folder.empty()) return folder;
+  folder = KnownFolderPath(FOLDERID_RoamingAppData);
+  if (!folder.empty()) folder.AppendAscii(kStartMenuBelowRoaming);
+  return folder;
 }
 
 InstallOutcome RunInstallSequence(const SetupContext& context, StatusLabel& status) {
@@ -161,19 +160,19 @@ InstallOutcome RunInstallSequence(const SetupContext& context, StatusLabel& stat
     return InstallOutcome::kFailed;
   }
   if (!InstallPathsFit(context.paths.installFolder, InstalledFiles(payload))) {
-    status.ShowMuted(PathTooLongText());
+    status.ShowMuted(PathTooLongText().c_str());
     return InstallOutcome::kFailed;
   }
   const std::uint64_t needed = BytesToWrite(payload, context.ownProgramPath);
   if (!EnoughFreeSpace(context.paths.installFolder, needed)) {
-    status.ShowMuted(NotEnoughSpaceText(needed));
+    status.ShowMuted(NotEnoughSpaceText(needed).c_str());
     return InstallOutcome::kFailed;
   }
 
   status.ShowMuted(kCopyingFiles);
-  std::wstring failure;
+  Text failure;
   if (!InstallFiles(payload, context, failure)) {
-    status.ShowMuted(failure);
+    status.ShowMuted(failure.c_str());
     return InstallOutcome::kFailed;
   }
   status.ShowMuted(kCreatingShortcuts);

@@ -9,7 +9,7 @@ bool IsSeparator(wchar_t c) {
 }
 
 // Where the folders to make begin: after "C:", or after "\\server\share".
-std::size_t RootLength(const std::wstring& path) {
+std::size_t RootLength(const Text& path) {
   if (path.size() >= 2 && path[1] == L':') return 2;
   if (path.size() < 2 || !IsSeparator(path[0]) || !IsSeparator(path[1])) return 0;
   std::size_t separators = 0;
@@ -21,8 +21,8 @@ std::size_t RootLength(const std::wstring& path) {
 
 }  // namespace
 
-std::wstring RelativePathFromName(const char* name) {
-  std::wstring path;
+Text RelativePathFromName(const char* name) {
+  Text path;
   bool pieceStarted = false;
   for (const char* c = name; *c != '\0'; ++c) {
     if (*c == '/') {
@@ -37,20 +37,20 @@ std::wstring RelativePathFromName(const char* name) {
   return path;
 }
 
-std::vector<std::wstring> FolderChain(const std::wstring& folder) {
+List<Text> FolderChain(const Text& folder) {
   const std::size_t root = RootLength(folder);
-  std::vector<std::wstring> chain;
+  List<Text> chain;
   for (std::size_t i = root + 1; i < folder.size(); ++i) {
-    if (IsSeparator(folder[i]) && !IsSeparator(folder[i - 1])) chain.push_back(folder.substr(0, i));
+    if (IsSeparator(folder[i]) && !IsSeparator(folder[i - 1])) chain.Add(folder.Prefix(i));
   }
-  if (folder.size() > root && !IsSeparator(folder.back())) chain.push_back(folder);
+  if (folder.size() > root && !IsSeparator(folder[folder.size() - 1])) chain.Add(Text(folder));
   return chain;
 }
 
-bool InstallPathsFit(const std::wstring& installFolder, const std::vector<std::wstring>& relativeFiles) {
+bool InstallPathsFit(const Text& installFolder, const List<Text>& relativeFiles) {
   if (installFolder.size() > kMaxFolderPathLength) return false;
   const std::size_t base = installFolder.size() + 1;
-  for (const std::wstring& file : relativeFiles) {
+  for (const Text& file : relativeFiles) {
     if (base + file.size() > kMaxFilePathLength) return false;
     for (std::size_t i = 0; i < file.size(); ++i) {
       if (file[i] == L'\\' && base + i > kMaxFolderPathLength) return false;
@@ -59,7 +59,7 @@ bool InstallPathsFit(const std::wstring& installFolder, const std::vector<std::w
   return true;
 }
 
-std::uint64_t SpaceNeeded(const std::vector<std::uint64_t>& sizes) {
+std::uint64_t SpaceNeeded(const List<std::uint64_t>& sizes) {
   std::uint64_t total = 0;
   for (std::uint64_t size : sizes) total += (size + kClusterBytes - 1) / kClusterBytes * kClusterBytes;
   return total;

@@ -5,8 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
-#include <vector>
+
+#include "text.h"
 
 namespace nestwork {
 
@@ -20,17 +20,17 @@ constexpr std::uint64_t kClusterBytes = 4096;
 
 // A payload name as a path below the install folder: the pieces between "/" joined with "\", empty
 // pieces dropped.
-std::wstring RelativePathFromName(const char* name);
+Text RelativePathFromName(const char* name);
 
 // Every folder on the way to `folder`, outermost first, ending with `folder` itself. The drive ("C:")
 // and a share ("\\server\share") are not folders to make, and so not in the list.
-std::vector<std::wstring> FolderChain(const std::wstring& folder);
+List<Text> FolderChain(const Text& folder);
 
 // Whether each file below `installFolder` (paths relative to it), and each folder on the way to it,
 // stays within the limits above.
-bool InstallPathsFit(const std::wstring& installFolder, const std::vector<std::wstring>& relativeFiles);
+bool InstallPathsFit(const Text& installFolder, const List<Text>& relativeFiles);
 
 // What files of these sizes take on disk: each rounded up to whole clusters.
-std::uint64_t SpaceNeeded(const std::vector<std::uint64_t>& sizes);
+std::uint64_t SpaceNeeded(const List<std::uint64_t>& sizes);
 
 }  // namespace nestwork

@@ -18,7 +18,7 @@ constexpr int kClientHeight = 282;
 // The six controls, in creation order.
 enum ControlIndex { kTitleLabel, kSubtitleLabel, kStatusLabel, kPathLabel, kActionButton, kCancelButton, kControlCount };
 
-constexpr Rect kControlRects[kControlCount] = {
+inline constexpr Rect kControlRects[kControlCount] = {
     {28, 22, 440, 32},   // title label
     {28, 58, 440, 20},   // subtitle label
     {28, 92, 460, 76},   // status label

@@ -16,7 +16,7 @@ void RestrictDllSearchToSystemFolder() {
   SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
 }
 
-bool IsUninstallerName(const std::wstring& fileName) {
+bool IsUninstallerName(const Text& fileName) {
   return CompareStringOrdinal(fileName.c_str(), -1, kUninstallerFileName, -1, TRUE) == CSTR_EQUAL;
 }
 

@@ -2,13 +2,9 @@
 
 #include <cstring>
 
-#include "decimal_text.h"
-
 namespace nestwork {
 
 namespace {
-
-constexpr char kHexDigits[] = "0123456789abcdef";
 
 constexpr std::uint32_t kRoundConstants[64] = {
     0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
@@ -83,7 +79,7 @@ bool TableWithin(const Payload& payload) {
 
 }  // namespace
 
-std::string Sha256Hex(const unsigned char* bytes, std::uint64_t size) {
+ByteText Sha256Hex(const unsigned char* bytes, std::uint64_t size) {
   std::uint32_t state[8];
   std::memcpy(state, kInitialState, sizeof state);
   std::uint64_t whole = size / 64;
@@ -99,17 +95,18 @@ std::string Sha256Hex(const unsigned char* bytes, std::uint64_t size) {
   CompressBlock(state, tail);
   if (tailLength == 128) CompressBlock(state, tail + 64);
 
-  std::string hex(64, '0');
+  char hex[64];
   for (int i = 0; i < 8; ++i) {
     for (int nibble = 0; nibble < 8; ++nibble) {
-      hex[i * 8 + nibble] = kHexDigits[(state[i] >> (28 - 4 * nibble)) & 0xF];
+      const unsigned digit = (state[i] >> (28 - 4 * nibble)) & 0xF;
+      hex[i * 8 + nibble] = static_cast<char>(digit < 10 ? '0' + digit : 'a' + digit - 10);
     }
   }
-  return hex;
+  return ByteText(hex, sizeof hex);
 }
 
-std::string PayloadListing(const PayloadEntry* entries, std::uint64_t count) {
-  std::string listing;
+ByteText PayloadListing(const PayloadEntry* entries, std::uint64_t count) {
+  ByteText listing;
   for (std::uint64_t i = 0; i < count; ++i) {
     listing += entries[i].name;
     listing += '\t';
@@ -123,8 +120,8 @@ std::string PayloadListing(const PayloadEntry* entries, std::uint64_t count) {
 
 bool PayloadIntact(const Payload& payload) {
   if (payload.begin == nullptr || Address(payload.end) < Address(payload.begin) || !TableWithin(payload)) return false;
-  const std::string listing = PayloadListing(payload.entries, payload.count);
-  return Sha256Hex(reinterpret_cast<const unsigned char*>(listing.data()), listing.size()) == payload.digest;
+  const ByteText listing = PayloadListing(payload.entries, payload.count);
+  return Sha256Hex(reinterpret_cast<const unsigned char*>(listing.c_str()), listing.size()) == payload.digest;
 }
 
 }  // namespace nestwork

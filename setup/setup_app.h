@@ -3,8 +3,6 @@
 
 #include <windows.h>
 
-#include <string>
-
 #include "setup_paths.h"
 #include "win32.h"
 
@@ -24,8 +22,8 @@ constexpr int kExitFailed = 1;
 // Read once at start-up and never changed.
 struct SetupContext {
   bool uninstallMode = false;
-  std::wstring ownProgramPath;  // empty when Windows cannot tell
-  std::wstring localAppData;    // empty when Windows does not report it: both sequences refuse then
+  Text ownProgramPath;  // empty when Windows cannot tell
+  Text localAppData;    // empty when Windows does not report it: both sequences refuse then
   SetupPaths paths;             // from localAppData, even an empty one (the window shows them)
 };
 
@@ -36,8 +34,11 @@ class StatusLabel {
   HWND handle() const { return label_; }
   COLORREF colour() const { return colour_; }
   // The colour first, so that the repaint the text change causes already uses it.
-  void Show(const std::wstring& text, COLORREF colour);
-  void ShowMuted(const std::wstring& text) { Show(text, kMutedColour); }
+  void Show(const wchar_t* text, COLORREF colour);
+  void ShowMuted(const wchar_t* text) { Show(text, kMutedColour); }
+  // Texts kept as ASCII bytes.
+  void Show(const char* ascii, COLORREF colour);
+  void ShowMuted(const char* ascii) { Show(ascii, kMutedColour); }
 
  private:
   HWND label_ = nullptr;
@@ -65,6 +66,6 @@ bool RunUninstallSequence(const SetupContext& context, StatusLabel& status);
 
 // The Start-menu programs folder, or the one below roaming app data; empty when Windows reports neither
 // (install.cpp).
-std::wstring StartMenuProgramsFolder();
+Text StartMenuProgramsFolder();
 
 }  // namespace nestwork

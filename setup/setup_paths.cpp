@@ -4,29 +4,29 @@
 
 namespace nestwork {
 
-SetupPaths PathsFromLocalAppData(const std::wstring& localAppData) {
-  SetupPaths paths;
-  paths.installFolder = localAppData + kInstallFolderSuffix;
-  paths.launcherPath = paths.installFolder + kLauncherSuffix;
-  paths.uninstallerPath = paths.installFolder + kUninstallerSuffix;
-  return paths;
+SetupPaths PathsFromLocalAppData(const Text& localAppData) {
+  const Text installFolder = localAppData + kInstallFolderSuffix;
+  return {installFolder, installFolder + kLauncherSuffix, installFolder + kUninstallerSuffix};
 }
 
-std::wstring ProfileFolder(const std::wstring& installFolder) {
+Text ProfileFolder(const Text& installFolder) {
   return installFolder + kProfileSuffix;
 }
 
-std::wstring TempUninstallerPath(const std::wstring& localAppData) {
+Text TempUninstallerPath(const Text& localAppData) {
   return localAppData + kTempUninstallerSuffix;
 }
 
-std::wstring FileNamePart(const std::wstring& path) {
-  const size_t slash = path.find_last_of(L"\\/");
-  return slash == std::wstring::npos ? path : path.substr(slash + 1);
+Text FileNamePart(const Text& path) {
+  const std::size_t separator = path.LastSeparator();
+  return path.From(separator == Text::kNone ? 0 : separator + 1);
 }
 
-std::wstring Quoted(const std::wstring& path) {
-  return L"\"" + path + L"\"";
+Text Quoted(const Text& path) {
+  Text quoted = L"\"";
+  quoted += path;
+  quoted += L'"';
+  return quoted;
 }
 
 }  // namespace nestwork

@@ -10,11 +10,15 @@
 
 namespace nestwork {
 
-void StatusLabel::Show(const std::wstring& text, COLORREF colour) {
+void StatusLabel::Show(const wchar_t* text, COLORREF colour) {
   colour_ = colour;
   if (label_ == nullptr) return;
-  SetWindowTextW(label_, text.c_str());
+  SetWindowTextW(label_, text);
   InvalidateRect(label_, nullptr, TRUE);
+}
+
+void StatusLabel::Show(const char* ascii, COLORREF colour) {
+  Show(Text().AppendAscii(ascii).c_str(), colour);
 }
 
 namespace {
@@ -173,13 +177,11 @@ LRESULT CALLBACK SetupWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
     case WM_COMMAND:
       OnCommand(*setup, LOWORD(wParam));
       return 0;
-    case WM_CLOSE:
-      DestroyWindow(window);
-      return 0;
     case WM_DESTROY:
       PostQuitMessage(0);
       return 0;
     default:
+      // Among the rest, WM_CLOSE: the default destroys the window.
       return DefWindowProcW(window, message, wParam, lParam);
   }
 }
@@ -201,8 +203,8 @@ void RunMessageLoop(HWND window) {
   }
 }
 
-void ShowStartupFailure(const wchar_t* message) {
-  MessageBoxW(nullptr, message, kProductName, MB_ICONERROR);
+void ShowStartupFailure(const char* message) {
+  MessageBoxW(nullptr, Text().AppendAscii(message).c_str(), kProductName, MB_ICONERROR);
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "staged_files.h"
 
-#include <utility>
-
 #include "install_plan.h"
 #include "win32.h"
 
@@ -15,13 +13,13 @@ constexpr wchar_t kStagingPrefix[] = L"nw";
 // WriteFile takes at most 4 GiB minus one per call; a gigabyte at a time keeps well within it.
 constexpr std::uint64_t kWriteChunk = 1u << 30;
 
-bool IsFolder(const std::wstring& path) {
+bool IsFolder(const Text& path) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-bool Exists(const std::wstring& path) {
-  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+bool Exists(const wchar_t* path) {
+  return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
 }
 
 bool WriteAll(HANDLE file, const unsigned char* bytes, std::uint64_t size) {
@@ -35,57 +33,57 @@ bool WriteAll(HANDLE file, const unsigned char* bytes, std::uint64_t size) {
   return true;
 }
 
-HANDLE OpenForWriting(const std::wstring& path, DWORD disposition) {
+HANDLE OpenForWriting(const Text& path, DWORD disposition) {
   return CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 // A staged file reaches the disk before anything is swapped: a full disk shows up here, not later.
-bool WriteAndFlush(const std::wstring& path, const unsigned char* bytes, std::uint64_t size) {
+bool WriteAndFlush(const Text& path, const unsigned char* bytes, std::uint64_t size) {
   const OwnedHandle file(OpenForWriting(path, TRUNCATE_EXISTING));
   return file.valid() && WriteAll(file.get(), bytes, size) && FlushFileBuffers(file.get());
 }
 
-bool Flush(const std::wstring& path) {
+bool Flush(const Text& path) {
   const OwnedHandle file(OpenForWriting(path, OPEN_EXISTING));
   return file.valid() && FlushFileBuffers(file.get());
 }
 
-bool DeleteClearingReadOnly(const std::wstring& path) {
+bool DeleteClearingReadOnly(const Text& path) {
   ClearReadOnly(path, GetFileAttributesW(path.c_str()));
   return DeleteFileW(path.c_str()) != 0;
 }
 
 // MoveFileExW with no new name is Windows' deletion at the next start; the result is not examined.
-void LeaveForRestart(const std::wstring& path) {
+void LeaveForRestart(const Text& path) {
   MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
 }
 
 // A new, empty file with a name of its own in `folder`; empty text when none can be made. The name can
 // come back even when the file could not be made (a full disk), so the file is looked for.
-std::wstring NewTemporaryFile(const std::wstring& folder) {
+Text NewTemporaryFile(const Text& folder) {
   wchar_t name[MAX_PATH] = {};
-  if (GetTempFileNameW(folder.c_str(), kStagingPrefix, 0, name) == 0 || !Exists(name)) return std::wstring();
+  if (GetTempFileNameW(folder.c_str(), kStagingPrefix, 0, name) == 0 || !Exists(name)) return Text();
   return name;
 }
 
 }  // namespace
 
-void ClearReadOnly(const std::wstring& path, DWORD attributes) {
+void ClearReadOnly(const Text& path, DWORD attributes) {
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
     SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
   }
 }
 
-StagedFiles::StagedFiles(std::wstring stagingFolder) : stagingFolder_(std::move(stagingFolder)) {}
+StagedFiles::StagedFiles(const Text& stagingFolder) : stagingFolder_(stagingFolder) {}
 
 StagedFiles::~StagedFiles() {
   if (!committed_) RollBack();
 }
 
-bool StagedFiles::CreateFolders(const std::wstring& folder) {
-  for (const std::wstring& step : FolderChain(folder)) {
+bool StagedFiles::CreateFolders(const Text& folder) {
+  for (Text& step : FolderChain(folder)) {
     if (CreateDirectoryW(step.c_str(), nullptr)) {
-      createdFolders_.push_back(step);
+      createdFolders_.Add(static_cast<Text&&>(step));
     } else if (!IsFolder(step)) {
       return false;
     }
@@ -93,24 +91,27 @@ bool StagedFiles::CreateFolders(const std::wstring& folder) {
   return true;
 }
 
-std::wstring StagedFiles::NewStagingName() const {
+Text StagedFiles::NewStagingName() const {
   return NewTemporaryFile(stagingFolder_);
 }
 
-StageResult StagedFiles::StageBytes(const std::wstring& target, const unsigned char* bytes, std::uint64_t size) {
-  if (IsFolder(target)) return StageResult::kCannotCreate;
-  const std::wstring staged = NewStagingName();
-  if (staged.empty()) return StageResult::kCannotCreate;
-  entries_.push_back({target, staged, std::wstring(), 0, false});
-  return WriteAndFlush(staged, bytes, size) ? StageResult::kStaged : StageResult::kCannotWrite;
+const Text* StagedFiles::AddEntry(const Text& target) {
+  if (IsFolder(target)) return nullptr;
+  Text staged = NewStagingName();
+  if (staged.empty()) return nullptr;
+  return &entries_.Add({target, static_cast<Text&&>(staged), Text(), 0, false}).staged;
 }
 
-StageResult StagedFiles::StageCopy(const std::wstring& target, const std::wstring& source) {
-  if (IsFolder(target)) return StageResult::kCannotCreate;
-  const std::wstring staged = NewStagingName();
-  if (staged.empty()) return StageResult::kCannotCreate;
-  entries_.push_back({target, staged, std::wstring(), 0, false});
-  const bool copied = CopyFileW(source.c_str(), staged.c_str(), FALSE) && Flush(staged);
+StageResult StagedFiles::StageBytes(const Text& target, const unsigned char* bytes, std::uint64_t size) {
+  const Text* staged = AddEntry(target);
+  if (staged == nullptr) return StageResult::kCannotCreate;
+  return WriteAndFlush(*staged, bytes, size) ? StageResult::kStaged : StageResult::kCannotWrite;
+}
+
+StageResult StagedFiles::StageCopy(const Text& target, const Text& source) {
+  const Text* staged = AddEntry(target);
+  if (staged == nullptr) return StageResult::kCannotCreate;
+  const bool copied = CopyFileW(source.c_str(), staged->c_str(), FALSE) && Flush(*staged);
   return copied ? StageResult::kStaged : StageResult::kCannotWrite;
 }
 
@@ -130,7 +131,7 @@ bool StagedFiles::SwapIn(std::size_t& failedIndex) {
       if (!MoveFileExW(entry.target.c_str(), entry.aside.c_str(), MOVEFILE_REPLACE_EXISTING)) {
         SetFileAttributesW(entry.target.c_str(), attributes);
         DeleteFileW(entry.aside.c_str());
-        entry.aside.clear();
+        entry.aside = Text();
         return false;
       }
     }
@@ -148,7 +149,7 @@ void StagedFiles::Commit() {
 }
 
 void StagedFiles::RollBack() {
-  for (auto entry = entries_.rbegin(); entry != entries_.rend(); ++entry) {
+  for (Entry* entry = entries_.end(); entry-- != entries_.begin();) {
     if (entry->placed && entry->aside.empty()) DeleteFileW(entry->target.c_str());
     if (!entry->aside.empty()) {
       MoveFileExW(entry->aside.c_str(), entry->target.c_str(), entry->placed ? MOVEFILE_REPLACE_EXISTING : 0);
@@ -157,17 +158,17 @@ void StagedFiles::RollBack() {
     if (!entry->placed) DeleteFileW(entry->staged.c_str());
   }
   // Only folders this run made, innermost first; RemoveDirectoryW leaves any that are not empty.
-  for (auto folder = createdFolders_.rbegin(); folder != createdFolders_.rend(); ++folder) {
+  for (const Text* folder = createdFolders_.end(); folder-- != createdFolders_.begin();) {
     RemoveDirectoryW(folder->c_str());
   }
 }
 
-bool DeleteOrLeaveForRestart(const std::wstring& path, const std::wstring& asideFolder) {
+bool DeleteOrLeaveForRestart(const Text& path, const Text& asideFolder) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
   if (DeleteClearingReadOnly(path)) return false;
   // Renamed first, so that a file installed under the same name before the restart is not the one deleted.
-  const std::wstring aside = NewTemporaryFile(asideFolder);
+  const Text aside = NewTemporaryFile(asideFolder);
   if (!aside.empty() && MoveFileExW(path.c_str(), aside.c_str(), MOVEFILE_REPLACE_EXISTING)) {
     LeaveForRestart(aside);
     return true;

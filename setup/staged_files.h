@@ -7,8 +7,8 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <string>
-#include <vector>
+
+#include "text.h"
 
 namespace nestwork {
 
@@ -18,17 +18,17 @@ class StagedFiles {
  public:
   // Staged files and earlier files set aside are named in `stagingFolder`, which must exist before the
   // first file is staged (CreateFolders) and lie on the same drive as every target.
-  explicit StagedFiles(std::wstring stagingFolder);
+  explicit StagedFiles(const Text& stagingFolder);
   ~StagedFiles();
   StagedFiles(const StagedFiles&) = delete;
   StagedFiles& operator=(const StagedFiles&) = delete;
 
   // Makes each missing folder on the way to `folder`, outermost first; false when one cannot be made.
-  bool CreateFolders(const std::wstring& folder);
+  bool CreateFolders(const Text& folder);
 
   // Writes a new file that is to take the place of `target`; a folder at `target` is never replaced.
-  StageResult StageBytes(const std::wstring& target, const unsigned char* bytes, std::uint64_t size);
-  StageResult StageCopy(const std::wstring& target, const std::wstring& source);
+  StageResult StageBytes(const Text& target, const unsigned char* bytes, std::uint64_t size);
+  StageResult StageCopy(const Text& target, const Text& source);
 
   // Puts the staged files in place, in staging order; on failure returns false with the index of the
   // file that could not be put in place.
@@ -40,28 +40,31 @@ class StagedFiles {
 
  private:
   struct Entry {
-    std::wstring target;
-    std::wstring staged;
-    std::wstring aside;  // the earlier file during the swap; empty when there was none
+    Text target;
+    Text staged;
+    Text aside;  // the earlier file during the swap; empty when there was none
     DWORD asideAttributes = 0;  // the earlier file's attributes, given back to it on a roll-back
     bool placed = false;
   };
 
-  std::wstring NewStagingName() const;
+  Text NewStagingName() const;
+  // A new entry for `target` with a staged file of its own, whose name it returns; null when `target`
+  // is a folder or no staged file can be made. The name stays valid until the next entry is added.
+  const Text* AddEntry(const Text& target);
   void RollBack();
 
-  std::wstring stagingFolder_;
-  std::vector<Entry> entries_;
-  std::vector<std::wstring> createdFolders_;
+  Text stagingFolder_;
+  List<Entry> entries_;
+  List<Text> createdFolders_;
   bool committed_ = false;
 };
 
 // Clears the read-only attribute of a file that has these attributes.
-void ClearReadOnly(const std::wstring& path, DWORD attributes);
+void ClearReadOnly(const Text& path, DWORD attributes);
 
 // Deletes a file (never a folder), clearing its read-only attribute first; a file that still cannot go (a program in
 // use) is renamed to a temporary name in `asideFolder` and left for deletion at the next start of
 // Windows, or left in place for that when even the rename fails. True when the file is left.
-bool DeleteOrLeaveForRestart(const std::wstring& path, const std::wstring& asideFolder);
+bool DeleteOrLeaveForRestart(const Text& path, const Text& asideFolder);
 
 }  // namespace nestwork

@@ -2,18 +2,19 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
-#include "decimal_text.h"
 #include "install_plan.h"
+#include "text.h"
 
 namespace nestwork {
 
-constexpr wchar_t kWindowClassName[] = L"NestworkSetupWindow";
-constexpr wchar_t kFontFace[] = L"Segoe UI";
+inline constexpr wchar_t kWindowClassName[] = L"NestworkSetupWindow";
+inline constexpr wchar_t kFontFace[] = L"Segoe UI";
 
-constexpr wchar_t kCannotStart[] = L"Nestwork Setup could not start.";
-constexpr wchar_t kCannotOpenWindow[] = L"Nestwork Setup could not open its window.";
+// Texts in plain ASCII are kept as bytes, half the room of UTF-16, and widened where they are shown
+// (Text::AppendAscii); the others hold dashes, ellipses or quotes outside ASCII.
+inline constexpr char kCannotStart[] = "Nestwork Setup could not start.";
+inline constexpr char kCannotOpenWindow[] = "Nestwork Setup could not open its window.";
 
 struct ModeTexts {
   const wchar_t* windowTitle;
@@ -25,7 +26,7 @@ struct ModeTexts {
   const wchar_t* finishedAction;
 };
 
-constexpr ModeTexts kInstallTexts = {
+inline constexpr ModeTexts kInstallTexts = {
     L"Nestwork Setup",
     L"Nestwork",
     L"Folder and file planner",
@@ -36,7 +37,7 @@ constexpr ModeTexts kInstallTexts = {
     L"Open Nestwork",
 };
 
-constexpr ModeTexts kUninstallTexts = {
+inline constexpr ModeTexts kUninstallTexts = {
     L"Remove Nestwork",
     L"Remove Nestwork",
     L"Uninstall the app",
@@ -46,48 +47,48 @@ constexpr ModeTexts kUninstallTexts = {
     L"Close",
 };
 
-constexpr wchar_t kFinishedCancel[] = L"Close";
+inline constexpr wchar_t kFinishedCancel[] = L"Close";
 
 // Install progress and outcome.
-constexpr wchar_t kSetupDamaged[] = L"The setup program is damaged. Download it again.";
-constexpr wchar_t kNoLocalAppDataInstall[] =
-    L"Windows did not report a local app data folder, so Nestwork cannot install.";
-constexpr wchar_t kCopyingFiles[] = L"Copying files…";
-constexpr wchar_t kCouldNotWriteUninstaller[] = L"Could not write the uninstaller.";
-constexpr wchar_t kCreatingShortcuts[] = L"Creating shortcuts…";
-constexpr wchar_t kRegistering[] = L"Registering the uninstaller…";
-constexpr wchar_t kInstalled[] = L"Installed. Start it from the Start menu, or open it now.";
+inline constexpr char kSetupDamaged[] = "The setup program is damaged. Download it again.";
+inline constexpr char kNoLocalAppDataInstall[] =
+    "Windows did not report a local app data folder, so Nestwork cannot install.";
+inline constexpr wchar_t kCopyingFiles[] = L"Copying files…";
+inline constexpr wchar_t kCouldNotWriteUninstaller[] = L"Could not write the uninstaller.";
+inline constexpr wchar_t kCreatingShortcuts[] = L"Creating shortcuts…";
+inline constexpr wchar_t kRegistering[] = L"Registering the uninstaller…";
+inline constexpr char kInstalled[] = "Installed. Start it from the Start menu, or open it now.";
 
 // Uninstall progress and outcome.
-constexpr wchar_t kNoLocalAppDataUninstall[] =
-    L"Windows did not report a local app data folder, so Nestwork cannot be removed.";
-constexpr wchar_t kRemoving[] = L"Removing Nestwork…";
+inline constexpr char kNoLocalAppDataUninstall[] =
+    "Windows did not report a local app data folder, so Nestwork cannot be removed.";
+inline constexpr wchar_t kRemoving[] = L"Removing Nestwork…";
 
-constexpr wchar_t kShortcutDescription[] = L"Nestwork — folder and file planner";
-constexpr wchar_t kShortcutFileName[] = L"\\Nestwork.lnk";
-constexpr wchar_t kStartMenuBelowRoaming[] = L"\\Microsoft\\Windows\\Start Menu\\Programs";
+inline constexpr wchar_t kShortcutDescription[] = L"Nestwork — folder and file planner";
+inline constexpr wchar_t kShortcutFileName[] = L"\\Nestwork.lnk";
+inline constexpr char kStartMenuBelowRoaming[] = "\\Microsoft\\Windows\\Start Menu\\Programs";
 
 // The failures of one payload file start with a small letter and name the file as the payload does.
-constexpr wchar_t kCannotCreate[] = L"cannot create ";
-constexpr wchar_t kCannotWrite[] = L"cannot write ";
-constexpr wchar_t kCannotReplace[] = L"cannot replace ";
+inline constexpr wchar_t kCannotCreate[] = L"cannot create ";
+inline constexpr wchar_t kCannotWrite[] = L"cannot write ";
+inline constexpr wchar_t kCannotReplace[] = L"cannot replace ";
 
-inline std::wstring PathTooLongText() {
+inline Text PathTooLongText() {
   return L"The install folder's path is too long, so Nestwork cannot install: its files would pass " +
          DecimalText<wchar_t>(kMaxFilePathLength) + L" characters.";
 }
 
 // In kilobytes of 1,024 bytes, rounded up.
-inline std::wstring NotEnoughSpaceText(std::uint64_t bytesNeeded) {
+inline Text NotEnoughSpaceText(std::uint64_t bytesNeeded) {
   return L"There is not enough free space on the install folder's drive, so Nestwork cannot install: it needs " +
          DecimalText<wchar_t>((bytesNeeded + 1023) / 1024) + L" KB.";
 }
 
-inline std::wstring CouldNotCreateText(const std::wstring& installFolder) {
+inline Text CouldNotCreateText(const Text& installFolder) {
   return L"Could not create " + installFolder + L".";
 }
 
-inline std::wstring RemovedText(const std::wstring& profileFolder) {
+inline Text RemovedText(const Text& profileFolder) {
   return L"Nestwork has been removed. Your saved plans were kept in the app folder: " + profileFolder;
 }
 

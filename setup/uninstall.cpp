@@ -4,8 +4,6 @@
 #include <windows.h>
 #include <shlobj.h>
 
-#include <string>
-
 #include "product.h"
 #include "setup_app.h"
 #include "staged_files.h"
@@ -16,9 +14,9 @@ namespace nestwork {
 namespace {
 
 void DeleteShortcuts() {
-  const std::wstring programs = StartMenuProgramsFolder();
+  const Text programs = StartMenuProgramsFolder();
   if (!programs.empty()) DeleteFileW((programs + kShortcutFileName).c_str());
-  const std::wstring desktop = KnownFolderPath(FOLDERID_Desktop);
+  const Text desktop = KnownFolderPath(FOLDERID_Desktop);
   if (!desktop.empty()) DeleteFileW((desktop + kShortcutFileName).c_str());
 }
 
@@ -27,7 +25,7 @@ bool IsDotEntry(const wchar_t* name) {
 }
 
 // A folder is removed at the next start of Windows only if it is empty by then. True when it is left.
-bool RemoveFolderOrLeaveForRestart(const std::wstring& folder) {
+bool RemoveFolderOrLeaveForRestart(const Text& folder) {
   if (RemoveDirectoryW(folder.c_str())) return false;
   MoveFileExW(folder.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
   return true;
@@ -38,7 +36,7 @@ bool RemoveFolderOrLeaveForRestart(const std::wstring& folder) {
 // follows folder links here and would empty folders far outside the install folder. Whatever cannot
 // be removed (a file in use) is left for the next start of Windows, and the rest still goes. True when
 // anything is left for then.
-bool RemoveTree(const std::wstring& path, const std::wstring& installFolder) {
+bool RemoveTree(const Text& path, const Text& installFolder) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return false;
   if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return DeleteOrLeaveForRestart(path, installFolder);
@@ -57,11 +55,12 @@ bool RemoveTree(const std::wstring& path, const std::wstring& installFolder) {
 
 // A running program cannot delete its own file: it moves out of the install folder and leaves its
 // deletion to the next restart. A read-only copy loses the attribute first, so that it can go then.
-void MoveOwnFileAway(const std::wstring& ownPath, const std::wstring& localAppData) {
-  const std::wstring tempPath = TempUninstallerPath(localAppData);
+void MoveOwnFileAway(const Text& ownPath, const Text& localAppData) {
+  const Text tempPath = TempUninstallerPath(localAppData);
   ClearReadOnly(ownPath, GetFileAttributesW(ownPath.c_str()));
   DeleteFileW(tempPath.c_str());
-  if (MoveFileW(ownPath.c_str(), tempPath.c_str())) {
+  // MoveFileW's own move: a copy and delete when the folders lie on different drives.
+  if (MoveFileExW(ownPath.c_str(), tempPath.c_str(), MOVEFILE_COPY_ALLOWED)) {
     MoveFileExW(tempPath.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
   } else {
     MoveFileExW(ownPath.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
@@ -90,7 +89,7 @@ bool RunUninstallSequence(const SetupContext& context, StatusLabel& status) {
   } else {
     RemoveDirectoryW(paths.installFolder.c_str());
   }
-  status.Show(RemovedText(ProfileFolder(paths.installFolder)), kNormalColour);
+  status.Show(RemovedText(ProfileFolder(paths.installFolder)).c_str(), kNormalColour);
   return true;
 }
 

@@ -1,21 +1,28 @@
 // The values of the account's uninstall entry for Nestwork, in writing order. Free of <windows.h>.
 #pragma once
 
-#include <string>
-#include <vector>
-
+#include "nestwork_version.h"
+#include "product.h"
 #include "setup_paths.h"
+#include "text.h"
 
 namespace nestwork {
 
-constexpr wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Nestwork";
+inline constexpr wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Nestwork";
 
-struct UninstallValue {
-  const wchar_t* name;
-  bool isNumber;      // a DWORD holding 1; otherwise a text value
-  std::wstring text;  // stored with its terminating NUL
-};
-
-std::vector<UninstallValue> UninstallEntryValues(const SetupPaths& paths);
+// Calls write(name, text) for each value in writing order: six texts, stored with their terminating NUL,
+// then the two numbers, whose text is null (a DWORD holding 1).
+template <typename Write>
+void ForEachUninstallValue(const SetupPaths& paths, Write write) {
+  const Text uninstallCommand = Quoted(paths.uninstallerPath);
+  write(L"DisplayName", kProductName);
+  write(L"DisplayVersion", L"" NESTWORK_VERSION_TEXT);
+  write(L"Publisher", kCompanyName);
+  write(L"InstallLocation", paths.installFolder.c_str());
+  write(L"DisplayIcon", paths.launcherPath.c_str());
+  write(L"UninstallString", uninstallCommand.c_str());
+  write(L"NoModify", nullptr);
+  write(L"NoRepair", nullptr);
+}
 
 }  // namespace nestwork

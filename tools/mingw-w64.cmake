@@ -19,11 +19,13 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 
 # Size first: both programs have a size limit, and the setup program's own bytes count against the
-# room its payload (the page) has.
-set(CMAKE_C_FLAGS_INIT "-municode -Oz -ffunction-sections -fdata-sections")
-set(CMAKE_CXX_FLAGS_INIT "-municode -Oz -ffunction-sections -fdata-sections")
-set(CMAKE_C_FLAGS_MINSIZEREL_INIT "-Oz -DNDEBUG")
-set(CMAKE_CXX_FLAGS_MINSIZEREL_INIT "-Oz -DNDEBUG")
+# room its payload (the page) has. The small code model reaches the programs' own data directly instead
+# of through a pointer kept for data that a DLL might export (the programs import none; the link
+# refuses such imports, see common/CMakeLists.txt). Without -fipa-sra the compiler keeps one copy of a
+# function used from several source files instead of a trimmed private copy in each. Texts and tables
+# are aligned as the ABI requires, not to 32 bytes for vector loads that the programs never make.
+set(CMAKE_C_FLAGS_INIT "-municode -Oz -mcmodel=small -fno-ipa-sra -malign-data=abi -ffunction-sections -fdata-sections")
+set(CMAKE_CXX_FLAGS_INIT "-municode -Oz -mcmodel=small -fno-ipa-sra -malign-data=abi -ffunction-sections -fdata-sections")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -municode -Wl,--gc-sections -s")
 
 # GUI subsystem (-mwindows) by default; console test helpers set WIN32_EXECUTABLE OFF.

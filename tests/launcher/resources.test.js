@@ -127,6 +127,19 @@ forEachProgram('a static 64-bit GUI program', ({ file, imports }) => {
   if (imports) assert.deepStrictEqual(dlls, imports);
 });
 
+// Windows loads a program at a random address only when it asks for it and carries base relocations to
+// apply there; a program without any would stay at its fixed address despite the flag.
+forEachProgram('loads at a random address: ASLR, NX and base relocations', ({ file }) => {
+  const headers = run('x86_64-w64-mingw32-objdump', ['-p', file], { encoding: 'utf8' });
+  const flags = headers.match(/^DllCharacteristics\s+[0-9a-f]+\n((?:\t+\S+\n)*)/m);
+  assert.ok(flags, 'DllCharacteristics listed');
+  for (const flag of ['DYNAMIC_BASE', 'HIGH_ENTROPY_VA', 'NX_COMPAT']) assert.match(flags[1], new RegExp(`\\b${flag}\\b`));
+  const relocations = headers.match(/^Entry 5 [0-9a-f]+ ([0-9a-f]+) Base Relocation Directory/m);
+  assert.ok(relocations && parseInt(relocations[1], 16) > 0, 'a base relocation directory that is not empty');
+  const characteristics = parseInt(headers.match(/^Characteristics 0x([0-9a-f]+)/m)[1], 16);
+  assert.strictEqual(characteristics & 0x1, 0, 'relocations not stripped');
+});
+
 forEachProgram('icon group 1 holds the product mark as seven 32-bit PNG images', ({ file }) => {
   const group = resource(file, ['-t14', '-n1']);
   assert.strictEqual(group.readUInt16LE(0), 0, 'reserved');

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "text_for_tests.h"
+
 namespace {
 
 using nestwork::BrowserArguments;
@@ -12,6 +14,8 @@ using nestwork::BrowserCandidates;
 using nestwork::BrowserCommandLine;
 using nestwork::FileUrlFromUtf8Path;
 using nestwork::InstallFolderFromProgramPath;
+using nestwork::Std;
+using nestwork::ToText;
 
 const std::wstring kDemoFolder = L"C:\\Users\\Demo User\\AppData\\Local\\Quenmoor\\Nestwork";
 
@@ -35,7 +39,7 @@ TEST(InstallFolderFromProgramPath, CutsAtTheLastSeparator) {
       {"empty", L"", L""},
   };
   for (const FolderCase& c : cases) {
-    EXPECT_EQ(InstallFolderFromProgramPath(c.programPath), c.installFolder) << c.name;
+    EXPECT_EQ(Std(InstallFolderFromProgramPath(ToText(c.programPath))), c.installFolder) << c.name;
   }
 }
 
@@ -60,7 +64,7 @@ TEST(FileUrlFromUtf8Path, EscapesEveryByteButLettersDigitsAndFiveMarks) {
       {"empty path", "", "file:///"},
   };
   for (const UrlCase& c : cases) {
-    EXPECT_EQ(FileUrlFromUtf8Path(c.utf8Path), c.url) << c.name;
+    EXPECT_EQ(Std(FileUrlFromUtf8Path(ToText(c.utf8Path))), std::wstring(c.url.begin(), c.url.end())) << c.name;
   }
 }
 
@@ -87,14 +91,15 @@ TEST(BrowserCandidates, EdgeThenChromeForEachBaseInOrder) {
       {"bases joined as they are", L"D:\\", L"E:", L"", {L"D:\\" + edge, L"D:\\" + chrome, L"E:" + edge, L"E:" + chrome}},
   };
   for (const CandidateCase& c : cases) {
-    EXPECT_EQ(BrowserCandidates(c.programFilesX86, c.programFiles, c.localAppData), c.candidates) << c.name;
+    EXPECT_EQ(Std(BrowserCandidates(ToText(c.programFilesX86), ToText(c.programFiles), ToText(c.localAppData))),
+              c.candidates) << c.name;
   }
 }
 
 TEST(BrowserCommandLine, WorkedInstallFolderWithEdgeFirst) {
-  std::wstring arguments = BrowserArguments(
-      L"file:///C%3A/Users/Demo%20User/AppData/Local/Quenmoor/Nestwork/app/index.html", kDemoFolder + L"\\profile");
-  EXPECT_EQ(BrowserCommandLine(L"C:\\Program Files (x86)\\Microsoft\\Edge\\Application\\msedge.exe", arguments),
+  const nestwork::Text arguments = BrowserArguments(
+      L"file:///C%3A/Users/Demo%20User/AppData/Local/Quenmoor/Nestwork/app/index.html", ToText(kDemoFolder + L"\\profile"));
+  EXPECT_EQ(Std(BrowserCommandLine(L"C:\\Program Files (x86)\\Microsoft\\Edge\\Application\\msedge.exe", arguments)),
             L"\"C:\\Program Files (x86)\\Microsoft\\Edge\\Application\\msedge.exe\" "
             L"--app=\"file:///C%3A/Users/Demo%20User/AppData/Local/Quenmoor/Nestwork/app/index.html\" "
             L"--user-data-dir=\"C:\\Users\\Demo User\\AppData\\Local\\Quenmoor\\Nestwork\\profile\" "
@@ -102,7 +107,7 @@ TEST(BrowserCommandLine, WorkedInstallFolderWithEdgeFirst) {
 }
 
 TEST(BrowserArguments, ProfileFolderGoesInUnescaped) {
-  EXPECT_EQ(BrowserArguments(L"file:///D%3A/x", L"D:\\Caf\u00e9 & Co\\profile"),
+  EXPECT_EQ(Std(BrowserArguments(L"file:///D%3A/x", L"D:\\Caf\u00e9 & Co\\profile")),
             L"--app=\"file:///D%3A/x\" --user-data-dir=\"D:\\Caf\u00e9 & Co\\profile\" "
             L"--no-first-run --no-default-browser-check --window-size=1280,860");
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "text_for_tests.h"
+
 namespace nestwork {
 namespace {
 
@@ -18,7 +20,7 @@ TEST(RelativePathFromName, JoinsThePiecesWithBackslashes) {
       {"/app//index.html/", L"app\\index.html"},
       {"", L""},
   };
-  for (const auto& c : cases) EXPECT_EQ(RelativePathFromName(c.name), c.path) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(Std(RelativePathFromName(c.name)), c.path) << c.name;
 }
 
 TEST(FolderChain, ListsEachFolderOnTheWayOutermostFirst) {
@@ -36,21 +38,21 @@ TEST(FolderChain, ListsEachFolderOnTheWayOutermostFirst) {
       {L"\\\\server\\share", {}},
       {L"\\Quenmoor\\Nestwork", {L"\\Quenmoor", L"\\Quenmoor\\Nestwork"}},
   };
-  for (const auto& c : cases) EXPECT_EQ(FolderChain(c.folder), c.chain) << c.folder;
+  for (const auto& c : cases) EXPECT_EQ(Std(FolderChain(c.folder)), c.chain) << Std(Text(c.folder));
 }
 
 // A folder of `length` characters.
-std::wstring FolderOfLength(std::size_t length) {
-  return L"C:\\" + std::wstring(length - 3, L'f');
+Text FolderOfLength(std::size_t length) {
+  return ToText(L"C:\\" + std::wstring(length - 3, L'f'));
 }
 
 TEST(InstallPathsFit, AFileMayHave259CharactersAndAFolder247) {
-  const std::vector<std::wstring> files = {L"Nestwork.exe", L"Uninstall.exe", L"app\\assets\\tree-model.js"};
+  const List<Text> files = {L"Nestwork.exe", L"Uninstall.exe", L"app\\assets\\tree-model.js"};
   // The longest file, "app\assets\tree-model.js", has 24 characters after the folder and its backslash.
   EXPECT_TRUE(InstallPathsFit(FolderOfLength(234), files));
   EXPECT_FALSE(InstallPathsFit(FolderOfLength(235), files));
   // Short names in a deep folder: the folder on the way runs out first.
-  const std::vector<std::wstring> deep = {std::wstring(40, L'd') + L"\\a"};
+  const List<Text> deep = {ToText(std::wstring(40, L'd') + L"\\a")};
   EXPECT_TRUE(InstallPathsFit(FolderOfLength(206), deep));
   EXPECT_FALSE(InstallPathsFit(FolderOfLength(207), deep));
   EXPECT_TRUE(InstallPathsFit(FolderOfLength(247), {}));

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "text_for_tests.h"
+
 namespace nestwork {
 namespace {
 
@@ -29,7 +31,7 @@ TEST(Sha256Hex, MatchesKnownDigestsAcrossBlockBoundaries) {
       {std::string(64, 'x'), "7ce100971f64e7001e8fe5a51973ecdfe1ced42befe7ee8d5fd6219506b5393c"},
       {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
   };
-  for (const auto& c : cases) EXPECT_EQ(Sha256Hex(Bytes(c.input), c.input.size()), c.digest) << c.input.size();
+  for (const auto& c : cases) EXPECT_EQ(Std(Sha256Hex(Bytes(c.input), c.input.size())), c.digest) << c.input.size();
 }
 
 // A payload laid out as the build lays it out: bytes, names and the table in one block of memory.
@@ -63,7 +65,7 @@ class SamplePayload {
 TEST(PayloadListing, NamesSizesAndDigestsInTableOrder) {
   SamplePayload sample;
   const Payload payload = sample.View();
-  EXPECT_EQ(PayloadListing(payload.entries, payload.count),
+  EXPECT_EQ(Std(PayloadListing(payload.entries, payload.count)),
             "app/index.html\t0\te3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855\n"
             "Nestwork.exe\t3\tba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad\n");
 }

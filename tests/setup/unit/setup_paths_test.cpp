@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "text_for_tests.h"
+
 namespace nestwork {
 namespace {
 
@@ -19,7 +21,7 @@ TEST(FileNamePart, TakesWhatFollowsTheLastSlashOfEitherKind) {
       {L"C:\\folder\\", L""},
       {L"", L""},
   };
-  for (const auto& c : cases) EXPECT_EQ(FileNamePart(c.path), c.expected) << c.path;
+  for (const auto& c : cases) EXPECT_EQ(Std(FileNamePart(c.path)), c.expected) << Std(Text(c.path));
 }
 
 }  // namespace
