@@ -1,5 +1,4 @@
-// Nestwork dialogs.js: the export, import, template and details dialogs: the plan out as text, text and
-// files in as a plan, the built-in templates and the user's saved ones, and what Nestwork is.
+// Nestwork dialogs.js: the export, import, template and details dialogs.
 (function (P) {
   'use strict';
 
@@ -26,8 +25,7 @@
     templateRemoved: 'Template removed',
   };
 
-
-  // `charset` and `comments`: which of the export options a format takes.
+  // `charset` and `comments`: the export options a format takes.
   const EXPORT_FORMATS = {
     ascii: { render: TM.toAscii, ext: 'txt', mime: 'text/plain', charset: true, comments: true },
     markdown: { render: TM.toMarkdown, ext: 'md', mime: 'text/plain', comments: true },
@@ -43,7 +41,7 @@
   const asciiBox = document.getElementById('export-ascii');
   const commentsBox = document.getElementById('export-comments');
 
-  // The options the chosen format takes, as the two boxes say; a box stays as ticked when disabled.
+  // A box keeps its tick while disabled.
   function formatOutput(format) {
     const spec = EXPORT_FORMATS[format] || EXPORT_FORMATS.ascii;
     asciiBox.disabled = !spec.charset;
@@ -102,8 +100,7 @@
     const file = el.importFile.files && el.importFile.files[0];
     if (!file) return;
     const reader = new FileReader();
-    // The model tells UTF-8 from UTF-16 with a byte-order mark and from code page 437, which cmd's
-    // `tree /F > tree.txt` writes.
+    // The model tells UTF-8, UTF-16 and cmd's code page 437 apart.
     reader.onload = () => {
       el.importInput.value = TM.decodeText(reader.result) || '';
       showToast(MSG.fileLoaded);
@@ -129,7 +126,7 @@
 
   // ---------- templates ----------
 
-  // Lists the newest stored templates: another window may have saved one.
+  // The newest stored templates: another window may have saved one.
   function openTemplates() {
     P.storage.refreshSavedTemplates(() => {
       renderTemplateList();
@@ -240,11 +237,11 @@
       savedAt: now.toISOString(),
       doc: JSON.parse(JSON.stringify(state.doc)),
     };
-    // Applied to the newest stored list: a replaced entry keeps its place, a new one goes first.
+    // On the newest stored list: a replaced entry keeps its place, a new one goes first.
     P.storage.changeSavedTemplates((list) => {
       const at = match ? list.findIndex((item) => item.id === entry.id) : -1;
       if (at >= 0) return list.map((item, i) => (i === at ? entry : item));
-      // Another window may have saved one in the same millisecond: ids stay unique.
+      // Another window may have saved one in the same millisecond.
       for (let time = now.getTime(); list.some((item) => item.id === entry.id);) entry.id = 'tpl-' + (++time).toString(36);
       return [entry, ...list];
     }, (ok) => {
@@ -260,7 +257,7 @@
     P.storage.changeSavedTemplates((list) => list.filter((item) => item.id !== entry.id), (ok) => {
       if (!ok) return;
       renderTemplateList();
-      // The focus goes to the entry that took the removed one's place (saved templates come first).
+      // The focus to the entry now in its place (saved templates come first).
       const options = el.templateList.querySelectorAll('.template-option');
       const next = options[Math.min(at, options.length - 1)];
       if (next) next.focus();
@@ -290,7 +287,7 @@
     on('btn-apply-import', 'click', applyImport);
     on('btn-reset', 'click', resetToSample);
     on('btn-details', 'click', openDetails);
-    // The template controls are optional: without them the rest of the page works.
+    // Without the template controls the rest works.
     if (el.templateList) {
       on('btn-templates', 'click', openTemplates);
       on('btn-save-template', 'click', saveTemplate);

@@ -1,6 +1,5 @@
-// Nestwork disk.js: the plan to disk and back: creating its folders and files in a folder the user
-// picks, downloading it as a zip, and reading a real folder's names in as a plan. Only names are
-// read, never file contents; nothing that exists on disk is ever changed.
+// Nestwork disk.js: the plan to disk and back: its folders and files made in a folder the user picks,
+// a zip of it, and a real folder's names read in as a plan. Never reads contents or changes what exists.
 (function (P) {
   'use strict';
 
@@ -15,7 +14,7 @@
   const DEFAULT_SKIP = '.git, .hg, .svn, node_modules, bower_components, __pycache__, .venv, venv, .tox, ' +
     '.mypy_cache, .pytest_cache, .next, .nuxt, .gradle, .idea, .vs, dist, build, out, target, coverage';
 
-  // Why creating stopped, by the name of the browser's error.
+  // Why creating stopped, by the browser's error name.
   const STOP_REASONS = {
     QuotaExceededError: 'the disk is full',
     NotAllowedError: 'permission to change the folder was withdrawn',
@@ -41,7 +40,7 @@
     return typeof window.showDirectoryPicker === 'function';
   }
 
-  // The picked folder, or null: a cancelled picker shows nothing, a refused one a toast.
+  // The picked folder, or null; a refused one says so.
   async function pickFolder(mode) {
     try {
       return await window.showDirectoryPicker({ mode });
@@ -51,9 +50,8 @@
     }
   }
 
-  // Writes `text()` into the element at most every PROGRESS_MS, the latest text always within that
-  // time, or at once when forced. Each write costs a frame, and a frame of a large plan's page is
-  // dear: a write for every entry would slow the work down to one entry per frame.
+  // Writes `text()` at most every PROGRESS_MS (at once when forced): a frame of a large plan's page is
+  // dear, and a write per entry would slow the work to one entry a frame.
   function makeProgress(node) {
     let timer = 0;
     let last = -Infinity;
@@ -77,7 +75,7 @@
   let showSummary = null;
   let showReading = null;
 
-  // Calls back with true or false when the dialog opens or closes, natively or by attribute.
+  // Calls back with the open state when it changes, natively or by attribute.
   function watchDialog(dialog, onChange) {
     new MutationObserver(() => onChange(dialog.hasAttribute('open'))).observe(dialog, {
       attributes: true, attributeFilter: ['open'],
@@ -93,7 +91,7 @@
     return stats.folders + stats.files;
   }
 
-  // ---------- the export dialog: the zip, and what the name check means there ----------
+  // ---------- the export dialog: the zip, and the name check ----------
 
   function downloadZip() {
     const names = TM.listEntries(state.doc.root).entries.map((e) => (e.type === FOLDER ? e.path + '/' : e.path));
@@ -114,8 +112,7 @@
 
   // ---------- creating the plan on disk ----------
 
-  // The create dialog's run: the picked folder, the plan's name problems, the survey of the folder
-  // and, once it is done, the entries in pre-order, each with the entry it goes into.
+  // The create dialog's run: the picked folder, the name problems and the survey of the folder.
   let run = null;
 
   async function startCreate() {
@@ -132,8 +129,7 @@
     surveyTarget();
   }
 
-  // A folder's entries by name, and by name in lower case where that is free: Windows takes names
-  // that differ only in letter case for one.
+  // A folder's entries by name, and by lower-case name where free: Windows ignores case.
   async function readListing(dir) {
     const found = new Map();
     for await (const handle of dir.values()) found.set(handle.name, handle);
@@ -141,8 +137,7 @@
     return found;
   }
 
-  // What creating would do, changing nothing: which entries are made, which are there (a folder
-  // there is read too), which are skipped and why.
+  // What creating would do, changing nothing: what is made, what is there, what is skipped and why.
   async function surveyTarget() {
     const current = run;
     const survey = { ops: [], skipped: [], seen: 0 };
@@ -233,7 +228,7 @@
     return (await handle.queryPermission(mode)) === 'granted' || (await handle.requestPermission(mode)) === 'granted';
   }
 
-  // Makes, in order, what the survey found missing; an entry whose folder was not made is skipped.
+  // Makes what the survey found missing; an entry whose folder was not made is skipped.
   async function createEntries(current) {
     const { survey, target } = current;
     current.ready = false;
@@ -251,7 +246,6 @@
     for (const op of survey.ops) {
       if (!stopped && current.cancelled) stopped = 'cancelled';
       if (stopped || op.exists) continue;
-      // Only a skipped folder leaves its entries without a handle to go into: they are skipped with it.
       const parent = op.parent ? op.parent.handle : target;
       op.skipped = !parent;
       if (op.skipped) continue;
@@ -263,7 +257,7 @@
         done++;
         showSummary(text);
       } catch (err) {
-        // Something of the other kind came since the survey: skipped as the survey would have.
+        // The other kind came since the survey: skipped, as the survey would have.
         op.skipped = Boolean(err) && err.name === 'TypeMismatchError';
         if (op.skipped) survey.skipped.push({ path: op.path, reason: 'something else is there', inside: countNodes(op.node) - 1 });
         else stopped = stopReason(err);
@@ -312,8 +306,8 @@
     pickFolder('read').then((dir) => dir && importFolder(dir));
   }
 
-  // Reads the names below `dir`, never below the depth limit, never more than ENTRY_CAP of them,
-  // never what a skip-listed name holds. Null when cancelled.
+  // The names below `dir`, within the depth limit and ENTRY_CAP, not inside skipped names; null
+  // when cancelled.
   async function readFolder(dir, job) {
     const skip = new Set(el.importSkip.value.split(',').map((name) => name.trim().toLowerCase()).filter(Boolean));
     const result = { root: { name: dir.name, type: FOLDER, children: [] }, count: 0, capped: false, unreadable: 0 };
@@ -383,7 +377,7 @@
     showReadingState(false);
   }
 
-  // The files of a folder input, seen as a folder handle. It lists files alone: no empty folders.
+  // A folder input's files as a folder handle (it lists no empty folders).
   function fileListFolder(files) {
     const folder = (name) => ({ kind: 'directory', name, kids: new Map(), values() { return this.kids.values(); } });
     let root = null;
@@ -405,7 +399,7 @@
     el.importFolderInput.value = '';
   }
 
-  // A dropped folder through the older entry interface, seen as a handle.
+  // A dropped folder's older entry interface, as a handle.
   function entryHandle(entry) {
     return {
       kind: entry.isDirectory ? 'directory' : 'file',
@@ -428,7 +422,7 @@
     event.preventDefault();
     const item = [...event.dataTransfer.items].find((i) => i.kind === 'file');
     if (!item) return;
-    // Asked while the drop event lasts: the item is gone afterwards.
+    // Asked during the drop event: the item is gone after it.
     const pending = item.getAsFileSystemHandle ? item.getAsFileSystemHandle()
       : Promise.resolve(item.webkitGetAsEntry && item.webkitGetAsEntry()).then((entry) => entry && entryHandle(entry));
     pending.then((handle) => {
@@ -449,11 +443,11 @@
     el.importSkip.value = loadSkipList();
     el.downloadZip.addEventListener('click', downloadZip);
     el.createFolders.addEventListener('click', startCreate);
-    // The box is off while creating and after it: a change can only come before, and surveys again.
+    // The box is off while creating and after: a change comes before, and surveys again.
     el.createRoot.addEventListener('change', () => run && surveyTarget());
     el.createConfirm.addEventListener('click', confirmCreate);
     el.createCancel.addEventListener('click', () => run && (run.cancelled = true));
-    // Closing the create dialog ends its run: a survey is dropped, creating stops after the entry in hand.
+    // Closing the dialog ends its run: creating stops after the entry in hand.
     watchDialog(el.createDialog, (open) => {
       if (open || !run) return;
       run.cancelled = true;

@@ -1,5 +1,5 @@
-// Nestwork editor-state.js: what the editor holds. Publishes the `Planner` namespace that the editor's
-// scripts share: the editor state, the page's elements and the limits. Later scripts add their rooms.
+// Nestwork editor-state.js: the `Planner` namespace the editor's scripts share: the state and the
+// page's elements. Later scripts add their rooms.
 (function () {
   'use strict';
 
@@ -21,12 +21,12 @@
   }
 
   window.Planner = {
-    // The product's version: the number of CMakeLists.txt's project(), which a test holds it to.
+    // CMakeLists.txt's project() version, as a test checks.
     VERSION: '0.1.7',
     TM: window.TreeModel,
     TEMPLATES: Array.isArray(window.Templates) ? window.Templates : [],
     el: findElements(),
-    // Filled at start-up from storage; `selectedId`, `query` and `editingId` as the user works.
+    // From storage at start-up, then as the user works.
     state: {
       doc: null,
       collapsed: Object.create(null),
@@ -35,7 +35,7 @@
       query: '',
       editingId: null,
     },
-    // Set by start-up: the one way for a script to ask the scripts loaded after it to draw.
+    // Set at start-up: the one way for a script to ask later scripts to draw.
     redraw: () => {},
   };
 })();

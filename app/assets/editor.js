@@ -1,6 +1,5 @@
-// Nestwork editor.js: the editing commands and the one path by which a plan changes. A command decides
-// which of the model's edits to run; `commit` records what the edit hands back as the undo step, saves
-// and redraws. A refused edit changes nothing and its reason becomes the command's message.
+// Nestwork editor.js: the editing commands and `commit`, the one path by which a plan changes: the
+// edit's undo step into the history, a save, a redraw. A refusal becomes the command's message.
 (function (P) {
   'use strict';
 
@@ -24,7 +23,7 @@
     otherWindow: 'Updated from another window',
   };
 
-  // The node whose note field is being edited, while its first change of this visit is recorded.
+  // The node whose note is being edited, once this visit's first change is recorded.
   let noteVisit = null;
 
   function currentRef() {
@@ -32,8 +31,7 @@
     return TM.find(state.doc.root, state.selectedId);
   }
 
-  // Runs when an edit happened: its undo step enters the history, the plan is saved and, when `view`
-  // is given, the selection moves and the page is redrawn ({ selectId, focusId, renameId }).
+  // Only for an edit that happened; with `view` ({ selectId, focusId, renameId }) the page is redrawn.
   function commit(result, view) {
     if (!result.done) return false;
     endNoteVisit();
@@ -46,7 +44,7 @@
     return true;
   }
 
-  // Shows why the model refused an edit, in the words of the command that asked for it.
+  // Why the model refused, in the words of the command.
   function showRefusal(result, messages) {
     const message = messages[result.reason];
     if (message) showToast(message);
@@ -68,7 +66,7 @@
     const node = TM.node(type === FILE ? 'new-file' : 'new-folder', type);
     const result = TM.insertNode(state.doc.root, parent.id, at, node);
     if (!result.done) return showRefusal(result, { [REFUSED.depth]: MSG.depthLimit });
-    // A selected folder opens to show its new entry; adding beside a file leaves the folders as they are.
+    // A selected folder opens to show its new entry.
     if (ref && ref.node === parent) delete state.collapsed[parent.id];
     // Under a filter the new entry could be out of view with its rename box closed.
     if (state.query.trim() !== '') clearFilter();
@@ -81,7 +79,7 @@
     showToast(MSG.filterCleared);
   }
 
-  // The rename box's commit: the cleaned name, when it is not empty and differs. The box redraws itself.
+  // The rename box's commit, which redraws itself.
   function renameNode(id, text) {
     return commit(TM.renameNode(state.doc.root, id, sanitizeName(text)));
   }
@@ -141,7 +139,7 @@
     if (!commit(result, { focusId: ref.node.id })) showRefusal(result, { [REFUSED.hasChildren]: MSG.typeBlocked });
   }
 
-  // A drag dropped the node before or after another one, or into a folder (which opens to show it).
+  // A drop before or after another node, or into a folder, which opens to show it.
   function dropNode(id, targetId, where) {
     const root = state.doc.root;
     const target = TM.find(root, targetId);
@@ -155,7 +153,7 @@
       if (!target.parent) return showToast(MSG.besideRoot);
       parent = target.parent;
       at = target.index + (where === 'after' ? 1 : 0);
-      // The index counts the parent's children once the node has left its old place.
+      // The index counts the children once the node has left its place.
       const from = parent.children.findIndex((child) => child.id === id);
       if (from >= 0 && from < at) at--;
     }
@@ -165,7 +163,7 @@
     commit(result, { selectId: id, focusId: id });
   }
 
-  // A copy of the selected node and everything inside it, with fresh ids, right after it.
+  // A copy of the selected node with fresh ids, right after it.
   function duplicateSelected() {
     const ref = currentRef();
     if (!ref || !ref.parent) return;
@@ -176,8 +174,7 @@
     commit(result, { selectId: copy.id, focusId: copy.id });
   }
 
-  // "name copy", then "name copy 2" and so on, the first that no sibling has; the name is shortened
-  // when the suffix would not fit.
+  // The first of "name copy", "name copy 2"… that no sibling has, shortened for the suffix to fit.
   function copyName(name, siblings) {
     const taken = new Set(siblings.map((n) => n.name));
     for (let i = 1; ; i++) {
@@ -204,8 +201,7 @@
     copyText(path).then(() => showToast(MSG.pathCopied), () => showToast(MSG.copyFailed));
   }
 
-  // Every edit of one visit to a note field is one history step, recorded with the visit's first change:
-  // undo brings back the note as it was before the visit, redo as it was after it.
+  // One visit to a note field is one history step, recorded with its first change.
   function editNote(id, text) {
     const result = TM.setNote(state.doc.root, id, text);
     if (!result.done) return false;
@@ -244,7 +240,7 @@
     afterHistoryJump('Redo');
   }
 
-  // A whole new plan (import, the sample, a template): one history step that holds the plan before it.
+  // A whole new plan (import, the sample, a template): one history step.
   function replaceDoc(nextDoc, message) {
     endNoteVisit();
     P.history.record({ op: 'doc', doc: state.doc });
@@ -258,10 +254,10 @@
     showToast(message);
   }
 
-  // A plan that another window saved becomes this window's plan as one history step, so that undo
-  // brings back this window's own plan, with any change of its own not written yet.
+  // Another window's saved plan, as one history step: undo brings back this window's own, unsaved
+  // changes too.
   function takeOtherWindowPlan(doc) {
-    // An open rename box commits first, so that its name is part of the plan kept for undo.
+    // An open rename box commits first, into the plan kept for undo.
     if (state.editingId != null && document.activeElement) document.activeElement.blur();
     endNoteVisit();
     const treeFocused = P.el.tree.contains(document.activeElement);

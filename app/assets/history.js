@@ -1,6 +1,5 @@
-// Nestwork history.js: undo and redo. A step is what takes the plan back to how it was before a change:
-// the model's own undo change (TreeModel.applyChange) or, for a replaced plan, the earlier document.
-// So the history grows with the size of the changes, never with copies of the whole plan.
+// Nestwork history.js: undo and redo. A step is the model's undo change or, for a replaced plan, the
+// earlier document: the history grows with the changes, never with copies of the plan.
 (function (P) {
   'use strict';
 
@@ -12,7 +11,7 @@
   const undoSteps = [];
   const redoSteps = [];
 
-  // A new step: the redo list goes, and only the latest MAX_UNDO steps are kept.
+  // A new step drops the redo list.
   function record(step) {
     undoSteps.push(step);
     if (undoSteps.length > MAX_UNDO) undoSteps.shift();
@@ -20,12 +19,11 @@
     updateButtons();
   }
 
-  // Carries out a step on the document; gives the document after it and the step that reverses it,
-  // or null when the step no longer fits the plan.
+  // The document after the step and the step back, or null when it no longer fits the plan.
   function applyStep(doc, step) {
     if (step.op === 'doc') return { doc: step.doc, back: { op: 'doc', doc } };
     const result = TM.applyChange(doc.root, step);
-    // A note typed and then put back as it was leaves a step that changes nothing either way.
+    // A note typed and put back leaves a step that changes nothing.
     if (!result.done) return result.reason === TM.REFUSED.unchanged ? { doc, back: step } : null;
     return { doc, back: result.undo };
   }
@@ -43,7 +41,7 @@
     return null;
   }
 
-  // The document after undoing the latest step, or null when there is nothing to undo.
+  // The document after undoing, or null with nothing to undo.
   function undo(doc) {
     return jump(undoSteps, redoSteps, doc);
   }

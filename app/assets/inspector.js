@@ -1,5 +1,4 @@
-// Nestwork inspector.js: the right-hand pane: the selected node's name, kind, path and notes, and the
-// buttons of the editing commands.
+// Nestwork inspector.js: the selected node's name, kind, path and notes, and the editing buttons.
 (function (P) {
   'use strict';
 
@@ -43,8 +42,7 @@
     ['delete', 'Delete', { full: true, danger: true }],
   ];
 
-  // The inspector's parts are built once and then filled in place: building its thirty elements anew
-  // on every selection move would cost more than the move itself. What it shows is the same.
+  // Built once and filled in place: thirty new elements a selection move would cost more than the move.
   let inspectorView = null;
 
   function buildInspectorView() {
@@ -74,8 +72,7 @@
     return view;
   }
 
-  // A new notes field for every drawing, bound to that drawing's node: its undo history never carries
-  // one node's note into another's.
+  // A new notes field for each node: its undo history never carries one node's note into another's.
   function buildNotesField(node) {
     const field = make('label', 'field');
     const notes = make('textarea', 'code');
@@ -90,7 +87,7 @@
   function renderInspector() {
     const box = el.inspector;
     const ref = P.tree.selectedRef();
-    // A redraw used to take the focus from any control in the inspector; it still does.
+    // A redraw takes the focus from any control in the inspector.
     if (box.contains(document.activeElement)) document.activeElement.blur();
     if (!ref) {
       box.replaceChildren(make('p', 'inspector-empty', EMPTY_TEXT));
@@ -124,7 +121,7 @@
     }
     setText(view.buttons['toggle-type'], node.type === FOLDER ? 'Convert to file' : 'Convert to folder');
 
-    // The field stays when it already shows this node's note: a press on it that ends a rename keeps it.
+    // A field already showing this note stays: a press on it that ends a rename keeps it.
     const keep = view.field && view.fieldId === node.id && view.field.lastChild.value === node.note;
     const field = keep ? view.field : buildNotesField(node);
     view.fieldId = node.id;
@@ -137,14 +134,14 @@
     showNameWarning(view, P.tree.nameProblems().get(node.id));
   }
 
-  // Under the path: why Windows cannot use the name, when it cannot.
+  // Under the path: why Windows cannot use the name.
   function showNameWarning(view, reason) {
     if (!reason) return view.warning.remove();
     setText(view.warning, reason);
     if (view.warning.previousSibling !== view.path) view.path.after(view.warning);
   }
 
-  // Typing a note redraws nothing but the row's note mark, so the field keeps the focus and the caret.
+  // Typing a note redraws only the row's note mark: the field keeps focus and caret.
   function editNote(id, text) {
     if (editor.editNote(id, text)) P.tree.updateNoteMark(id, text !== '');
   }

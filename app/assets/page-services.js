@@ -1,6 +1,5 @@
-// Nestwork page-services.js: the small services every part of the editor uses: the name cleaner,
-// toasts, the three dialogs (with their fallback where native modal dialogs are missing), clipboard
-// copy, element building and the two glyphs.
+// Nestwork page-services.js: what every part of the editor uses: the name cleaner, toasts, dialogs
+// (with a fallback without native modals), clipboard copy, element building and the two glyphs.
 (function (P) {
   'use strict';
 
@@ -20,7 +19,7 @@
   };
 
   let toastTimer = null;
-  // Dialogs opened by the open attribute because native modal dialogs are missing.
+  // Dialogs opened by the attribute, without native modals.
   const fallbackOpen = new Set();
 
   function sanitizeName(value) {
@@ -58,7 +57,6 @@
     else dialog.removeAttribute('open');
   }
 
-  // Every dialog of the page, those added after the first three included.
   function pageDialogs() {
     return [...document.querySelectorAll('dialog')];
   }
@@ -69,14 +67,14 @@
 
   function onFallbackEscape(event) {
     if (event.key !== 'Escape') return;
-    // A natively modal dialog is closed by the browser; the ones opened by attribute are ours to close.
+    // The browser closes native modals; those opened by attribute are ours.
     for (const dialog of pageDialogs()) {
       if (dialog.hasAttribute('open') && fallbackOpen.has(dialog)) closeDialog(dialog);
     }
   }
 
   function onDialogSubmit(event) {
-    // The close button submits a form of method "dialog"; without native dialogs that would navigate.
+    // Without native dialogs the close button's submit would navigate.
     const dialog = event.currentTarget.closest('dialog');
     if (dialog && fallbackOpen.has(dialog) && typeof dialog.close !== 'function') {
       event.preventDefault();
@@ -102,8 +100,7 @@
       area.style.top = '0';
       area.style.left = '0';
       area.style.opacity = '0';
-      // Everything outside a modal dialog is inert, and an inert text area copies nothing while the
-      // copy still reports success: inside an open dialog the area goes into that dialog.
+      // Outside an open modal everything is inert, and an inert area copies nothing yet reports success.
       const host = (previous && previous.closest && previous.closest('dialog[open]')) ||
         document.querySelector('dialog[open]') || document.body;
       host.appendChild(area);

@@ -1,5 +1,4 @@
-// Nestwork planner.js: start-up and wiring. Reads the stored plan, registers every handler, sets the
-// redraw hook that the other scripts call, and draws the page.
+// Nestwork planner.js: start-up and wiring: the stored plan, every handler, the redraw hook, the page.
 (function (P) {
   'use strict';
 
@@ -9,7 +8,7 @@
   const { anyDialogOpen } = P.services;
   const editor = P.editor;
 
-  // The full redraw; `only` limits it to one part for the scripts that change only that part.
+  // The full redraw, or with `only` one part.
   function render(options) {
     const opts = options || {};
     if (opts.only === 'inspector') {
@@ -24,7 +23,7 @@
     if (opts.renameId != null) P.tree.startRename(opts.renameId);
   }
 
-  // Page-wide shortcuts with Ctrl or Cmd, by the key in lower case.
+  // Ctrl or Cmd shortcuts, by the key in lower case.
   const SHORTCUTS = {
     z: (shift) => (shift ? editor.redo() : editor.undo()),
     y: () => editor.redo(),
@@ -35,7 +34,7 @@
   // Ctrl+Shift with these keys belongs to the browser (Ctrl+Shift+D bookmarks every tab).
   const NOT_WITH_SHIFT = new Set(['d']);
 
-  // Page-wide shortcuts with Alt and Shift, by the key's place on the keyboard (Alt changes the key).
+  // Alt+Shift shortcuts, by the key's place (Alt changes the key).
   const ALT_SHIFT_SHORTCUTS = {
     KeyS: () => editor.sortSelected(),
     KeyC: () => editor.toggleType(),
@@ -50,7 +49,7 @@
     return undefined;
   }
 
-  // F6 and Shift+F6: the filter, the tree and the inspector's first field, in turn.
+  // F6 and Shift+F6: the filter, the tree and the inspector's first field in turn.
   function cycleFocus(back) {
     const panes = [el.search, el.tree, el.inspector];
     let at = panes.findIndex((pane) => pane.contains(document.activeElement));
@@ -94,7 +93,7 @@
     P.storage.registerStorageHandlers(editor.takeOtherWindowPlan);
   }
 
-  // A plan kept in IndexedDB arrives later: until then the page shows no plan rather than a wrong one.
+  // A plan in IndexedDB comes later: until then the page shows none rather than a wrong one.
   function start() {
     P.redraw = render;
     P.storage.loadStored(() => {

@@ -1,7 +1,6 @@
-// Nestwork storage.js: the plan with its collapse map, and the saved templates, in the browser profile.
-// What fits stays in local storage, written synchronously; bigger values go to IndexedDB. Each of the
-// two values carries a stamp that changes whenever its content does, so that a window sees what another
-// window saved, takes it, and never writes over it.
+// Nestwork storage.js: the plan with its collapse map, and the saved templates, in the browser profile:
+// in local storage where they fit, else in IndexedDB. Each value's stamp changes with its content, so
+// that a window sees and takes what another saved, and never writes over it.
 (function (P) {
   'use strict';
 
@@ -15,13 +14,13 @@
   const DOC_STAMP_KEY = 'nestwork.planner.doc-stamp.v1';
   const TEMPLATES_STAMP_KEY = 'nestwork.planner.templates-stamp.v1';
   const SAVE_DELAY = 300;
-  // Local storage holds about 5 Mi characters per origin: below 2 Mi each, both values fit together.
+  // Local storage holds about 5 Mi characters per origin: both values fit below 2 Mi each.
   const LOCAL_MAX = 2 * 1024 * 1024;
   const DB_NAME = 'nestwork';
   const DB_STORE = 'values';
-  // chromium hands an IndexedDB value above 64 KiB over as a blob, which a closing window can lose;
-  // pieces of 30,000 UTF-16 units travel inside the write. A whole text reads back four times faster,
-  // so only a write while the page is hidden or going is cut into pieces.
+  // chromium sends an IndexedDB value above 64 KiB as a blob, which a closing window can lose; pieces
+  // of 30,000 units travel in the write. Whole texts read back four times faster: only a write while
+  // the page is hidden or going is cut.
   const PIECE = 30000;
   const LOCAL = 'local';
   const DB = 'indexeddb';
@@ -33,9 +32,9 @@
     templateNotKept: 'Storage is full — template not kept',
   };
 
-  // A stored value: its keys (the first one's text decides the stamp), its stamp key, and as far as this
-  // window knows: the stamp { stamp, store }, the stored texts, the texts last sent, the writes on their
-  // way (those of whole texts too), and what waits for another window's write to land.
+  // A stored value: its keys (the first one's text decides the stamp), its stamp key, and as this
+  // window knows them: the stamp { stamp, store }, the stored and the last sent texts, the writes on
+  // their way (and of them, those whole), and what waits for another window's write to land.
   function storedValue(keys, stampKey) {
     const none = keys.map(() => null);
     return { keys, stampKey, stamp: null, texts: none, sent: none, pending: 0, whole: 0, waiting: null };
@@ -55,7 +54,7 @@
   let onStoredPlan = () => {};
 
   function storage() {
-    // Reading the property itself throws when storage is disabled.
+    // The property itself throws when storage is disabled.
     return window.localStorage;
   }
 
@@ -137,7 +136,7 @@
     else use(db);
   }
 
-  // A text is kept as a head { stamp, pieces } under [key, -1], then its pieces under [key, 0], [key, 1]…
+  // A text is a head { stamp, pieces } under [key, -1], then its pieces under [key, 0], [key, 1]…
   function piecesOf(key) {
     return IDBKeyRange.bound([key, -1], [key, Infinity]);
   }
@@ -148,8 +147,7 @@
     return { text: records.slice(1).join(''), stamp: head.stamp };
   }
 
-  // Gives, per key, { text, stamp } or null when it is not there; null for all when the database
-  // cannot be read.
+  // Per key { text, stamp } or null; null for all when the database cannot be read.
   function readDb(keys, done) {
     withDb((base) => {
       if (!base) return done(null);
@@ -170,9 +168,8 @@
     });
   }
 
-  // Every request goes out in this task, so that a write at page hide has left before the page goes;
-  // `announce` runs before the commit (the write is dropped if it throws). Texts are cut into pieces
-  // of `piece` units, or kept whole; a null text removes the key.
+  // Every request goes out in this task, so that a write at page hide leaves before the page goes;
+  // `announce` runs before the commit (if it throws, the write is dropped). A null text removes the key.
   function writeDb(keys, texts, stamp, piece, announce, done) {
     if (!db) {
       withDb((base) => (base ? writeDb(keys, texts, stamp, piece, announce, done) : done(false)));
@@ -214,9 +211,8 @@
     } catch (err) { /* nothing to free */ }
   }
 
-  // Gives the texts under `keys` from where `stamp` says (at once from local storage, later from
-  // IndexedDB), and whether they are the stamp's: a database write is announced before it lands. What
-  // the database lacks comes from local storage, where a value stays until its move has completed.
+  // The texts from where `stamp` says, and whether they are the stamp's: a database write is announced
+  // before it lands. What the database lacks comes from local storage, where a value stays until moved.
   function readTexts(keys, stamp, done) {
     const readLocal = () => keys.map(readStored);
     if (!stamp || stamp.store !== DB) return done(readLocal(), true);
@@ -237,9 +233,8 @@
     else storage().setItem(value.stampKey, record);
   }
 
-  // Writes the texts that differ from what was last sent (all of them with `force`), where the whole
-  // value fits, with a new stamp when the first text changed; in pieces when `hiding`. `done(ok)` at
-  // once for local storage, when the database has it otherwise.
+  // Writes the texts that differ from those last sent (all with `force`) where the value fits, with a
+  // new stamp when the first text changed; `done(ok)` once the store has them.
   function writeValue(value, texts, { hiding = false, force = false }, done) {
     const changed = texts.map((text, i) => force || text !== value.sent[i]);
     const before = value.stamp;
@@ -265,8 +260,8 @@
 
     const moved = !before || before.store !== DB;
     const keys = value.keys.filter((key, i) => moved || changed[i]);
-    // New content or a new place is announced as the write leaves, marked as on its way, and again when
-    // it has landed: a window that read too early reads again then. A failed write takes it back.
+    // New content or a new place is announced as the write leaves, marked as on its way, and again
+    // when it has landed, so that a window that read too early reads again. A failure takes it back.
     const claim = stamp.stamp !== (before && before.stamp) || moved ? JSON.stringify({ ...stamp, landed: false }) : null;
     const earlier = readStored(value.stampKey);
     const ours = () => claim !== null && readStored(value.stampKey) === claim;
@@ -294,8 +289,8 @@
     });
   }
 
-  // Reads what another window stored and hands its first text to `take`, then runs `then`. A write
-  // announced but not landed is read again when it lands or at this window's next write; `then` waits.
+  // Hands what another window stored to `take`, then runs `then`. A write not landed yet is read again
+  // when it lands or at this window's next write; `then` waits.
   function refresh(value, take, then) {
     const stamp = readStamp(value);
     readTexts(value.keys.slice(0, 1), stamp, ([text], landed) => {
@@ -317,8 +312,7 @@
 
   // ---------- the plan ----------
 
-  // Start-up: reads the plan, its collapse map and the saved templates, then calls `ready`: at once when
-  // all of them are in local storage, once IndexedDB has answered otherwise.
+  // Start-up: reads both values, then calls `ready`, at once when IndexedDB holds neither.
   function loadStored(ready) {
     openDb();
     let left = 2;
@@ -348,9 +342,9 @@
     saveTimer = setTimeout(flushSave, SAVE_DELAY);
   }
 
-  // Writes plan and collapse map when they differ from what was last written. A plan that another window
-  // saved meanwhile is taken first, so this window's own change stays one undo step away instead.
-  // While the page is hidden or going, a whole-text write still on its way is sent again in pieces.
+  // Writes plan and collapse map when they changed. A plan another window saved meanwhile is taken
+  // first, so that this window's change stays one undo step away. While the page is hidden or going,
+  // a whole-text write still on its way goes again in pieces.
   function flushSave(hiding) {
     clearTimeout(saveTimer);
     saveTimer = null;
@@ -389,9 +383,8 @@
     else then();
   }
 
-  // Applies `change` (a list to the new list) to the newest stored list, so that a template another
-  // window saved meanwhile is kept, and writes the result at once. `done(ok)`; when the write fails
-  // the list stays as it was and the toast says so.
+  // Applies `change` (list to new list) to the newest stored list, keeping what another window saved,
+  // and writes at once; a failed write leaves the list as it was and says so.
   function changeSavedTemplates(change, done) {
     const apply = () => {
       const before = state.savedTemplates;
@@ -417,8 +410,8 @@
     else if (event.key === TEMPLATES_STAMP_KEY && storedIsNewer(LIST)) refresh(LIST, takeTemplates, null);
   }
 
-  // The page is hidden or going: the plan is written at once, and a template list written whole that
-  // may not have landed goes again in pieces.
+  // The page is hidden or going: the plan is written at once, and a template list sent whole goes again
+  // in pieces.
   function writeOnHide() {
     flushSave(true);
     if (LIST.whole > 0) writeValue(LIST, LIST.sent, { hiding: true, force: true }, () => {});

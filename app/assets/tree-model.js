@@ -1,15 +1,14 @@
-// Nestwork tree-model.js: the plan document, its text renderings and the reader for pasted text and JSON.
-// Pure logic: no page access, so it runs unchanged in the page and under Node.
+// Nestwork tree-model.js: the plan, its edits, its renderings and the reader of pasted text and JSON.
+// No page access: it runs unchanged in the page and under Node.
 (function (host) {
   'use strict';
 
   var FOLDER = 'folder';
   var FILE = 'file';
 
-  // Deepest depth a plan may reach (root at 0). Deeper plans cannot survive a save and reload,
-  // and thousands of levels overflow JSON.stringify and recursive callers.
+  // Deepest depth a plan may reach (root at 0): far deeper ones overflow JSON.stringify on a save.
   var MAX_DEPTH = 80;
-  // Nesting that JSON.stringify handles without meeting the call-stack limit, with room to spare.
+  // Nesting that JSON.stringify handles well within the call-stack limit.
   var STRINGIFY_DEPTH = 1000;
 
   var CONNECTOR_CHARS = '\u251c\u2514\u2570\u256d';
@@ -39,8 +38,8 @@
     return 'n' + lastMsText + seq.toString(36) + drawRandomDigits();
   }
 
-  // The first four base-36 digits of Math.random(), computed the way Number#toString(36) does;
-  // near the edges, where its rounding or a short expansion could differ, ask toString itself.
+  // Math.random()'s first four base-36 digits as toString(36) gives them, without its cost; near a
+  // digit's edge, where rounding could differ, toString itself.
   function drawRandomDigits() {
     var r = Math.random();
     var f = r * 36;
@@ -78,7 +77,7 @@
     return { version: 1, root: root };
   }
 
-  // ---- walking and lookup (explicit stacks, so depth never meets the call-stack limit) ----
+  // ---- walking and lookup (explicit stacks: depth never meets the call-stack limit) ----
 
   function walk(start, visit, startDepth) {
     var base = startDepth || 0;
@@ -97,7 +96,7 @@
       next[top] = i + 1;
       var child = list[i];
       visit(child, base + top + 1);
-      // Decided after the visitor ran: a visitor may turn a file into a folder.
+      // After the visit: a visitor may turn a file into a folder.
       if (child.type === FOLDER) {
         top++;
         lists[top] = child.children;
@@ -109,7 +108,7 @@
   function find(root, id) {
     if (root.id === id) return { node: root, parent: null, index: -1, depth: 0, ancestors: [] };
     if (root.type !== FOLDER) return null;
-    // The open folders from the root down; the ancestor list is copied only for the hit.
+    // The open folders from the root down, copied only for the hit.
     var path = [root];
     var next = [0];
     var top = 0;
@@ -189,9 +188,8 @@
     return true;
   }
 
-  // ---- edits: every change to a plan, each handing back the change that undoes it ----
-  // A result is { done: true, undo: change } or { done: false, reason }; a refused edit changes nothing.
-  // A change is a plain record that applyChange carries out, so history can replay it either way.
+  // ---- edits: { done: true, undo: change } or { done: false, reason }, a refusal changing nothing ----
+  // A change is a plain record for applyChange, so history can replay it either way.
 
   var REFUSED = {
     unknownId: 'unknown-id',
@@ -290,8 +288,7 @@
     return c >= 48 && c <= 57;
   }
 
-  // Explorer's order of names: letter case ignored, runs of digits compared by their value
-  // ("file2" before "file10"); names equal that way keep a fixed order by their exact text.
+  // Explorer's order: case ignored, digit runs by value ("file2" before "file10"), ties by exact text.
   function compareNames(a, b) {
     var x = a.toLowerCase();
     var y = b.toLowerCase();
@@ -335,7 +332,7 @@
     return true;
   }
 
-  // Sorts a folder's whole subtree: folders first, then files, each in Explorer's order.
+  // The whole subtree: folders first, then files, each in Explorer's order.
   function sortFolder(root, id) {
     var ref = find(root, id);
     if (!ref) return refuse(REFUSED.unknownId);
@@ -353,7 +350,7 @@
     return n.id;
   }
 
-  // Puts folders' children back in a recorded order of ids (the undo of a sort).
+  // The undo of a sort: folders' children back in their recorded order.
   function restoreOrder(root, orders) {
     var undone = [];
     for (var k = 0; k < orders.length; k++) {
@@ -372,7 +369,7 @@
     return done({ op: 'order', orders: undone });
   }
 
-  // Carries out a change that an edit handed back; the result holds the change that undoes this one.
+  // Carries out a change an edit handed back; the result holds the change that undoes it.
   function applyChange(root, change) {
     if (!isRecord(change)) return refuse(REFUSED.unknownId);
     switch (change.op) {
@@ -397,11 +394,11 @@
     return n.type === FOLDER ? n.name.length + 1 : n.name.length;
   }
 
-  // GNU tree's pieces under --charset=ascii, for an ASCII tree in plain ASCII.
+  // GNU tree's pieces under --charset=ascii.
   var PLAIN_TEE = '|-- ';
   var PLAIN_ELBOW = '`-- ';
   var PLAIN_PIPE = '|   ';
-  // Comments line up two units past the longest commented line, but never further right than this.
+  // Comments line up two past the longest commented line, never further right than this.
   var COMMENT_COLUMN = 60;
   var SPACES = ' '.repeat(COMMENT_COLUMN);
   var LINE_BREAKS_RE = /[\r\n]+/;
@@ -414,7 +411,7 @@
     return typeof n.note === 'string' && n.note !== '';
   }
 
-  // A note as the text of one comment: trimmed, each run of line breaks with the spaces around it as one space.
+  // A note as one comment: trimmed, each run of line breaks and the spaces round it as one space.
   function flattenNote(note) {
     var text = note.trim();
     if (text.indexOf('\n') === -1 && text.indexOf('\r') === -1) return text;
@@ -431,9 +428,8 @@
     return kept.join(' ');
   }
 
-  // The comments of one export, gathered while it is written. Until the longest commented line fixes
-  // the column, the text is cut after each commented line and the pieces wait for their comments;
-  // once the column is at its limit, comments are written in place.
+  // An export's comments: until the column is known, the text is cut after each commented line and
+  // the pieces wait; once the column is at its limit, comments are written in place.
   function makeComments(options) {
     return optionOf(options, 'comments') === true ? { pieces: [], lengths: [], texts: [], longest: 0 } : null;
   }
@@ -442,8 +438,7 @@
     return SPACES.slice(0, length >= COMMENT_COLUMN - 1 ? 2 : column - length);
   }
 
-  // Takes the text written so far, whose last line (`length` units) belongs to a node with `note`;
-  // gives the text to go on with.
+  // `out` ends with the line (`length` units) of a node with `note`; gives the text to go on with.
   function addComment(comments, out, length, note) {
     var text = flattenNote(note);
     if (text === '') return out;
@@ -471,10 +466,9 @@
     var out = label(root);
     if (comments !== null && hasNote(root)) out = addComment(comments, out, out.length, root.note);
     if (root.type !== FOLDER) return joinComments(comments, out).trimEnd();
-    // Per open folder, from the root down: the line starts of its children (line break, prefix and
-    // connector, for a last child and for the others), its prefix, its children and the next to draw.
-    // The loop is walk's, written out: a visitor closure would cost a quarter of the time on wide plans.
-    // The text grows by concatenation, which is faster than joining an array of lines.
+    // Per open folder: its children's line starts (last child and others), its prefix, its children
+    // and the next to draw. walk's loop written out: a visitor closure costs a quarter more on wide
+    // plans, and concatenation beats joining lines.
     var tee = plain ? PLAIN_TEE : ASCII_TEE;
     var elbow = plain ? PLAIN_ELBOW : ASCII_ELBOW;
     var pipe = plain ? PLAIN_PIPE : ASCII_PIPE;
@@ -510,10 +504,10 @@
     return joinComments(comments, out).trimEnd();
   }
 
-  // Line forms whose line depends only on the node and its depth.
+  // Forms whose line depends only on the node and its depth.
   function renderByDepth(root, unit, marker, options) {
     var comments = makeComments(options);
-    // Per depth: the indentation, and the line start (line break, indentation and marker).
+    // Per depth: the indentation, and the line start with its marker.
     var pads = [''];
     var heads = [marker];
     var out = '';
@@ -538,8 +532,7 @@
   }
 
   function toPaths(root) {
-    // Pre-order: when a node at depth d is visited, starts[d - 1] still holds its parent's path, with
-    // the line break before it and the "/" after it.
+    // Pre-order: starts[d - 1] still holds the parent's path, with a line break before and "/" after.
     var starts = [];
     var out = '';
     walk(root, function (n, d) {
@@ -564,9 +557,9 @@
     return JSON.stringify({ version: 1, root: reduced }, null, 2);
   }
 
-  // The tree as JSON records without ids, empty notes or a file's list; null when too deep to stringify.
+  // JSON records without ids, empty notes or a file's list; null when too deep to stringify.
   function reduceTree(root) {
-    // Per depth: the list that receives the records of that depth.
+    // Per depth: the list that takes its records.
     var outs = [[]];
     var tooDeep = false;
     walk(root, function (n, d) {
@@ -582,7 +575,7 @@
     return tooDeep ? null : outs[0][0];
   }
 
-  // The same text as the standard two-space layout, written without recursion for very deep trees.
+  // The standard two-space layout, without recursion, for very deep trees.
   function writePlainJson(root) {
     var pads = [''];
     function pad(width) {
@@ -637,7 +630,7 @@
       c === 0x202f || c === 0x205f || c === 0x3000 || c === 0xfeff;
   }
 
-  // Whitespace, box horizontals, hyphens and en dashes: the rule drawn after a connector.
+  // The rule drawn after a connector: whitespace, box horizontals, hyphens and en dashes.
   function isRule(c) {
     return c === 0x2500 || c === 0x2d || c === 0x2013 || isSpace(c);
   }
@@ -648,12 +641,12 @@
     return i;
   }
 
-  // The four characters of CONNECTOR_CHARS.
+  // CONNECTOR_CHARS.
   function isConnector(c) {
     return c === 0x251c || c === 0x2514 || c === 0x2570 || c === 0x256d;
   }
 
-  // Length of a list marker with the whitespace after it at s[from..to), or 0 when there is none.
+  // Length of a list marker and the whitespace after it at s[from..to), or 0.
   function measureMarker(s, from, to) {
     var i = from;
     var c = s.charCodeAt(i);
@@ -669,8 +662,7 @@
     return i < to && isSpace(s.charCodeAt(i)) ? skipSpace(s, i, to) - from : 0;
   }
 
-  // What a text tree is drawn as, settled once every line has been looked at. Path lists are read from
-  // the rows of plain text.
+  // What a text tree is drawn as, settled after every line. Path lists come from plain-text rows.
   var PLAIN_TEXT = 0; // indented, Markdown and numbered lists
   var DRAWN = 1; // connectors: Nestwork's own tree, GNU tree in either charset, exa and the like
   var WINDOWS = 2; // Windows tree: its header, connectors of three rules, file lines under bars
@@ -683,8 +675,8 @@
     return c === 0x2f || c === 0x5c;
   }
 
-  // Where a comment starts in s[from..to): a run of "#" or a "//" that stands at the line's start
-  // (`start`) or after whitespace, and before whitespace or the end; -1 when there is none.
+  // Where a comment starts in s[from..to): "#"s or "//" at the line's start (`start`) or after
+  // whitespace, and before whitespace or the end; -1 when there is none.
   function findComment(s, start, from, to) {
     for (var i = from; i < to; i++) {
       var c = s.charCodeAt(i);
@@ -696,7 +688,7 @@
     return -1;
   }
 
-  // The end of the comment mark at s[i]: after its run of "#", or after "//"; -1 for a lone "/".
+  // The end of the comment mark at s[i]; -1 for a lone "/".
   function commentMarkEnd(s, i, to) {
     if (s.charCodeAt(i) === 0x2f) return s.charCodeAt(i + 1) === 0x2f ? i + 2 : -1;
     var end = i;
@@ -704,7 +696,7 @@
     return end;
   }
 
-  // Windows tree's connector at s[at]: three rules of its own kind, then the name with no space between.
+  // Windows tree's connector at s[at]: three rules of its kind, then the name with no space.
   function isWindowsConnector(s, at, to, rule) {
     if (at + 4 >= to) return false;
     if (s.charCodeAt(at + 1) !== rule || s.charCodeAt(at + 2) !== rule || s.charCodeAt(at + 3) !== rule) return false;
@@ -712,10 +704,9 @@
     return c !== rule && !isSpace(c);
   }
 
-  // The connector of s[from..to): a box-drawing connector anywhere, or an ASCII one ("|", "`", "+" or
-  // "\" and two hyphens) right after the whitespace and bars (each followed by whitespace) that lead the
-  // line. Gives its position, -1 when there is none, and -2 when the line holds nothing but bars and
-  // whitespace.
+  // The connector of s[from..to): a box-drawing one anywhere, or an ASCII one ("|", "`", "+" or "\" and
+  // two hyphens) right after the leading whitespace and bars. Its position, -1 when there is none, -2
+  // when the line holds nothing but bars and whitespace.
   function findConnector(s, from, to, boxes) {
     var i = from;
     for (; i < to; i++) {
@@ -736,11 +727,9 @@
     return -1;
   }
 
-  // Reads the rows: parallel arrays of names, connector flags, offsets (connector column or indent) and
-  // notes (set only where there is one), with what the lines showed of the text's kind. Lines are read
-  // in place by index; only names are cut out of the text. `kind` is WINDOWS when the text is known to
-  // be Windows tree output, DRAWN otherwise (plain text reads the same until its rows are placed); the
-  // result is null when a Windows sign turns up in a text not read as one, which is then read again.
+  // The rows as parallel arrays (names, connector flags, offsets, notes where there are any) and what the
+  // lines showed of the text's kind; only names are cut out of the text. `kind` is WINDOWS or DRAWN
+  // (plain text reads the same); null when a Windows sign turns up in a text not read as one.
   function readRows(text, kind) {
     var rows = {
       names: [], connectors: [], offsets: [], notes: [], marked: 0, spacers: [],
@@ -755,7 +744,7 @@
     var slashes = text.indexOf('//');
     var pos = 0;
     for (;;) {
-      // Each search resumes where the last one stopped, so the text is scanned once.
+      // Each search resumes where it stopped: the text is scanned once.
       if (lf !== -1 && lf < pos) lf = text.indexOf('\n', pos);
       if (cr !== -1 && cr < pos) cr = text.indexOf('\r', pos);
       if (tab !== -1 && tab < pos) tab = text.indexOf('\t', pos);
@@ -787,7 +776,7 @@
     return rows;
   }
 
-  // One line, s[start..end), with its tabs already expanded.
+  // One line, s[start..end), tabs expanded.
   function readRow(s, start, end, commented, boxes, kind, rows) {
     var lead = skipSpace(s, start, end);
     if (lead === end) return;
@@ -852,7 +841,7 @@
       }
       offset = from - start;
     }
-    // Whitespace is already behind `from`: skipped above, eaten by the rule run, or taken with the marker.
+    // Whitespace is already behind `from`.
     var marker = measureMarker(s, from, stop);
     if (marker > 0) from += marker + measureTaskBox(s, from + marker, stop);
     if (from >= stop) return;
@@ -872,7 +861,7 @@
     rows.offsets.push(offset);
   }
 
-  // Length of a task box ("[ ]", "[x]" or "[X]") with the whitespace after it at s[from..to), or 0.
+  // Length of a task box ("[ ]", "[x]", "[X]") and the whitespace after it, or 0.
   function measureTaskBox(s, from, to) {
     if (from + 3 >= to || s.charCodeAt(from) !== 0x5b || s.charCodeAt(from + 2) !== 0x5d) return 0;
     var c = s.charCodeAt(from + 1);
@@ -880,7 +869,7 @@
     return isSpace(s.charCodeAt(from + 3)) ? skipSpace(s, from + 3, to) - from : 0;
   }
 
-  // A name wrapped in backticks, as Markdown writes code, without them.
+  // A name without the backticks of Markdown code.
   function unwrapCode(name) {
     var open = 0;
     while (name.charCodeAt(open) === 0x60) open++;
@@ -891,8 +880,8 @@
     return inner === '' ? name : inner;
   }
 
-  // A GNU tree name without what the listing adds: " -> target" after a link, and, when folders are
-  // marked with "/", the indicator of an executable ("*"), a socket ("="), a FIFO ("|") or a door (">").
+  // A GNU tree name without a link's " -> target" and, when folders are marked with "/", without the
+  // mark of an executable, socket, FIFO or door ("*", "=", "|", ">").
   function trimListing(name, marked) {
     var arrow = name.indexOf(' -> ');
     if (arrow > 0) return name.slice(0, arrow);
@@ -901,7 +890,7 @@
     return c === 0x2a || c === 0x3d || c === 0x7c || c === 0x3e ? name.slice(0, -1) : name;
   }
 
-  // Spacer lines ("│", "|" and whitespace alone) are no entries in a drawing.
+  // Spacer lines (bars and whitespace alone) are no entries in a drawing.
   function dropSpacers(rows) {
     var keep = 0;
     var next = 0;
@@ -922,7 +911,6 @@
     rows.notes.length = keep;
   }
 
-  // The rows of the text, with the kind of text they make.
   function readText(text) {
     var rows = readRows(text, DRAWN);
     if (rows === null) rows = readRows(text, WINDOWS);
@@ -977,8 +965,8 @@
     return false;
   }
 
-  // A node for a row's name, with the row's note if it has one: a folder when the name ends with a
-  // slash or backslash. Names never end with whitespace, nor with the slashes that mark a folder.
+  // A node for a row, a folder when its name ends with a slash or backslash; the name is kept without
+  // those and without trailing whitespace.
   function makeRowNode(name, note) {
     var end = name.length;
     var last = name.charCodeAt(end - 1);
@@ -1028,8 +1016,8 @@
       base = makeRowNode(rows.names[0], rows.notes[0]);
     }
 
-    // Slot map by level: the latest node at each level with its depth; null marks an entry dropped
-    // for lying too deep, so that its own entries are dropped too. Levels from `filled` on are empty.
+    // The latest node at each level, with its depth; null for one dropped as too deep, so that its own
+    // entries go too. Levels from `filled` on are empty.
     var slotNodes = [];
     var slotDepths = [];
     var filled = 0;
@@ -1064,7 +1052,7 @@
     return base;
   }
 
-  // Path lists.
+  // ---- path lists ----
 
   function isNameChar(c) {
     return !isSlash(c) && !isSpace(c);
@@ -1089,7 +1077,6 @@
       (path.length === 2 || isSlash(path.charCodeAt(2)));
   }
 
-  // How many names the path holds.
   function countParts(path) {
     var count = 0;
     var inName = false;
@@ -1105,10 +1092,10 @@
     return count;
   }
 
-  // Folders with more entries than this find a name through a map instead of comparing every entry.
+  // Larger folders find a name through a map.
   var SMALL_FOLDER = 8;
 
-  // The entry named `name` in `folder`, or undefined. `known` holds the maps of large folders.
+  // `known` holds the maps of large folders.
   function findEntry(known, folder, name) {
     var kids = folder.children;
     if (kids.length < SMALL_FOLDER) {
@@ -1133,7 +1120,7 @@
     if (byName !== undefined) byName.set(child.name, child);
   }
 
-  // Where the next separator of `path` at or after `from` is, or its length when there is none.
+  // The next separator at or after `from`, or the path's length.
   function nextSeparator(path, from) {
     var slash = path.indexOf('/', from);
     var backslash = path.indexOf('\\', from);
@@ -1141,7 +1128,7 @@
     return backslash !== -1 && backslash < slash ? backslash : slash;
   }
 
-  // How many of the previous path's names this path starts with: `ends` says where each ends.
+  // How many of the previous path's names (ending at `ends`) this path starts with.
   function countShared(path, last, ends, count) {
     // Most paths continue the previous one, or sit beside it; only then look further up.
     for (var k = count; k > 0 && k >= count - 1; k--) {
@@ -1151,29 +1138,26 @@
     var same = 0;
     var limit = Math.min(path.length, last.length);
     while (same < limit && path.charCodeAt(same) === last.charCodeAt(same)) same++;
-    // A name is shared when it ends inside the same start, or right at its end where this path's name ends too.
+    // A name is shared when it ends inside the common start, or at its end where this one's ends too.
     var shared = 0;
     while (shared < count && (ends[shared] < same || (ends[shared] === same && (same === path.length || isSlash(path.charCodeAt(same)))))) shared++;
     return shared;
   }
 
-  // Entries nest by their folders, siblings in their order of first appearance. The root is the deepest
-  // folder that holds every absolute path, or the first folder of every relative one; without one, the
-  // top folder holds the entries.
+  // Siblings in their order of first appearance. The root is the deepest folder holding every absolute
+  // path, or the first folder of relative ones; without one, the top folder holds the entries.
   function readPathList(rows) {
     var names = rows.names;
     var count = names.length;
     var absolute = true;
     var i;
     for (i = 0; i < count && absolute; i++) absolute = isAbsolutePath(names[i]);
-    // The root lies no deeper than the first path's entry (or the first folder of relative paths), and
-    // nothing is kept deeper than MAX_DEPTH below it: names past that are not even made.
+    // The root lies no deeper than the first path's entry, and nothing past MAX_DEPTH below it is made.
     var deepest = MAX_DEPTH + (absolute ? countParts(names[0]) : 1);
     var top = node('nestwork', FOLDER);
     var known = new Map();
     var listed = absolute ? new Set() : null;
-    // The previous path, where each of its names ends and their nodes: most paths share their start with
-    // the one before, which is then not cut up again.
+    // The previous path, its names' ends and nodes: a start shared with it is not cut up again.
     var lastPath = '';
     var lastEnds = [];
     var lastNodes = [];
@@ -1203,7 +1187,7 @@
       lastPath = path;
       lastCount = k;
       if (from <= path.length) {
-        // Cut off below `deepest`: what was left lay inside this entry.
+        // Cut off at `deepest`: what is left lay inside this entry.
         if (countParts(path.slice(from)) > 0) at.type = FOLDER;
         continue;
       }
@@ -1241,8 +1225,7 @@
 
   var STORED_KEYS = ['id', 'name', 'type', 'note', 'children'];
 
-  // Whether a record already is a node of the stored form: its five members in their order and
-  // nothing else, a trimmed name, a unique id (recorded in `ids`).
+  // A node of the stored form: its five members in order and no others, a trimmed name, a unique id.
   function isStoredNode(n, ids) {
     if (!isRecord(n) || Array.isArray(n)) return false;
     var k = 0;
@@ -1258,8 +1241,8 @@
     return true;
   }
 
-  // A stored plan as the editor wrote it needs no rebuilding: one walk checks that every node would come
-  // out of the conversion unchanged, and the plan is then taken as it is.
+  // A plan as the editor stored it is taken as it is, after one walk checks that converting would
+  // change no node.
   function isStoredTree(root) {
     var ids = new Set();
     if (!isStoredNode(root, ids)) return false;
@@ -1326,7 +1309,7 @@
     return { version: 1, root: convert(source, 0) };
   }
 
-  // GNU tree -J: a list of records typed "directory", "file", "link", "fifo"… and a closing "report".
+  // GNU tree -J: records typed "directory", "file", "link"… and a closing "report".
   function isTreeListing(list) {
     for (var i = 0; i < list.length; i++) {
       if (isRecord(list[i]) && (list[i].type === 'directory' || list[i].type === 'report')) return true;
@@ -1334,7 +1317,7 @@
     return false;
   }
 
-  // "directory" records, and any other record with a name; the report is none.
+  // Folders, and any other record with a name but the report.
   function isListingEntry(value) {
     if (!isRecord(value) || value.type === 'report') return false;
     return value.type === 'directory' || (value.name !== undefined && value.name !== null);
@@ -1387,10 +1370,9 @@
 
   // ---- decoding loaded files ----
 
-  // Code page 437 from 0x80 up, the console code page that `tree /F > tree.txt` writes in cmd (its
-  // box-drawing bytes are code page 850's too); below 0x80 it is ASCII.
+  // Code page 437 from 0x80 up, which cmd's `tree /F > tree.txt` writes (its boxes are 850's too).
   var CP437_HIGH = 'ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00a0';
-  // Code units per String.fromCharCode call, well below any engine's argument limit.
+  // Code units per String.fromCharCode call, well below any argument limit.
   var CHUNK = 8192;
 
   function toBytes(value) {
@@ -1399,7 +1381,7 @@
     return null;
   }
 
-  // Collects UTF-16 code units and turns them into text a chunk at a time.
+  // UTF-16 code units turned into text a chunk at a time.
   function makeUnits() {
     var parts = [];
     var units = [];
@@ -1418,8 +1400,7 @@
     };
   }
 
-  // Strict UTF-8 from bytes[start..]: null at the first byte that is not valid UTF-8 (overlong forms,
-  // surrogates and code points past U+10FFFF included).
+  // Strict UTF-8 from bytes[start..]: null at the first invalid byte.
   function decodeUtf8(bytes, start) {
     var out = makeUnits();
     var n = bytes.length;
@@ -1483,9 +1464,8 @@
     return out.text();
   }
 
-  // The text of a loaded file's bytes (a Uint8Array, another view or an ArrayBuffer): UTF-16 when a
-  // byte-order mark says so, UTF-8 (with or without its mark) when valid, otherwise code page 437.
-  // The mark itself is not part of the text. null for anything that is not bytes.
+  // A loaded file's text (from a view or an ArrayBuffer, else null): UTF-16 by its byte-order mark,
+  // UTF-8 when valid, otherwise code page 437; without the mark.
   function decodeText(bytes) {
     var b = toBytes(bytes);
     if (b === null) return null;
@@ -1497,8 +1477,7 @@
 
   // ---- the plan as folders and files on disk ----
 
-  // Characters no Windows name may hold ("/" included: it would split the name), and its device names,
-  // alone or before an extension ("nul.txt").
+  // What no Windows name may hold ("/" splits it), and device names, alone or with an extension.
   var WIN_BAD_CHAR_RE = /[<>:"|?*\\/\u0000-\u001f]/;
   var WIN_DEVICE_RE = /^(con|prn|aux|nul|com[1-9\u00b9\u00b2\u00b3]|lpt[1-9\u00b9\u00b2\u00b3])(\.|$)/i;
 
@@ -1515,8 +1494,7 @@
     return '';
   }
 
-  // Names Windows cannot create, by node id: its reason. Siblings whose names are equal when letter
-  // case is ignored are all listed, since Windows keeps only one of them.
+  // Names Windows cannot create, id to reason; siblings equal but for case too, as Windows keeps one.
   function findWindowsNameProblems(root) {
     var problems = new Map();
     walk(root, function (n) {
@@ -1539,20 +1517,18 @@
     return problems;
   }
 
-  // Set before the clashing node's own visit: a problem of its own name then takes the place of this one.
+  // Set before the node's own visit, whose own name problem then wins.
   function markClash(problems, n, other) {
     problems.set(n.id, n.name === other.name ? 'Another entry in this folder has the same name' :
       'Windows sees this as the same name as \u201c' + other.name + '\u201d');
   }
 
-  // A name that is one path segment anywhere: not "." or "..", no separator, no NUL.
   function isPathSegment(name) {
     return name !== '' && name !== '.' && name !== '..' && !/[\/\\\u0000]/.test(name);
   }
 
-  // The plan's entries as relative paths in pre-order ({ path, type }), the root's name first. An
-  // entry whose name is no single path segment is left out with everything inside it, so that no
-  // path reaches outside the root; `leftOut` counts those entries.
+  // The entries as relative paths in pre-order, the root's first. A name that is no single path
+  // segment is left out with all inside it, so no path reaches outside the root.
   function listEntries(root) {
     var entries = [];
     var leftOut = 0;
@@ -1579,9 +1555,8 @@
     return "'" + text.replace(/'/g, "'\\''") + "'";
   }
 
-  // A POSIX shell script that makes the plan in the current folder: every folder with mkdir -p, then
-  // every file empty unless something is there already. Every path is one quoted word starting with
-  // "./", so no name is read as an option or expanded, and `set -C` keeps ">" from replacing a file.
+  // A shell script that makes the plan here: folders, then empty files where nothing is. Each path is
+  // one quoted word starting with "./", never read as an option or expanded; `set -C` spares files.
   function toShellScript(root) {
     var list = listEntries(root).entries;
     var lines = [

@@ -1,6 +1,5 @@
-// Nestwork tree-view.js: the tree pane: the list of visible entries and the rows drawn for the part of
-// it in view, the selection, collapsing folders, the filter, the status line, the mouse (drag and drop
-// included) and keyboard in the tree, and the inline rename box.
+// Nestwork tree-view.js: the tree pane: the list of visible entries and the rows drawn of it in view,
+// selection, collapsing, the filter, the status line, mouse (drag and drop too), keys and inline rename.
 (function (P) {
   'use strict';
 
@@ -12,31 +11,29 @@
 
   const INDENT_BASE = 6;
   const INDENT_STEP = 14;
-  // From this depth on a row can be wider than the pane, and must not clip (planner.css).
+  // From this depth on a row can be wider than the pane and must not clip (planner.css).
   const DEEP_DEPTH = 16;
   // A press becomes a drag once the pointer has moved this far (px).
   const DRAG_START = 5;
   // Hovering a collapsed folder this long while dragging opens it (ms).
   const HOVER_OPEN = 700;
-  // Within this distance of the tree's top or bottom edge a drag scrolls, up to EDGE_SPEED px a frame.
+  // This near the tree's top or bottom a drag scrolls, up to EDGE_SPEED px a frame.
   const EDGE = 32;
   const EDGE_SPEED = 20;
 
-  // The visible entries in display order, as columns by position: the node, its depth, the position of
-  // its parent's entry, its index among the parent's children, its place and the count among the
-  // visible siblings, and whether its children are listed. Rebuilt when the plan, the collapse map or
-  // the filter changes, into the same arrays (an edit of a big plan then leaves little to collect);
-  // the rows drawn are a window onto it.
+  // The visible entries in display order, as columns: node, depth, parent's position, index in the
+  // parent, place and count among visible siblings, whether its children are listed. Rebuilt into the
+  // same arrays, so that an edit of a big plan leaves little to collect.
   const list = {
     count: 0, nodes: [], depth: new Uint8Array(0), parent: new Int32Array(0), index: new Int32Array(0),
     pos: new Int32Array(0), size: new Int32Array(0), open: new Uint8Array(0),
   };
   let lastAt = -1;
-  // The plan's statistics, when the last list held every node.
+  // The plan's statistics when the last list held every node.
   let listedStats = null;
   let needle = '';
   let matches = null;
-  // Drawn rows by id, and what each one shows, so that a row is rebuilt only when that changes.
+  // Drawn rows by id, and what each shows: a row is rebuilt only when that changes.
   const drawn = new Map();
   const shown = new WeakMap();
   let drawnView = '';
@@ -45,39 +42,31 @@
   // Read from planner.css at start-up.
   let rowHeight = 30;
   let padTop = 8;
-  // The row that had the focus when it left the drawing; the tree holds the focus meanwhile.
+  // The row that left the drawing with the focus, which the tree holds meanwhile.
   let heldId = null;
-  // The open inline rename (its row stays drawn), so that it finishes exactly once.
+  // The open inline rename (its row stays drawn); it finishes exactly once.
   let activeRename = null;
   let renamingId = null;
-  // The drag in progress: { id, pointerId, x0, y0, x, y, active, target, hoverId, hoverTimer, frame }.
   let drag = null;
   let swallowClick = false;
 
-  // One prepared row per kind of node and collapse state; each new row is a clone. Only a folder with
-  // children shows its twisty, but every twisty tells whether the node has a collapse entry: an
-  // emptied folder keeps its entry.
+  // One prepared row per kind and collapse state, cloned for each row. Only a folder with children
+  // shows its twisty, but each tells whether the node has a collapse entry: an emptied folder keeps it.
   function buildRowProto(type, twisty, collapsed) {
-    const row = document.createElement('div');
-    row.className = 'row';
+    const row = make('div', 'row');
     row.setAttribute('data-type', type);
     row.setAttribute('tabindex', '-1');
     row.setAttribute('role', 'treeitem');
     row.setAttribute('aria-selected', 'false');
     if (twisty) row.setAttribute('aria-expanded', collapsed ? 'false' : 'true');
-    const button = document.createElement('button');
+    const button = make('button', twisty ? 'twisty' : 'twisty is-hidden', collapsed ? '▸' : '▾');
     button.type = 'button';
-    button.className = twisty ? 'twisty' : 'twisty is-hidden';
     button.tabIndex = -1;
     button.setAttribute('data-act', 'toggle');
-    button.textContent = collapsed ? '▸' : '▾';
     button.setAttribute('aria-label', collapsed ? 'Expand' : 'Collapse');
-    const icon = document.createElement('span');
-    icon.className = 'row-icon';
+    const icon = make('span', 'row-icon');
     icon.appendChild(iconFor(type));
-    const name = document.createElement('span');
-    name.className = 'row-name';
-    row.append(button, icon, name);
+    row.append(button, icon, make('span', 'row-name'));
     return row;
   }
 
@@ -88,17 +77,11 @@
     parent: [buildRowProto(FOLDER, true, false), buildRowProto(FOLDER, true, true)],
   };
 
-  function buildNoteMark() {
-    const mark = document.createElement('span');
-    mark.className = 'row-note';
-    mark.title = 'Has notes';
-    return mark;
-  }
+  const NOTE_PROTO = make('span', 'row-note');
+  NOTE_PROTO.title = 'Has notes';
 
-  const NOTE_PROTO = buildNoteMark();
-
-  // The names Windows cannot use (id → reason), checked again after each full redraw's tree drawing:
-  // only a full redraw follows a change of the plan.
+  // The names Windows cannot use (id → reason), checked again at each full redraw: only that follows
+  // a change of the plan.
   let nameCheck = null;
 
   function nameProblems() {
@@ -106,7 +89,6 @@
     return nameCheck;
   }
 
-  // The warning mark of a row whose name Windows cannot use, or null.
   function rowWarning(node) {
     const reason = nameProblems().get(node.id);
     if (!reason) return null;
@@ -130,7 +112,7 @@
       const at = lower.indexOf(needle);
       return at < 0 ? null : [at, at + needle.length];
     }
-    // Lower-casing changed the length (e.g. "İ"): map positions back character by character.
+    // Lower-casing changed the length (e.g. "İ"): positions map back character by character.
     const starts = [];
     let folded = '';
     for (let i = 0; i < name.length;) {
@@ -146,7 +128,7 @@
     if (at < 0) return null;
     const end = at + needle.length;
     let to = starts[end];
-    // A match that ends inside one character's folding covers that whole character.
+    // A match ending inside one character's folding covers the whole character.
     if (end > 0 && starts[end - 1] === to) to = starts[end - 1] + String.fromCodePoint(name.codePointAt(to)).length;
     return [starts[at], to];
   }
@@ -157,14 +139,12 @@
       span.textContent = name;
       return;
     }
-    const mark = document.createElement('mark');
-    mark.textContent = name.slice(match[0], match[1]);
-    span.append(name.slice(0, match[0]), mark, name.slice(match[1]));
+    span.append(name.slice(0, match[0]), make('mark', null, name.slice(match[0], match[1])), name.slice(match[1]));
   }
 
   // ---------- the list of visible entries ----------
 
-  // Ids of the nodes to list under a filter: the matches and every folder that leads to one.
+  // Under a filter: the matches, and `keep`, every node to list.
   function collectFiltered(node, needle, matches, keep) {
     let found = false;
     if (node.name.toLowerCase().includes(needle)) {
@@ -181,7 +161,6 @@
     return found;
   }
 
-  // Doubles the room of the columns, keeping what is there.
   function growList() {
     const room = Math.max(1024, list.depth.length * 2);
     for (const column of ['depth', 'parent', 'index', 'pos', 'size', 'open']) {
@@ -196,9 +175,8 @@
     return false;
   }
 
-  // Depth first from the root, with an explicit stack of the open folders. Under a filter (`keep`)
-  // collapsed folders are descended too, and a folder whose children are listed counts as open. Gives
-  // the plan's statistics too when every node was listed, else null.
+  // Depth first, with a stack of the open folders. Under a filter (`keep`) collapsed folders are
+  // descended and count as open when children are listed. Gives the statistics when all were listed.
   function listEntries(root, keep) {
     const { nodes } = list;
     let { depth, parent, index, pos, size, open } = list;
@@ -209,11 +187,10 @@
     }
     const collapsed = state.collapsed;
     const anyCollapsed = hasEntries(collapsed);
-    // The selected node as the last list held it, found again by identity (cheaper than by id).
+    // The selected node as the last list held it, found again by identity, cheaper than by id.
     const selected = lastAt >= 0 && lastAt < list.count && nodes[lastAt].id === state.selectedId ? nodes[lastAt] : null;
     lastAt = -1;
-    // Per open folder: its children, the next index to look at, its position, how many it lists and
-    // how many of them are listed so far.
+    // Per open folder: children, next index, position, how many it lists and how many are so far.
     const kidsOf = [];
     const next = [];
     const owner = [];
@@ -263,7 +240,7 @@
         }
       }
       n++;
-      // The next entry: the next listed child of the innermost open folder that has one left.
+      // The next listed child of the innermost open folder that has one left.
       node = null;
       while (top >= 0) {
         const kids = kidsOf[top];
@@ -294,12 +271,12 @@
       collectFiltered(state.doc.root, needle, matches, keep);
     }
     listedStats = listEntries(state.doc.root, keep);
-    // Let go of the nodes of a longer list before.
+    // Lets go of the nodes of a longer list before.
     list.nodes.length = list.count;
     listVersion++;
   }
 
-  // The node's position in the list, or -1; a move to a neighbour costs no search.
+  // The node's position, or -1; a neighbour of the last one costs no search.
   function positionOf(id) {
     if (id == null) return -1;
     const { nodes, count } = list;
@@ -325,7 +302,7 @@
     return kindOf(node) === 'parent' ? !list.open[at] : isCollapsed(node.id);
   }
 
-  // What a row's content depends on; a drawn row whose description changes is built anew.
+  // What a row's content depends on: a drawn row whose description changes is built anew.
   function describeRow(at) {
     const node = list.nodes[at];
     const match = matches !== null && matches.has(node.id);
@@ -358,7 +335,7 @@
     return target && target.id === id ? 'is-drop-' + target.where : '';
   }
 
-  // The row's place and state: position, indentation, level, place among its siblings, selection.
+  // Position, indentation, level, place among siblings, selection and drop mark.
   function placeRow(row, at) {
     const depth = list.depth[at];
     const id = list.nodes[at].id;
@@ -377,8 +354,7 @@
     for (const where of ['before', 'after', 'into']) row.classList.toggle('is-drop-' + where, drop === 'is-drop-' + where);
   }
 
-  // The positions to draw: the rows in view and half a view above and below, and the row being
-  // renamed wherever it is.
+  // The positions to draw: those in view and half a view round them, and the row being renamed.
   function windowOf() {
     const tree = el.tree;
     const inView = Math.ceil(tree.clientHeight / rowHeight) + 1;
@@ -395,8 +371,7 @@
     return wanted;
   }
 
-  // A row that leaves the document with the focus hands it to the tree, which gives it back when the
-  // row is drawn again.
+  // A row leaving with the focus hands it to the tree, which gives it back when the row returns.
   function removeRow(id, row) {
     if (row.contains(document.activeElement)) {
       heldId = id;
@@ -437,14 +412,14 @@
       rows.push(row);
     }
     for (const [id, row] of drawn) if (!ids.has(id)) removeRow(id, row);
-    // Rows already in the document keep their place; new ones go in between, in display order.
+    // Rows in the document stay; new ones go in between, in display order.
     let cursor = tree.firstChild;
     for (const row of rows) {
       if (row === cursor) cursor = cursor.nextSibling;
       else tree.insertBefore(row, cursor);
     }
-    // A row rebuilt or moved with the focus takes it back; so does a row that left the drawing with
-    // it, once it is drawn again while the tree holds the focus.
+    // A row rebuilt or moved with the focus takes it back; so does one that left with it, once drawn
+    // again while the tree holds it.
     let back = null;
     if (document.activeElement !== focused && focusedId != null) back = drawn.get(focusedId);
     else if (heldId != null && document.activeElement === tree) back = drawn.get(heldId);
@@ -454,7 +429,7 @@
     }
   }
 
-  // `planChanged`: the full redraw's drawing, after which the plan may hold other names.
+  // `planChanged`: the full redraw's, after which the plan may hold other names.
   function renderTree(planChanged) {
     if (planChanged) nameCheck = null;
     rebuildList();
@@ -470,7 +445,7 @@
     }
   }
 
-  // Run by the full redraw right after the tree: a list of every node has counted them already.
+  // Right after the tree in a full redraw: a list of every node has counted them already.
   function renderStatus() {
     const stats = listedStats || TM.countStats(state.doc.root);
     const warned = nameProblems().size;
@@ -478,7 +453,7 @@
       ' · depth ' + stats.depth + (warned ? ' · ' + plural(warned, 'name') + ' Windows cannot use' : '');
   }
 
-  // Scrolls the tree only as far as needed to show the entry at `at`, and draws it.
+  // Scrolls only as far as needed to show the entry at `at`, and draws it.
   function revealAt(at) {
     const tree = el.tree;
     const top = padTop + at * rowHeight;
@@ -490,7 +465,6 @@
     drawRows(false);
   }
 
-
   function rowEl(id) {
     return drawn.get(id) || null;
   }
@@ -500,7 +474,7 @@
     return [...el.tree.querySelectorAll(':scope > .row')];
   }
 
-  // The ids of every visible entry, drawn or not, in display order.
+  // Every visible entry's id, drawn or not, in display order.
   function visibleIds() {
     return list.nodes.map((node) => node.id);
   }
@@ -510,8 +484,7 @@
     row.scrollIntoView({ block: 'nearest' });
   }
 
-  // Gives the keyboard focus to the node's row, scrolled into view; without a visible entry the tree
-  // itself takes it, so that the keys keep working.
+  // The focus to the node's row, scrolled into view; without one to the tree, so that keys still work.
   function focusNode(id) {
     const at = positionOf(id);
     if (at >= 0) revealAt(at);
@@ -533,8 +506,7 @@
       if (focus) focusRow(row);
       return;
     }
-    // Focus first, while the page is still laid out: the scroll at the end then brings the page up to
-    // date once, for the two marks and the inspector together.
+    // Focus first, while the page is laid out: the scroll at the end then lays it out once for all.
     if (row && focus) row.focus({ preventScroll: true });
     if (marked) marked.setAttribute('aria-selected', 'false');
     markedRow = row;
@@ -554,7 +526,7 @@
     selectAt(at < 0 ? 0 : Math.min(list.count - 1, Math.max(0, at + offset)));
   }
 
-  // Rows fully in view less one, the step of PageUp and PageDown.
+  // The step of PageUp and PageDown: rows fully in view less one.
   function pageRows() {
     return Math.max(1, Math.floor(el.tree.clientHeight / rowHeight) - 1);
   }
@@ -585,21 +557,23 @@
     return row && row.parentNode === el.tree ? row : null;
   }
 
+  // The id of the row clicked, not in its rename box; or null.
+  function clickedId(event) {
+    const row = event.target.closest('.row-rename') ? null : rowOf(event.target);
+    return row && row.getAttribute('data-id');
+  }
+
   function onTreeClick(event) {
-    if (event.target.closest('.row-rename')) return;
-    const row = rowOf(event.target);
-    if (!row) return;
-    const id = row.getAttribute('data-id');
+    const id = clickedId(event);
+    if (!id) return;
     const twisty = event.target.closest('[data-act="toggle"]');
     if (twisty && !twisty.classList.contains('is-hidden')) toggleFolder(id);
     selectNode(id, { focus: true });
   }
 
   function onTreeDoubleClick(event) {
-    if (event.target.closest('.row-rename')) return;
-    const row = rowOf(event.target);
-    if (!row) return;
-    const id = row.getAttribute('data-id');
+    const id = clickedId(event);
+    if (!id) return;
     const ref = TM.find(state.doc.root, id);
     if (!ref) return;
     if (hasChildren(ref.node)) {
@@ -610,8 +584,7 @@
     }
   }
 
-  // Keys with a modifier that the table below does not take: Alt+ArrowUp and Alt+ArrowDown move the
-  // node, Ctrl+Shift+ArrowLeft closes the folders inside it.
+  // Alt+ArrowUp and Alt+ArrowDown move the node, Ctrl+Shift+ArrowLeft closes the folders inside it.
   function onModifiedTreeKey(event, ref) {
     if (event.altKey && (event.key === 'ArrowUp' || event.key === 'ArrowDown')) {
       editor.moveSelected(event.key === 'ArrowUp' ? -1 : 1);
@@ -715,7 +688,7 @@
     renderTree();
   }
 
-  // The first entry that matches the filter (the root only when it matches), or the first entry.
+  // The first entry that matches the filter, or without one the first entry.
   function firstMatch() {
     if (matches === null) return list.count ? 0 : -1;
     for (let at = 0; at < list.count; at++) if (matches.has(list.nodes[at].id)) return at;
@@ -733,14 +706,14 @@
     }
   }
 
-  // The box leaves no selection behind: a caret left in the page makes every later redraw slower.
+  // A caret left in the page makes every later redraw slower.
   function clearSelection() {
     const selection = window.getSelection();
     if (selection && selection.rangeCount) selection.removeAllRanges();
   }
 
   function startRename(id) {
-    // Only one rename box at a time: an open one commits first (that redraws the rows).
+    // One rename box at a time: an open one commits first (which redraws the rows).
     if (activeRename) activeRename(true, null);
     const at = positionOf(id);
     const ref = TM.find(state.doc.root, id);
@@ -753,15 +726,14 @@
       renamingId = null;
       return;
     }
-    const input = document.createElement('input');
+    const input = make('input', 'row-rename');
     input.type = 'text';
-    input.className = 'row-rename';
     input.value = ref.node.name;
     input.spellcheck = false;
     input.setAttribute('aria-label', 'Rename');
     let finished = false;
-    // `next` is the element that takes the focus from the box, when something does: the redraw then
-    // leaves the focus to it, so that a press elsewhere (a row, a button, the notes) does its work.
+    // `next` takes the focus from the box, if anything does: the redraw leaves the focus to it, so that
+    // a press elsewhere does its work.
     const finish = (commit, next) => {
       if (finished) return;
       finished = true;
@@ -791,15 +763,13 @@
     input.select();
   }
 
-  // The node reference of the selected node, read from the list when it is listed there.
   function selectedRef() {
     if (state.selectedId == null) return null;
     return listedRef(state.selectedId) || TM.find(state.doc.root, state.selectedId);
   }
 
-  // The node reference that `find` would give for a listed node, read from its entry: a selection move
-  // then costs no walk of the whole plan. Null when the node is not listed or the plan has changed
-  // shape since the list was made.
+  // `find`'s reference for a listed node, read from its entry: a selection move costs no walk of the
+  // plan. Null when not listed or the plan has changed shape since.
   function listedRef(id) {
     const at = positionOf(id);
     if (at < 0) return null;
@@ -848,7 +818,7 @@
 
   function onPointerMove(event) {
     if (!drag || event.pointerId !== drag.pointerId) return;
-    // A release outside the tree before the drag began never reached it.
+    // A release outside the tree before the drag began never came here.
     if (!(event.buttons & 1)) {
       endDrag();
       return;
@@ -897,7 +867,7 @@
     if (row) row.classList.remove('is-drop-' + target.where);
   }
 
-  // Where the pointer would drop the node: before, after or (on a folder's middle half) into a row.
+  // Before, after or (on a folder's middle half) into the row under the pointer.
   function aimDrop() {
     const tree = el.tree;
     const box = tree.getBoundingClientRect();
@@ -948,7 +918,7 @@
     return 0;
   }
 
-  // Near the top or bottom edge the tree scrolls a step every frame while the drag lasts there.
+  // Near an edge the tree scrolls a step every frame while the drag stays there.
   function scrollWhileNearEdge() {
     if (drag.frame || !edgeSpeed()) return;
     const step = () => {

@@ -1,6 +1,5 @@
-// Nestwork zip.js: a small zip writer: stored entries (no compression), UTF-8 names marked as such,
-// made on Unix so that Info-ZIP's unzip honours that mark, Zip64 records past 65,534 entries. Pure:
-// the page takes it as `Planner.zip`, Node as a module.
+// Nestwork zip.js: a zip writer: stored entries, UTF-8 names marked so and made on Unix (Info-ZIP's
+// unzip honours the mark only then), Zip64 past 65,534 entries. `Planner.zip`, or a Node module.
 (function (host) {
   'use strict';
 
@@ -33,8 +32,7 @@
     };
   }
 
-  // `entries`: [{ name, data }] in order; a folder's name ends with "/", `data` (bytes) is optional.
-  // Gives the archive's bytes.
+  // `entries`: [{ name, data }], a folder's name ending with "/", `data` (bytes) optional.
   function buildZip(entries, date) {
     const stamp = dosStamp(date || new Date());
     const encoder = new TextEncoder();
