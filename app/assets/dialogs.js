@@ -25,7 +25,7 @@
     templateRemoved: 'Template removed',
   };
 
-  // `charset` and `comments`: the export options a format takes.
+  // `charset`, `comments`: the options a format takes.
   const EXPORT_FORMATS = {
     ascii: { render: TM.toAscii, ext: 'txt', mime: 'text/plain', charset: true, comments: true },
     markdown: { render: TM.toMarkdown, ext: 'md', mime: 'text/plain', comments: true },
@@ -35,7 +35,6 @@
     sh: { render: TM.toShellScript, ext: 'sh', mime: 'text/plain' },
   };
 
-  // Buttons of the template list and what a click on each does.
   let templateActions = new Map();
 
   const asciiBox = document.getElementById('export-ascii');
@@ -124,9 +123,9 @@
     replaceDoc(TM.starterDoc(), MSG.sampleLoaded);
   }
 
-  // ---------- templates ----------
+  // --- templates ---
 
-  // The newest stored templates: another window may have saved one.
+  // Another window may have saved one.
   function openTemplates() {
     P.storage.refreshSavedTemplates(() => {
       renderTemplateList();
@@ -237,7 +236,7 @@
       savedAt: now.toISOString(),
       doc: JSON.parse(JSON.stringify(state.doc)),
     };
-    // On the newest stored list: a replaced entry keeps its place, a new one goes first.
+    // A replaced entry keeps its place, a new one goes first.
     P.storage.changeSavedTemplates((list) => {
       const at = match ? list.findIndex((item) => item.id === entry.id) : -1;
       if (at >= 0) return list.map((item, i) => (i === at ? entry : item));
@@ -257,7 +256,7 @@
     P.storage.changeSavedTemplates((list) => list.filter((item) => item.id !== entry.id), (ok) => {
       if (!ok) return;
       renderTemplateList();
-      // The focus to the entry now in its place (saved templates come first).
+      // Focus the entry now in its place (saved templates come first).
       const options = el.templateList.querySelectorAll('.template-option');
       const next = options[Math.min(at, options.length - 1)];
       if (next) next.focus();
@@ -265,7 +264,7 @@
     });
   }
 
-  // ---------- details ----------
+  // --- details ---
 
   function openDetails() {
     setText(el.appVersion, P.VERSION);
@@ -287,7 +286,7 @@
     on('btn-apply-import', 'click', applyImport);
     on('btn-reset', 'click', resetToSample);
     on('btn-details', 'click', openDetails);
-    // Without the template controls the rest works.
+    // The rest works without the template controls.
     if (el.templateList) {
       on('btn-templates', 'click', openTemplates);
       on('btn-save-template', 'click', saveTemplate);

@@ -1,5 +1,5 @@
-// Nestwork disk.js: the plan to disk and back: its folders and files made in a folder the user picks,
-// a zip of it, and a real folder's names read in as a plan. Never reads contents or changes what exists.
+// Nestwork disk.js: plan to folders in a picked folder or a zip; a real folder's names to a plan.
+// Never reads contents or changes what exists.
 (function (P) {
   'use strict';
 
@@ -14,7 +14,6 @@
   const DEFAULT_SKIP = '.git, .hg, .svn, node_modules, bower_components, __pycache__, .venv, venv, .tox, ' +
     '.mypy_cache, .pytest_cache, .next, .nuxt, .gradle, .idea, .vs, dist, build, out, target, coverage';
 
-  // Why creating stopped, by the browser's error name.
   const STOP_REASONS = {
     QuotaExceededError: 'the disk is full',
     NotAllowedError: 'permission to change the folder was withdrawn',
@@ -34,13 +33,12 @@
   };
   const el = {};
 
-  // ---------- shared ----------
+  // --- shared ---
 
   function hasFolderAccess() {
     return typeof window.showDirectoryPicker === 'function';
   }
 
-  // The picked folder, or null; a refused one says so.
   async function pickFolder(mode) {
     try {
       return await window.showDirectoryPicker({ mode });
@@ -50,8 +48,7 @@
     }
   }
 
-  // Writes `text()` at most every PROGRESS_MS (at once when forced): a frame of a large plan's page is
-  // dear, and a write per entry would slow the work to one entry a frame.
+  // Throttled: a large plan makes frames dear; a write per entry would slow work to one a frame.
   function makeProgress(node) {
     let timer = 0;
     let last = -Infinity;
@@ -75,7 +72,7 @@
   let showSummary = null;
   let showReading = null;
 
-  // Calls back with the open state when it changes, natively or by attribute.
+  // Catches native and fallback opens alike.
   function watchDialog(dialog, onChange) {
     new MutationObserver(() => onChange(dialog.hasAttribute('open'))).observe(dialog, {
       attributes: true, attributeFilter: ['open'],
@@ -91,7 +88,7 @@
     return stats.folders + stats.files;
   }
 
-  // ---------- the export dialog: the zip, and the name check ----------
+  // --- the export dialog ---
 
   function downloadZip() {
     const names = TM.listEntries(state.doc.root).entries.map((e) => (e.type === FOLDER ? e.path + '/' : e.path));
@@ -110,9 +107,8 @@
     el.exportWarning.hidden = !parts.length;
   }
 
-  // ---------- creating the plan on disk ----------
+  // --- creating on disk ---
 
-  // The create dialog's run: the picked folder, the name problems and the survey of the folder.
   let run = null;
 
   async function startCreate() {
@@ -129,7 +125,7 @@
     surveyTarget();
   }
 
-  // A folder's entries by name, and by lower-case name where free: Windows ignores case.
+  // Entries by name, and by lower-case name where free: Windows ignores case.
   async function readListing(dir) {
     const found = new Map();
     for await (const handle of dir.values()) found.set(handle.name, handle);
@@ -137,7 +133,7 @@
     return found;
   }
 
-  // What creating would do, changing nothing: what is made, what is there, what is skipped and why.
+  // What creating would do, changing nothing.
   async function surveyTarget() {
     const current = run;
     const survey = { ops: [], skipped: [], seen: 0 };
@@ -228,7 +224,6 @@
     return (await handle.queryPermission(mode)) === 'granted' || (await handle.requestPermission(mode)) === 'granted';
   }
 
-  // Makes what the survey found missing; an entry whose folder was not made is skipped.
   async function createEntries(current) {
     const { survey, target } = current;
     current.ready = false;
@@ -257,7 +252,7 @@
         done++;
         showSummary(text);
       } catch (err) {
-        // The other kind came since the survey: skipped, as the survey would have.
+        // The other kind came since the survey: skipped, as in the survey.
         op.skipped = Boolean(err) && err.name === 'TypeMismatchError';
         if (op.skipped) survey.skipped.push({ path: op.path, reason: 'something else is there', inside: countNodes(op.node) - 1 });
         else stopped = stopReason(err);
@@ -280,7 +275,7 @@
     });
   }
 
-  // ---------- importing a real folder ----------
+  // --- importing a folder ---
 
   let reading = null;
 
@@ -306,8 +301,6 @@
     pickFolder('read').then((dir) => dir && importFolder(dir));
   }
 
-  // The names below `dir`, within the depth limit and ENTRY_CAP, not inside skipped names; null
-  // when cancelled.
   async function readFolder(dir, job) {
     const skip = new Set(el.importSkip.value.split(',').map((name) => name.trim().toLowerCase()).filter(Boolean));
     const result = { root: { name: dir.name, type: FOLDER, children: [] }, count: 0, capped: false, unreadable: 0 };
@@ -377,7 +370,7 @@
     showReadingState(false);
   }
 
-  // A folder input's files as a folder handle (it lists no empty folders).
+  // A folder input's files as a handle (empty folders are not listed).
   function fileListFolder(files) {
     const folder = (name) => ({ kind: 'directory', name, kids: new Map(), values() { return this.kids.values(); } });
     let root = null;
@@ -399,7 +392,7 @@
     el.importFolderInput.value = '';
   }
 
-  // A dropped folder's older entry interface, as a handle.
+  // A dropped folder's old entry API as a handle.
   function entryHandle(entry) {
     return {
       kind: entry.isDirectory ? 'directory' : 'file',
@@ -422,7 +415,7 @@
     event.preventDefault();
     const item = [...event.dataTransfer.items].find((i) => i.kind === 'file');
     if (!item) return;
-    // Asked during the drop event: the item is gone after it.
+    // Asked during the drop: the item is gone after it.
     const pending = item.getAsFileSystemHandle ? item.getAsFileSystemHandle()
       : Promise.resolve(item.webkitGetAsEntry && item.webkitGetAsEntry()).then((entry) => entry && entryHandle(entry));
     pending.then((handle) => {
@@ -431,7 +424,7 @@
     }, () => showToast('Could not read that folder'));
   }
 
-  // ---------- wiring ----------
+  // --- wiring ---
 
   function registerDiskControls() {
     for (const key of Object.keys(EL_IDS)) el[key] = document.getElementById(EL_IDS[key]);
@@ -443,11 +436,11 @@
     el.importSkip.value = loadSkipList();
     el.downloadZip.addEventListener('click', downloadZip);
     el.createFolders.addEventListener('click', startCreate);
-    // The box is off while creating and after: a change comes before, and surveys again.
+    // The box is off while and after creating, so a change surveys again.
     el.createRoot.addEventListener('change', () => run && surveyTarget());
     el.createConfirm.addEventListener('click', confirmCreate);
     el.createCancel.addEventListener('click', () => run && (run.cancelled = true));
-    // Closing the dialog ends its run: creating stops after the entry in hand.
+    // Closing the dialog ends its run; creating stops after the entry in hand.
     watchDialog(el.createDialog, (open) => {
       if (open || !run) return;
       run.cancelled = true;

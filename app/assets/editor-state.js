@@ -1,9 +1,8 @@
-// Nestwork editor-state.js: the `Planner` namespace the editor's scripts share: the state and the
-// page's elements. Later scripts add their rooms.
+// Nestwork editor-state.js: the `Planner` namespace the scripts share: state and page elements.
 (function () {
   'use strict';
 
-  // Without the model there is nothing to edit; the static shell stays as it is.
+  // Without the model there is nothing to edit; the static shell stays.
   if (!window.TreeModel) return;
 
   const EL_IDS = {
@@ -26,7 +25,6 @@
     TM: window.TreeModel,
     TEMPLATES: Array.isArray(window.Templates) ? window.Templates : [],
     el: findElements(),
-    // From storage at start-up, then as the user works.
     state: {
       doc: null,
       collapsed: Object.create(null),
@@ -35,7 +33,7 @@
       query: '',
       editingId: null,
     },
-    // Set at start-up: the one way for a script to ask later scripts to draw.
+    // Set at start-up: how a script asks later scripts to draw.
     redraw: () => {},
   };
 })();

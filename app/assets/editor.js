@@ -1,5 +1,4 @@
-// Nestwork editor.js: the editing commands and `commit`, the one path by which a plan changes: the
-// edit's undo step into the history, a save, a redraw. A refusal becomes the command's message.
+// Nestwork editor.js: editing commands and `commit`, the one way a plan changes (undo, save, draw).
 (function (P) {
   'use strict';
 
@@ -23,7 +22,7 @@
     otherWindow: 'Updated from another window',
   };
 
-  // The node whose note is being edited, once this visit's first change is recorded.
+  // The node id whose note is being edited, set at this visit's first change.
   let noteVisit = null;
 
   function currentRef() {
@@ -31,7 +30,7 @@
     return TM.find(state.doc.root, state.selectedId);
   }
 
-  // Only for an edit that happened; with `view` ({ selectId, focusId, renameId }) the page is redrawn.
+  // `view`: { selectId, focusId, renameId } for a redraw.
   function commit(result, view) {
     if (!result.done) return false;
     endNoteVisit();
@@ -44,7 +43,6 @@
     return true;
   }
 
-  // Why the model refused, in the words of the command.
   function showRefusal(result, messages) {
     const message = messages[result.reason];
     if (message) showToast(message);
@@ -66,9 +64,8 @@
     const node = TM.node(type === FILE ? 'new-file' : 'new-folder', type);
     const result = TM.insertNode(state.doc.root, parent.id, at, node);
     if (!result.done) return showRefusal(result, { [REFUSED.depth]: MSG.depthLimit });
-    // A selected folder opens to show its new entry.
     if (ref && ref.node === parent) delete state.collapsed[parent.id];
-    // Under a filter the new entry could be out of view with its rename box closed.
+    // Under a filter the new entry could be hidden, its rename box closed.
     if (state.query.trim() !== '') clearFilter();
     commit(result, { selectId: node.id, focusId: node.id, renameId: node.id });
   }
@@ -79,7 +76,7 @@
     showToast(MSG.filterCleared);
   }
 
-  // The rename box's commit, which redraws itself.
+  // The rename box redraws itself.
   function renameNode(id, text) {
     return commit(TM.renameNode(state.doc.root, id, sanitizeName(text)));
   }
@@ -139,7 +136,6 @@
     if (!commit(result, { focusId: ref.node.id })) showRefusal(result, { [REFUSED.hasChildren]: MSG.typeBlocked });
   }
 
-  // A drop before or after another node, or into a folder, which opens to show it.
   function dropNode(id, targetId, where) {
     const root = state.doc.root;
     const target = TM.find(root, targetId);
@@ -153,7 +149,7 @@
       if (!target.parent) return showToast(MSG.besideRoot);
       parent = target.parent;
       at = target.index + (where === 'after' ? 1 : 0);
-      // The index counts the children once the node has left its place.
+      // The index counts children after the node left its place.
       const from = parent.children.findIndex((child) => child.id === id);
       if (from >= 0 && from < at) at--;
     }
@@ -163,7 +159,6 @@
     commit(result, { selectId: id, focusId: id });
   }
 
-  // A copy of the selected node with fresh ids, right after it.
   function duplicateSelected() {
     const ref = currentRef();
     if (!ref || !ref.parent) return;
@@ -174,7 +169,7 @@
     commit(result, { selectId: copy.id, focusId: copy.id });
   }
 
-  // The first of "name copy", "name copy 2"… that no sibling has, shortened for the suffix to fit.
+  // The first "name copy", "name copy 2"… no sibling has, shortened for the suffix to fit.
   function copyName(name, siblings) {
     const taken = new Set(siblings.map((n) => n.name));
     for (let i = 1; ; i++) {
@@ -201,7 +196,7 @@
     copyText(path).then(() => showToast(MSG.pathCopied), () => showToast(MSG.copyFailed));
   }
 
-  // One visit to a note field is one history step, recorded with its first change.
+  // One visit to a note field is one history step, recorded at its first change.
   function editNote(id, text) {
     const result = TM.setNote(state.doc.root, id, text);
     if (!result.done) return false;
@@ -240,7 +235,7 @@
     afterHistoryJump('Redo');
   }
 
-  // A whole new plan (import, the sample, a template): one history step.
+  // Import, sample, template: one history step.
   function replaceDoc(nextDoc, message) {
     endNoteVisit();
     P.history.record({ op: 'doc', doc: state.doc });
@@ -254,8 +249,7 @@
     showToast(message);
   }
 
-  // Another window's saved plan, as one history step: undo brings back this window's own, unsaved
-  // changes too.
+  // As one history step: undo also brings back this window's unsaved changes.
   function takeOtherWindowPlan(doc) {
     // An open rename box commits first, into the plan kept for undo.
     if (state.editingId != null && document.activeElement) document.activeElement.blur();

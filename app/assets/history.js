@@ -1,5 +1,5 @@
-// Nestwork history.js: undo and redo. A step is the model's undo change or, for a replaced plan, the
-// earlier document: the history grows with the changes, never with copies of the plan.
+// Nestwork history.js: undo and redo. A step is the model's undo change, or the earlier document
+// for a replaced plan: history grows with changes, never with plan copies.
 (function (P) {
   'use strict';
 
@@ -11,7 +11,6 @@
   const undoSteps = [];
   const redoSteps = [];
 
-  // A new step drops the redo list.
   function record(step) {
     undoSteps.push(step);
     if (undoSteps.length > MAX_UNDO) undoSteps.shift();
@@ -19,7 +18,7 @@
     updateButtons();
   }
 
-  // The document after the step and the step back, or null when it no longer fits the plan.
+  // The document after the step and the step back; null if it no longer fits the plan.
   function applyStep(doc, step) {
     if (step.op === 'doc') return { doc: step.doc, back: { op: 'doc', doc } };
     const result = TM.applyChange(doc.root, step);
@@ -41,7 +40,6 @@
     return null;
   }
 
-  // The document after undoing, or null with nothing to undo.
   function undo(doc) {
     return jump(undoSteps, redoSteps, doc);
   }

@@ -1,4 +1,4 @@
-// Nestwork inspector.js: the selected node's name, kind, path and notes, and the editing buttons.
+// Nestwork inspector.js: the selected node's details and the editing buttons.
 (function (P) {
   'use strict';
 
@@ -42,7 +42,7 @@
     ['delete', 'Delete', { full: true, danger: true }],
   ];
 
-  // Built once and filled in place: thirty new elements a selection move would cost more than the move.
+  // Built once, filled in place: 30 new elements per selection move cost more than the move.
   let inspectorView = null;
 
   function buildInspectorView() {
@@ -72,7 +72,7 @@
     return view;
   }
 
-  // A new notes field for each node: its undo history never carries one node's note into another's.
+  // A new field per node, so the textarea's undo never carries one note into another.
   function buildNotesField(node) {
     const field = make('label', 'field');
     const notes = make('textarea', 'code');
@@ -87,7 +87,7 @@
   function renderInspector() {
     const box = el.inspector;
     const ref = P.tree.selectedRef();
-    // A redraw takes the focus from any control in the inspector.
+    // A redraw takes the focus from any inspector control.
     if (box.contains(document.activeElement)) document.activeElement.blur();
     if (!ref) {
       box.replaceChildren(make('p', 'inspector-empty', EMPTY_TEXT));
@@ -121,7 +121,7 @@
     }
     setText(view.buttons['toggle-type'], node.type === FOLDER ? 'Convert to file' : 'Convert to folder');
 
-    // A field already showing this note stays: a press on it that ends a rename keeps it.
+    // A field showing this note stays, so a press on it ending a rename keeps it.
     const keep = view.field && view.fieldId === node.id && view.field.lastChild.value === node.note;
     const field = keep ? view.field : buildNotesField(node);
     view.fieldId = node.id;
@@ -134,14 +134,13 @@
     showNameWarning(view, P.tree.nameProblems().get(node.id));
   }
 
-  // Under the path: why Windows cannot use the name.
   function showNameWarning(view, reason) {
     if (!reason) return view.warning.remove();
     setText(view.warning, reason);
     if (view.warning.previousSibling !== view.path) view.path.after(view.warning);
   }
 
-  // Typing a note redraws only the row's note mark: the field keeps focus and caret.
+  // Only the row's note mark redraws: the field keeps focus and caret.
   function editNote(id, text) {
     if (editor.editNote(id, text)) P.tree.updateNoteMark(id, text !== '');
   }

@@ -1,5 +1,4 @@
-// Nestwork page-services.js: what every part of the editor uses: the name cleaner, toasts, dialogs
-// (with a fallback without native modals), clipboard copy, element building and the two glyphs.
+// Nestwork page-services.js: what every script uses: names, toasts, dialogs, clipboard, elements.
 (function (P) {
   'use strict';
 
@@ -19,7 +18,7 @@
   };
 
   let toastTimer = null;
-  // Dialogs opened by the attribute, without native modals.
+  // Dialogs opened by attribute, with no native modals.
   const fallbackOpen = new Set();
 
   function sanitizeName(value) {
@@ -67,7 +66,7 @@
 
   function onFallbackEscape(event) {
     if (event.key !== 'Escape') return;
-    // The browser closes native modals; those opened by attribute are ours.
+    // The browser closes native modals; attribute ones are ours.
     for (const dialog of pageDialogs()) {
       if (dialog.hasAttribute('open') && fallbackOpen.has(dialog)) closeDialog(dialog);
     }
@@ -100,7 +99,7 @@
       area.style.top = '0';
       area.style.left = '0';
       area.style.opacity = '0';
-      // Outside an open modal everything is inert, and an inert area copies nothing yet reports success.
+      // Outside an open modal all is inert, and an inert area copies nothing yet reports success.
       const host = (previous && previous.closest && previous.closest('dialog[open]')) ||
         document.querySelector('dialog[open]') || document.body;
       host.appendChild(area);

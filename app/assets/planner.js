@@ -1,4 +1,4 @@
-// Nestwork planner.js: start-up and wiring: the stored plan, every handler, the redraw hook, the page.
+// Nestwork planner.js: start-up: the stored plan, the handlers, the redraw hook.
 (function (P) {
   'use strict';
 
@@ -8,7 +8,7 @@
   const { anyDialogOpen } = P.services;
   const editor = P.editor;
 
-  // The full redraw, or with `only` one part.
+  // `only` redraws one part.
   function render(options) {
     const opts = options || {};
     if (opts.only === 'inspector') {
@@ -23,7 +23,7 @@
     if (opts.renameId != null) P.tree.startRename(opts.renameId);
   }
 
-  // Ctrl or Cmd shortcuts, by the key in lower case.
+  // Ctrl or Cmd shortcuts, by lower-case key.
   const SHORTCUTS = {
     z: (shift) => (shift ? editor.redo() : editor.undo()),
     y: () => editor.redo(),
@@ -31,10 +31,10 @@
     e: () => P.dialogs.openExport(),
     d: () => editor.duplicateSelected(),
   };
-  // Ctrl+Shift with these keys belongs to the browser (Ctrl+Shift+D bookmarks every tab).
+  // Ctrl+Shift with these is the browser's (Ctrl+Shift+D bookmarks every tab).
   const NOT_WITH_SHIFT = new Set(['d']);
 
-  // Alt+Shift shortcuts, by the key's place (Alt changes the key).
+  // Alt+Shift shortcuts by the key's place: Alt changes the key.
   const ALT_SHIFT_SHORTCUTS = {
     KeyS: () => editor.sortSelected(),
     KeyC: () => editor.toggleType(),
@@ -49,11 +49,11 @@
     return undefined;
   }
 
-  // F6 and Shift+F6: the filter, the tree and the inspector's first field in turn.
+  // F6 cycles filter, tree and the inspector's first field.
   function cycleFocus(back) {
     const panes = [el.search, el.tree, el.inspector];
     let at = panes.findIndex((pane) => pane.contains(document.activeElement));
-    // From elsewhere, F6 starts at the filter and Shift+F6 at the inspector.
+    // From elsewhere, F6 starts at the filter, Shift+F6 at the inspector.
     if (at < 0) at = back ? 0 : panes.length - 1;
     for (let step = 1; step <= panes.length; step++) {
       const pane = panes[(at + (back ? -step : step) + panes.length * 2) % panes.length];
@@ -93,7 +93,7 @@
     P.storage.registerStorageHandlers(editor.takeOtherWindowPlan);
   }
 
-  // A plan in IndexedDB comes later: until then the page shows none rather than a wrong one.
+  // An IndexedDB plan comes later: showing none until then beats a wrong one.
   function start() {
     P.redraw = render;
     P.storage.loadStored(() => {

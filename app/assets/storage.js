@@ -1,6 +1,5 @@
-// Nestwork storage.js: the plan with its collapse map, and the saved templates, in the browser profile:
-// in local storage where they fit, else in IndexedDB. Each value's stamp changes with its content, so
-// that a window sees and takes what another saved, and never writes over it.
+// Nestwork storage.js: plan, collapse map and templates in local storage, IndexedDB if too big.
+// Stamps that change with content let a window take, not overwrite, another's save.
 (function (P) {
   'use strict';
 
@@ -14,13 +13,12 @@
   const DOC_STAMP_KEY = 'nestwork.planner.doc-stamp.v1';
   const TEMPLATES_STAMP_KEY = 'nestwork.planner.templates-stamp.v1';
   const SAVE_DELAY = 300;
-  // Local storage holds about 5 Mi characters per origin: both values fit below 2 Mi each.
+  // Local storage: ~5 Mi characters per origin, room for both at 2 Mi.
   const LOCAL_MAX = 2 * 1024 * 1024;
   const DB_NAME = 'nestwork';
   const DB_STORE = 'values';
-  // chromium sends an IndexedDB value above 64 KiB as a blob, which a closing window can lose; pieces
-  // of 30,000 units travel in the write. Whole texts read back four times faster: only a write while
-  // the page is hidden or going is cut.
+  // chromium turns IndexedDB values over 64 KiB into blobs, which a closing window can lose; whole
+  // texts read 4x faster, so only writes at hide are split into smaller pieces.
   const PIECE = 30000;
   const LOCAL = 'local';
   const DB = 'indexeddb';
@@ -32,9 +30,8 @@
     templateNotKept: 'Storage is full — template not kept',
   };
 
-  // A stored value: its keys (the first one's text decides the stamp), its stamp key, and as this
-  // window knows them: the stamp { stamp, store }, the stored and the last sent texts, the writes on
-  // their way (and of them, those whole), and what waits for another window's write to land.
+  // The first key's text sets the stamp. As known here: texts stored and sent, writes in flight
+  // (`whole`: unsplit ones), and what waits for another window's write to land.
   function storedValue(keys, stampKey) {
     const none = keys.map(() => null);
     return { keys, stampKey, stamp: null, texts: none, sent: none, pending: 0, whole: 0, waiting: null };
@@ -45,12 +42,11 @@
 
   let saveTimer = null;
   let loaded = false;
-  // Bumped by every write of the plan: only the latest one's outcome shows.
+  // Only the latest plan write's outcome shows.
   let planWrites = 0;
   let db = null;
-  // Work waiting for the database to open; null once it has opened or failed.
+  // Work awaiting the database; null once it settles.
   let dbQueue = [];
-  // Set at start-up: takes a plan that another window saved.
   let onStoredPlan = () => {};
 
   function storage() {
@@ -82,7 +78,7 @@
 
   function collapsedFrom(text) {
     const value = parseText(text);
-    // Without a prototype, ids such as "constructor" are not mistaken for entries.
+    // No prototype: "constructor" and the like are not entries.
     const map = Object.create(null);
     if (value && typeof value === 'object' && !Array.isArray(value)) {
       for (const id of Object.keys(value)) map[id] = true;
@@ -102,7 +98,7 @@
     return stamp && typeof stamp.stamp === 'string' ? { stamp: stamp.stamp, store: stamp.store } : null;
   }
 
-  // Whether another window stored other content since this one last read or wrote the value.
+  // Whether another window stored other content since our last read or write.
   function storedIsNewer(value) {
     const stamp = readStamp(value);
     const known = value.stamp ? value.stamp.stamp : null;
@@ -112,7 +108,7 @@
     return false;
   }
 
-  // ---------- IndexedDB ----------
+  // --- IndexedDB ---
 
   function openDb() {
     const settle = (result) => {
@@ -136,7 +132,7 @@
     else use(db);
   }
 
-  // A text is a head { stamp, pieces } under [key, -1], then its pieces under [key, 0], [key, 1]…
+  // A text: head { stamp, pieces } at [key, -1], then pieces at [key, 0], [key, 1]…
   function piecesOf(key) {
     return IDBKeyRange.bound([key, -1], [key, Infinity]);
   }
@@ -147,7 +143,7 @@
     return { text: records.slice(1).join(''), stamp: head.stamp };
   }
 
-  // Per key { text, stamp } or null; null for all when the database cannot be read.
+  // Per key { text, stamp } or null; null if the database can't be read.
   function readDb(keys, done) {
     withDb((base) => {
       if (!base) return done(null);
@@ -168,8 +164,8 @@
     });
   }
 
-  // Every request goes out in this task, so that a write at page hide leaves before the page goes;
-  // `announce` runs before the commit (if it throws, the write is dropped). A null text removes the key.
+  // All requests leave in this task, so a write at hide gets out before the page goes. A throw in
+  // `announce` drops the write; a null text removes the key.
   function writeDb(keys, texts, stamp, piece, announce, done) {
     if (!db) {
       withDb((base) => (base ? writeDb(keys, texts, stamp, piece, announce, done) : done(false)));
@@ -203,7 +199,7 @@
     }
   }
 
-  // ---------- reading and writing a value ----------
+  // --- reading and writing a value ---
 
   function removeLocal(keys) {
     try {
@@ -211,13 +207,13 @@
     } catch (err) { /* nothing to free */ }
   }
 
-  // The texts from where `stamp` says, and whether they are the stamp's: a database write is announced
-  // before it lands. What the database lacks comes from local storage, where a value stays until moved.
+  // The texts `stamp` points to, and whether they are its own: a database write is announced
+  // before it lands. Local storage, kept until a move lands, fills what the database lacks.
   function readTexts(keys, stamp, done) {
     const readLocal = () => keys.map(readStored);
     if (!stamp || stamp.store !== DB) return done(readLocal(), true);
     readDb(keys, (found) => {
-      // A database that cannot be read holds nothing newer either.
+      // An unreadable database holds nothing newer either.
       if (!found) return done(readLocal(), true);
       const texts = found.map((entry, i) => (entry ? entry.text : readStored(keys[i])));
       done(texts, Boolean(found[0]) && found[0].stamp === stamp.stamp);
@@ -233,8 +229,7 @@
     else storage().setItem(value.stampKey, record);
   }
 
-  // Writes the texts that differ from those last sent (all with `force`) where the value fits, with a
-  // new stamp when the first text changed; `done(ok)` once the store has them.
+  // Writes changed texts (all if `force`) where they fit, with a new stamp if the first changed.
   function writeValue(value, texts, { hiding = false, force = false }, done) {
     const changed = texts.map((text, i) => force || text !== value.sent[i]);
     const before = value.stamp;
@@ -260,8 +255,8 @@
 
     const moved = !before || before.store !== DB;
     const keys = value.keys.filter((key, i) => moved || changed[i]);
-    // New content or a new place is announced as the write leaves, marked as on its way, and again
-    // when it has landed, so that a window that read too early reads again. A failure takes it back.
+    // New stamp or store: marked unlanded as the write leaves, so an early reader reads again once
+    // it lands. A failure takes it back.
     const claim = stamp.stamp !== (before && before.stamp) || moved ? JSON.stringify({ ...stamp, landed: false }) : null;
     const earlier = readStored(value.stampKey);
     const ours = () => claim !== null && readStored(value.stampKey) === claim;
@@ -279,7 +274,7 @@
       } catch (err) { /* the database has it all the same */ }
       if (ok) {
         value.texts = texts;
-        // The copy in local storage is only room taken now.
+        // The local copy now only takes room.
         if (moved) removeLocal(value.keys);
       } else {
         if (value.sent === texts) value.sent = value.texts;
@@ -289,8 +284,7 @@
     });
   }
 
-  // Hands what another window stored to `take`, then runs `then`. A write not landed yet is read again
-  // when it lands or at this window's next write; `then` waits.
+  // An unlanded write is read again when it lands or at our next write; `then` waits.
   function refresh(value, take, then) {
     const stamp = readStamp(value);
     readTexts(value.keys.slice(0, 1), stamp, ([text], landed) => {
@@ -310,9 +304,9 @@
     });
   }
 
-  // ---------- the plan ----------
+  // --- the plan ---
 
-  // Start-up: reads both values, then calls `ready`, at once when IndexedDB holds neither.
+  // `ready` runs synchronously if IndexedDB holds neither value.
   function loadStored(ready) {
     openDb();
     let left = 2;
@@ -342,9 +336,8 @@
     saveTimer = setTimeout(flushSave, SAVE_DELAY);
   }
 
-  // Writes plan and collapse map when they changed. A plan another window saved meanwhile is taken
-  // first, so that this window's change stays one undo step away. While the page is hidden or going,
-  // a whole-text write still on its way goes again in pieces.
+  // A plan another window saved meanwhile is taken first, keeping our change one undo away. At
+  // hide, a whole-text write in flight goes again in pieces.
   function flushSave(hiding) {
     clearTimeout(saveTimer);
     saveTimer = null;
@@ -356,7 +349,7 @@
     const texts = [JSON.stringify(state.doc), JSON.stringify(state.collapsed)];
     const again = hiding === true && PLAN.whole > 0;
     if (!differs(PLAN, texts) && !again) {
-      // A write still on its way tells its own outcome.
+      // A write in flight reports its own outcome.
       if (!PLAN.pending) setSaveState(MSG.saved);
       return;
     }
@@ -371,20 +364,18 @@
     if (doc) onStoredPlan(doc);
   }
 
-  // ---------- saved templates ----------
+  // --- saved templates ---
 
   function takeTemplates(text) {
     state.savedTemplates = templatesFrom(text);
   }
 
-  // Runs `then` once the list in memory is the newest stored one.
   function refreshSavedTemplates(then) {
     if (storedIsNewer(LIST)) refresh(LIST, takeTemplates, then);
     else then();
   }
 
-  // Applies `change` (list to new list) to the newest stored list, keeping what another window saved,
-  // and writes at once; a failed write leaves the list as it was and says so.
+  // Keeps other windows' saves; a failed write restores the list and says so.
   function changeSavedTemplates(change, done) {
     const apply = () => {
       const before = state.savedTemplates;
@@ -410,14 +401,12 @@
     else if (event.key === TEMPLATES_STAMP_KEY && storedIsNewer(LIST)) refresh(LIST, takeTemplates, null);
   }
 
-  // The page is hidden or going: the plan is written at once, and a template list sent whole goes again
-  // in pieces.
+  // A template list sent whole goes again in pieces.
   function writeOnHide() {
     flushSave(true);
     if (LIST.whole > 0) writeValue(LIST, LIST.sent, { hiding: true, force: true }, () => {});
   }
 
-  // Writes at once when the page goes away or is hidden; `takeOther` receives plans other windows save.
   function registerStorageHandlers(takeOther) {
     onStoredPlan = takeOther;
     window.addEventListener('pagehide', writeOnHide);

@@ -1,5 +1,4 @@
-// Nestwork templates.js: the built-in starting plans. Data only; each text is an ASCII tree that the
-// model's reader turns into a plan when the user picks it.
+// Nestwork templates.js: the built-in plans, as ASCII trees the model reads when one is picked.
 (function (host) {
   'use strict';
 

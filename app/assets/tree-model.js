@@ -1,14 +1,13 @@
-// Nestwork tree-model.js: the plan, its edits, its renderings and the reader of pasted text and JSON.
-// No page access: it runs unchanged in the page and under Node.
+// The plan, its edits, renderings and readers; no DOM, so Node runs it too.
 (function (host) {
   'use strict';
 
   var FOLDER = 'folder';
   var FILE = 'file';
 
-  // Deepest depth a plan may reach (root at 0): far deeper ones overflow JSON.stringify on a save.
+  // Root at 0; far deeper plans overflow JSON.stringify on save.
   var MAX_DEPTH = 80;
-  // Nesting that JSON.stringify handles well within the call-stack limit.
+  // Nests well within the call-stack limit.
   var STRINGIFY_DEPTH = 1000;
 
   var CONNECTOR_CHARS = '\u251c\u2514\u2570\u256d';
@@ -26,7 +25,7 @@
   var lastMs = -1;
   var lastMsText = '';
 
-  // ---- ids and nodes ----
+  // ---- ids, nodes ----
 
   function uid() {
     seq = (seq + 1) % SEQ_LIMIT;
@@ -38,8 +37,7 @@
     return 'n' + lastMsText + seq.toString(36) + drawRandomDigits();
   }
 
-  // Math.random()'s first four base-36 digits as toString(36) gives them, without its cost; near a
-  // digit's edge, where rounding could differ, toString itself.
+  // toString(36)'s first four digits, cheaper; toString itself where rounding could differ.
   function drawRandomDigits() {
     var r = Math.random();
     var f = r * 36;
@@ -77,7 +75,7 @@
     return { version: 1, root: root };
   }
 
-  // ---- walking and lookup (explicit stacks: depth never meets the call-stack limit) ----
+  // ---- walking (explicit stacks: no call-stack limit) ----
 
   function walk(start, visit, startDepth) {
     var base = startDepth || 0;
@@ -96,7 +94,7 @@
       next[top] = i + 1;
       var child = list[i];
       visit(child, base + top + 1);
-      // After the visit: a visitor may turn a file into a folder.
+      // After visit(), which may make a file a folder.
       if (child.type === FOLDER) {
         top++;
         lists[top] = child.children;
@@ -108,7 +106,7 @@
   function find(root, id) {
     if (root.id === id) return { node: root, parent: null, index: -1, depth: 0, ancestors: [] };
     if (root.type !== FOLDER) return null;
-    // The open folders from the root down, copied only for the hit.
+    // Copied only for the hit.
     var path = [root];
     var next = [0];
     var top = 0;
@@ -188,8 +186,8 @@
     return true;
   }
 
-  // ---- edits: { done: true, undo: change } or { done: false, reason }, a refusal changing nothing ----
-  // A change is a plain record for applyChange, so history can replay it either way.
+  // ---- edits: {done: true, undo} or {done: false, reason}; refusals change nothing ----
+  // undo is a plain record for applyChange, so history replays it either way.
 
   var REFUSED = {
     unknownId: 'unknown-id',
@@ -232,7 +230,7 @@
     return done({ op: 'insert', parentId: ref.parent.id, index: ref.index, node: ref.node });
   }
 
-  // `index` is the place among the new parent's children once the node has left its old place.
+  // `index` counts once the node has left its old place.
   function moveNode(root, id, parentId, index) {
     var ref = find(root, id);
     if (!ref) return refuse(REFUSED.unknownId);
@@ -288,7 +286,7 @@
     return c >= 48 && c <= 57;
   }
 
-  // Explorer's order: case ignored, digit runs by value ("file2" before "file10"), ties by exact text.
+  // Explorer's order: no case, digit runs by value (file2 < file10), then exact text.
   function compareNames(a, b) {
     var x = a.toLowerCase();
     var y = b.toLowerCase();
@@ -332,7 +330,7 @@
     return true;
   }
 
-  // The whole subtree: folders first, then files, each in Explorer's order.
+  // Folders, then files, in Explorer's order, all the way down.
   function sortFolder(root, id) {
     var ref = find(root, id);
     if (!ref) return refuse(REFUSED.unknownId);
@@ -350,7 +348,6 @@
     return n.id;
   }
 
-  // The undo of a sort: folders' children back in their recorded order.
   function restoreOrder(root, orders) {
     var undone = [];
     for (var k = 0; k < orders.length; k++) {
@@ -369,7 +366,6 @@
     return done({ op: 'order', orders: undone });
   }
 
-  // Carries out a change an edit handed back; the result holds the change that undoes it.
   function applyChange(root, change) {
     if (!isRecord(change)) return refuse(REFUSED.unknownId);
     switch (change.op) {
@@ -398,7 +394,7 @@
   var PLAIN_TEE = '|-- ';
   var PLAIN_ELBOW = '`-- ';
   var PLAIN_PIPE = '|   ';
-  // Comments line up two past the longest commented line, never further right than this.
+  // Comments align two past the longest noted line, at most here.
   var COMMENT_COLUMN = 60;
   var SPACES = ' '.repeat(COMMENT_COLUMN);
   var LINE_BREAKS_RE = /[\r\n]+/;
@@ -411,7 +407,7 @@
     return typeof n.note === 'string' && n.note !== '';
   }
 
-  // A note as one comment: trimmed, each run of line breaks and the spaces round it as one space.
+  // Trimmed; line-break runs and their spaces become one space.
   function flattenNote(note) {
     var text = note.trim();
     if (text.indexOf('\n') === -1 && text.indexOf('\r') === -1) return text;
@@ -428,8 +424,7 @@
     return kept.join(' ');
   }
 
-  // An export's comments: until the column is known, the text is cut after each commented line and
-  // the pieces wait; once the column is at its limit, comments are written in place.
+  // Until the column is known, output is cut at each noted line; at the cap, written inline.
   function makeComments(options) {
     return optionOf(options, 'comments') === true ? { pieces: [], lengths: [], texts: [], longest: 0 } : null;
   }
@@ -438,7 +433,7 @@
     return SPACES.slice(0, length >= COMMENT_COLUMN - 1 ? 2 : column - length);
   }
 
-  // `out` ends with the line (`length` units) of a node with `note`; gives the text to go on with.
+  // `out` ends with a noted line `length` long; returns what to go on with.
   function addComment(comments, out, length, note) {
     var text = flattenNote(note);
     if (text === '') return out;
@@ -466,9 +461,7 @@
     var out = label(root);
     if (comments !== null && hasNote(root)) out = addComment(comments, out, out.length, root.note);
     if (root.type !== FOLDER) return joinComments(comments, out).trimEnd();
-    // Per open folder: its children's line starts (last child and others), its prefix, its children
-    // and the next to draw. walk's loop written out: a visitor closure costs a quarter more on wide
-    // plans, and concatenation beats joining lines.
+    // walk inlined: a closure costs a quarter more on wide plans; += beats joining lines.
     var tee = plain ? PLAIN_TEE : ASCII_TEE;
     var elbow = plain ? PLAIN_ELBOW : ASCII_ELBOW;
     var pipe = plain ? PLAIN_PIPE : ASCII_PIPE;
@@ -504,10 +497,9 @@
     return joinComments(comments, out).trimEnd();
   }
 
-  // Forms whose line depends only on the node and its depth.
+  // Lines that depend only on node and depth.
   function renderByDepth(root, unit, marker, options) {
     var comments = makeComments(options);
-    // Per depth: the indentation, and the line start with its marker.
     var pads = [''];
     var heads = [marker];
     var out = '';
@@ -532,7 +524,7 @@
   }
 
   function toPaths(root) {
-    // Pre-order: starts[d - 1] still holds the parent's path, with a line break before and "/" after.
+    // Pre-order, so starts[d - 1] still holds the parent's "\n...path/".
     var starts = [];
     var out = '';
     walk(root, function (n, d) {
@@ -557,9 +549,8 @@
     return JSON.stringify({ version: 1, root: reduced }, null, 2);
   }
 
-  // JSON records without ids, empty notes or a file's list; null when too deep to stringify.
+  // No ids, empty notes or file lists; null when too deep to stringify.
   function reduceTree(root) {
-    // Per depth: the list that takes its records.
     var outs = [[]];
     var tooDeep = false;
     walk(root, function (n, d) {
@@ -575,7 +566,7 @@
     return tooDeep ? null : outs[0][0];
   }
 
-  // The standard two-space layout, without recursion, for very deep trees.
+  // stringify's layout, without recursion, for very deep trees.
   function writePlainJson(root) {
     var pads = [''];
     function pad(width) {
@@ -621,7 +612,7 @@
     return out.join('');
   }
 
-  // ---- reading text and JSON ----
+  // ---- reading ----
 
   function isSpace(c) {
     if (c === 32 || (c >= 9 && c <= 13)) return true;
@@ -630,7 +621,7 @@
       c === 0x202f || c === 0x205f || c === 0x3000 || c === 0xfeff;
   }
 
-  // The rule drawn after a connector: whitespace, box horizontals, hyphens and en dashes.
+  // After a connector: whitespace, box horizontals, hyphens, en dashes.
   function isRule(c) {
     return c === 0x2500 || c === 0x2d || c === 0x2013 || isSpace(c);
   }
@@ -646,7 +637,7 @@
     return c === 0x251c || c === 0x2514 || c === 0x2570 || c === 0x256d;
   }
 
-  // Length of a list marker and the whitespace after it at s[from..to), or 0.
+  // Marker and spaces: length, or 0.
   function measureMarker(s, from, to) {
     var i = from;
     var c = s.charCodeAt(i);
@@ -662,7 +653,7 @@
     return i < to && isSpace(s.charCodeAt(i)) ? skipSpace(s, i, to) - from : 0;
   }
 
-  // What a text tree is drawn as, settled after every line. Path lists come from plain-text rows.
+  // A text tree's kind, settled after every line; path lists are plain text.
   var PLAIN_TEXT = 0; // indented, Markdown and numbered lists
   var DRAWN = 1; // connectors: Nestwork's own tree, GNU tree in either charset, exa and the like
   var WINDOWS = 2; // Windows tree: its header, connectors of three rules, file lines under bars
@@ -675,8 +666,7 @@
     return c === 0x2f || c === 0x5c;
   }
 
-  // Where a comment starts in s[from..to): "#"s or "//" at the line's start (`start`) or after
-  // whitespace, and before whitespace or the end; -1 when there is none.
+  // "#"s or "//" at line start or after whitespace, then whitespace or the end; else -1.
   function findComment(s, start, from, to) {
     for (var i = from; i < to; i++) {
       var c = s.charCodeAt(i);
@@ -688,7 +678,6 @@
     return -1;
   }
 
-  // The end of the comment mark at s[i]; -1 for a lone "/".
   function commentMarkEnd(s, i, to) {
     if (s.charCodeAt(i) === 0x2f) return s.charCodeAt(i + 1) === 0x2f ? i + 2 : -1;
     var end = i;
@@ -696,7 +685,7 @@
     return end;
   }
 
-  // Windows tree's connector at s[at]: three rules of its kind, then the name with no space.
+  // Three rules of one kind, then the name with no space.
   function isWindowsConnector(s, at, to, rule) {
     if (at + 4 >= to) return false;
     if (s.charCodeAt(at + 1) !== rule || s.charCodeAt(at + 2) !== rule || s.charCodeAt(at + 3) !== rule) return false;
@@ -704,9 +693,7 @@
     return c !== rule && !isSpace(c);
   }
 
-  // The connector of s[from..to): a box-drawing one anywhere, or an ASCII one ("|", "`", "+" or "\" and
-  // two hyphens) right after the leading whitespace and bars. Its position, -1 when there is none, -2
-  // when the line holds nothing but bars and whitespace.
+  // A box connector anywhere, or ASCII |`+\ then "--" after leading bars; -1 none, -2 bars only.
   function findConnector(s, from, to, boxes) {
     var i = from;
     for (; i < to; i++) {
@@ -727,9 +714,7 @@
     return -1;
   }
 
-  // The rows as parallel arrays (names, connector flags, offsets, notes where there are any) and what the
-  // lines showed of the text's kind; only names are cut out of the text. `kind` is WINDOWS or DRAWN
-  // (plain text reads the same); null when a Windows sign turns up in a text not read as one.
+  // Parallel arrays, only names sliced out; null when a Windows sign turns up outside WINDOWS.
   function readRows(text, kind) {
     var rows = {
       names: [], connectors: [], offsets: [], notes: [], marked: 0, spacers: [],
@@ -744,7 +729,7 @@
     var slashes = text.indexOf('//');
     var pos = 0;
     for (;;) {
-      // Each search resumes where it stopped: the text is scanned once.
+      // Searches resume where they stopped: one scan.
       if (lf !== -1 && lf < pos) lf = text.indexOf('\n', pos);
       if (cr !== -1 && cr < pos) cr = text.indexOf('\r', pos);
       if (tab !== -1 && tab < pos) tab = text.indexOf('\t', pos);
@@ -776,7 +761,7 @@
     return rows;
   }
 
-  // One line, s[start..end), tabs expanded.
+  // Tabs expanded.
   function readRow(s, start, end, commented, boxes, kind, rows) {
     var lead = skipSpace(s, start, end);
     if (lead === end) return;
@@ -789,7 +774,7 @@
         note = s.slice(commentMarkEnd(s, comment, stop), stop).trim();
         stop = comment;
         while (stop > lead && isSpace(s.charCodeAt(stop - 1))) stop--;
-        // A heading above a tree, a comment of its own under a bar: no entry.
+        // A heading, or a comment alone under a bar: no entry.
         if (stop === lead || findConnector(s, lead, stop, false) === -2) return;
       }
     }
@@ -808,7 +793,7 @@
       if (kind === WINDOWS) return;
       spacer = true;
     } else if (first >= 48 && first <= 57 && REPORT_RE.test(s.slice(lead, stop))) {
-      // GNU tree's report line ("6 directories, 6 files") is never an entry.
+      // GNU tree's report ("6 directories, 6 files") is no entry.
       rows.reportAtEnd = true;
       return;
     } else if ((first === 0x46 || first === 0x56) && HEADER_RE.test(s.slice(lead, stop))) {
@@ -826,7 +811,7 @@
       offset = at - start;
       from = at + 1;
       if (kind === WINDOWS) {
-        // Windows draws exactly three rules and then the name, which may itself start with one.
+        // Three rules exactly; the name may start with one.
         var rule = isConnector(s.charCodeAt(at)) ? 0x2500 : 0x2d;
         while (from < stop && from <= at + 3 && s.charCodeAt(from) === rule) from++;
         from = skipSpace(s, from, stop);
@@ -835,13 +820,13 @@
       }
     } else {
       from = lead;
-      // A Windows file line sits one unit inside its folder, after bars and spaces.
+      // A Windows file line sits a unit inside its folder.
       if (kind === WINDOWS) {
         while (from < stop && (s.charCodeAt(from) === 0x2502 || s.charCodeAt(from) === 0x7c || isSpace(s.charCodeAt(from)))) from++;
       }
       offset = from - start;
     }
-    // Whitespace is already behind `from`.
+    // `from` is past whitespace.
     var marker = measureMarker(s, from, stop);
     if (marker > 0) from += marker + measureTaskBox(s, from + marker, stop);
     if (from >= stop) return;
@@ -849,7 +834,7 @@
     if (name.charCodeAt(0) === 0x60) name = unwrapCode(name);
     var count = rows.names.length;
     if (count === 0) {
-      // GNU tree starts with the root line "." or "./"; with "/" after it, folders are marked.
+      // GNU tree's root is "." or "./"; the "/" means folders are marked.
       rows.dotRoot = name === '.' || name === './';
       rows.slashRoot = name.charCodeAt(name.length - 1) === 0x2f;
     }
@@ -861,7 +846,7 @@
     rows.offsets.push(offset);
   }
 
-  // Length of a task box ("[ ]", "[x]", "[X]") and the whitespace after it, or 0.
+  // "[ ]", "[x]", "[X]" and spaces: length, or 0.
   function measureTaskBox(s, from, to) {
     if (from + 3 >= to || s.charCodeAt(from) !== 0x5b || s.charCodeAt(from + 2) !== 0x5d) return 0;
     var c = s.charCodeAt(from + 1);
@@ -869,7 +854,6 @@
     return isSpace(s.charCodeAt(from + 3)) ? skipSpace(s, from + 3, to) - from : 0;
   }
 
-  // A name without the backticks of Markdown code.
   function unwrapCode(name) {
     var open = 0;
     while (name.charCodeAt(open) === 0x60) open++;
@@ -880,8 +864,7 @@
     return inner === '' ? name : inner;
   }
 
-  // A GNU tree name without a link's " -> target" and, when folders are marked with "/", without the
-  // mark of an executable, socket, FIFO or door ("*", "=", "|", ">").
+  // Drops " -> target" and, if folders are marked, the *=|> of executables, sockets, FIFOs, doors.
   function trimListing(name, marked) {
     var arrow = name.indexOf(' -> ');
     if (arrow > 0) return name.slice(0, arrow);
@@ -890,7 +873,7 @@
     return c === 0x2a || c === 0x3d || c === 0x7c || c === 0x3e ? name.slice(0, -1) : name;
   }
 
-  // Spacer lines (bars and whitespace alone) are no entries in a drawing.
+  // Bars-only lines are no entries in a drawing.
   function dropSpacers(rows) {
     var keep = 0;
     var next = 0;
@@ -916,7 +899,7 @@
     if (rows === null) rows = readRows(text, WINDOWS);
     rows.kind = rows.windows ? WINDOWS : rows.drawn ? DRAWN : PLAIN_TEXT;
     if (rows.kind === DRAWN && rows.spacers.length > 0) dropSpacers(rows);
-    // GNU tree ends with its report line, or starts with the root line "." or "./".
+    // GNU tree output only.
     if (rows.kind !== WINDOWS && (rows.reportAtEnd || rows.dotRoot)) {
       for (var i = 0; i < rows.names.length; i++) rows.names[i] = trimListing(rows.names[i], rows.slashRoot);
     }
@@ -952,7 +935,7 @@
     if (kind === DRAWN) return !rows.connectors[0];
     if (kind === WINDOWS) return !rows.connectors[0] && rows.offsets[0] === 0;
     if (rows.offsets[0] !== 0) return false;
-    // A list whose every row has a marker may hold several entries at its top level.
+    // Marked on every row: several top-level entries allowed.
     if (rows.marked === count) {
       for (i = 1; i < count; i++) {
         if (levels[i] === 0) return false;
@@ -965,8 +948,7 @@
     return false;
   }
 
-  // A node for a row, a folder when its name ends with a slash or backslash; the name is kept without
-  // those and without trailing whitespace.
+  // A folder if it ends with "/" or "\"; those and trailing whitespace are dropped.
   function makeRowNode(name, note) {
     var end = name.length;
     var last = name.charCodeAt(end - 1);
@@ -983,7 +965,7 @@
     return n;
   }
 
-  // Windows tree names its root by the path it lists: "C:." is ".", "C:\USERS\DEV\PROJ" is "PROJ".
+  // Windows tree's root is the path listed: "C:." is ".", "C:\USERS\DEV\PROJ" is "PROJ".
   function windowsRootName(line) {
     var drive = /^[A-Za-z]:/.test(line);
     if (!drive && !isSlash(line.charCodeAt(0))) return line;
@@ -1016,8 +998,7 @@
       base = makeRowNode(rows.names[0], rows.notes[0]);
     }
 
-    // The latest node at each level, with its depth; null for one dropped as too deep, so that its own
-    // entries go too. Levels from `filled` on are empty.
+    // Latest node and depth per level, empty from `filled`; null (too deep) drops its entries.
     var slotNodes = [];
     var slotDepths = [];
     var filled = 0;
@@ -1032,7 +1013,7 @@
       var child = null;
       if (parent !== null && parentDepth < MAX_DEPTH) {
         child = makeRowNode(rows.names[i], rows.notes[i]);
-        // Windows tree draws a connector for every folder and for nothing else.
+        // Windows tree draws connectors for folders only.
         if (kind === WINDOWS && rows.connectors[i]) child.type = FOLDER;
         parent.children.push(child);
       }
@@ -1058,7 +1039,7 @@
     return !isSlash(c) && !isSpace(c);
   }
 
-  // Some name holds a separator between two names ("src/main.ts", "./a", "C:\Users").
+  // A separator between two names ("src/main.ts", "./a", "C:\Users").
   function holdsPaths(names) {
     for (var k = 0; k < names.length; k++) {
       var name = names[k];
@@ -1069,7 +1050,6 @@
     return false;
   }
 
-  // A drive, "/" or "\" first.
   function isAbsolutePath(path) {
     var c = path.charCodeAt(0);
     if (isSlash(c)) return true;
@@ -1092,10 +1072,8 @@
     return count;
   }
 
-  // Larger folders find a name through a map.
   var SMALL_FOLDER = 8;
 
-  // `known` holds the maps of large folders.
   function findEntry(known, folder, name) {
     var kids = folder.children;
     if (kids.length < SMALL_FOLDER) {
@@ -1120,7 +1098,6 @@
     if (byName !== undefined) byName.set(child.name, child);
   }
 
-  // The next separator at or after `from`, or the path's length.
   function nextSeparator(path, from) {
     var slash = path.indexOf('/', from);
     var backslash = path.indexOf('\\', from);
@@ -1128,9 +1105,9 @@
     return backslash !== -1 && backslash < slash ? backslash : slash;
   }
 
-  // How many of the previous path's names (ending at `ends`) this path starts with.
+  // Names shared with the previous path.
   function countShared(path, last, ends, count) {
-    // Most paths continue the previous one, or sit beside it; only then look further up.
+    // Most paths continue the last or sit beside it: try those first.
     for (var k = count; k > 0 && k >= count - 1; k--) {
       var end = ends[k - 1];
       if (path.length >= end && (end === path.length || isSlash(path.charCodeAt(end))) && path.startsWith(last.slice(0, end))) return k;
@@ -1138,26 +1115,26 @@
     var same = 0;
     var limit = Math.min(path.length, last.length);
     while (same < limit && path.charCodeAt(same) === last.charCodeAt(same)) same++;
-    // A name is shared when it ends inside the common start, or at its end where this one's ends too.
+    // Shared: ends inside the common start, or at its end where this name ends too.
     var shared = 0;
     while (shared < count && (ends[shared] < same || (ends[shared] === same && (same === path.length || isSlash(path.charCodeAt(same)))))) shared++;
     return shared;
   }
 
-  // Siblings in their order of first appearance. The root is the deepest folder holding every absolute
-  // path, or the first folder of relative ones; without one, the top folder holds the entries.
+  // Siblings by first appearance. Root: the deepest folder holding all absolute paths, or the only
+  // top folder of relative ones.
   function readPathList(rows) {
     var names = rows.names;
     var count = names.length;
     var absolute = true;
     var i;
     for (i = 0; i < count && absolute; i++) absolute = isAbsolutePath(names[i]);
-    // The root lies no deeper than the first path's entry, and nothing past MAX_DEPTH below it is made.
+    // Root: no deeper than the first path's entry; nothing made past MAX_DEPTH below it.
     var deepest = MAX_DEPTH + (absolute ? countParts(names[0]) : 1);
     var top = node('nestwork', FOLDER);
     var known = new Map();
     var listed = absolute ? new Set() : null;
-    // The previous path, its names' ends and nodes: a start shared with it is not cut up again.
+    // So a shared start is not split again.
     var lastPath = '';
     var lastEnds = [];
     var lastNodes = [];
@@ -1187,7 +1164,7 @@
       lastPath = path;
       lastCount = k;
       if (from <= path.length) {
-        // Cut off at `deepest`: what is left lay inside this entry.
+        // Cut at `deepest`: the rest lay inside this entry.
         if (countParts(path.slice(from)) > 0) at.type = FOLDER;
         continue;
       }
@@ -1225,7 +1202,7 @@
 
   var STORED_KEYS = ['id', 'name', 'type', 'note', 'children'];
 
-  // A node of the stored form: its five members in order and no others, a trimmed name, a unique id.
+  // Exactly the stored keys in order, a trimmed name, a unique id.
   function isStoredNode(n, ids) {
     if (!isRecord(n) || Array.isArray(n)) return false;
     var k = 0;
@@ -1241,8 +1218,7 @@
     return true;
   }
 
-  // A plan as the editor stored it is taken as it is, after one walk checks that converting would
-  // change no node.
+  // Stored plans are kept as is if one walk shows converting would change nothing.
   function isStoredTree(root) {
     var ids = new Set();
     if (!isStoredNode(root, ids)) return false;
@@ -1289,7 +1265,7 @@
       return id;
     }
 
-    // Recursion is bounded: nothing below MAX_DEPTH is converted.
+    // Recursion stops at MAX_DEPTH.
     function convert(record, depth) {
       var name = readName(record);
       var type = record.type === FILE ? FILE : FOLDER;
@@ -1317,13 +1293,12 @@
     return false;
   }
 
-  // Folders, and any other record with a name but the report.
   function isListingEntry(value) {
     if (!isRecord(value) || value.type === 'report') return false;
     return value.type === 'directory' || (value.name !== undefined && value.name !== null);
   }
 
-  // The listing's one top record is the root; several go under the top folder.
+  // Several top records go under a new top folder.
   function readTreeListing(list) {
     var tops = list.filter(isListingEntry);
     var depth = tops.length === 1 ? 0 : 1;
@@ -1333,7 +1308,7 @@
     return nodes.length === 1 ? nodes[0] : node('nestwork', FOLDER, nodes);
   }
 
-  // Recursion is bounded: nothing below MAX_DEPTH is converted.
+  // Recursion stops at MAX_DEPTH.
   function readListingEntry(record, depth) {
     var folder = record.type === 'directory';
     var children = [];
@@ -1368,11 +1343,11 @@
     return root ? { version: 1, root: root } : null;
   }
 
-  // ---- decoding loaded files ----
+  // ---- decoding files ----
 
-  // Code page 437 from 0x80 up, which cmd's `tree /F > tree.txt` writes (its boxes are 850's too).
+  // What cmd's `tree /F > tree.txt` writes from 0x80 (850 has the same boxes).
   var CP437_HIGH = 'ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00a0';
-  // Code units per String.fromCharCode call, well below any argument limit.
+  // Well under any argument limit.
   var CHUNK = 8192;
 
   function toBytes(value) {
@@ -1381,7 +1356,6 @@
     return null;
   }
 
-  // UTF-16 code units turned into text a chunk at a time.
   function makeUnits() {
     var parts = [];
     var units = [];
@@ -1400,7 +1374,7 @@
     };
   }
 
-  // Strict UTF-8 from bytes[start..]: null at the first invalid byte.
+  // Strict: null at the first invalid byte.
   function decodeUtf8(bytes, start) {
     var out = makeUnits();
     var n = bytes.length;
@@ -1427,7 +1401,7 @@
         return null;
       }
       if (i + more >= n) return null;
-      // The second byte's range rules out overlong forms, surrogates and points past U+10FFFF.
+      // The second byte's range bars overlong forms, surrogates and points past U+10FFFF.
       var low = c === 0xe0 ? 0xa0 : c === 0xf0 ? 0x90 : 0x80;
       var high = c === 0xed ? 0x9f : c === 0xf4 ? 0x8f : 0xbf;
       for (var k = 1; k <= more; k++) {
@@ -1449,7 +1423,6 @@
     return out.text();
   }
 
-  // UTF-16 from bytes[start..]; an odd last byte becomes U+FFFD.
   function decodeUtf16(bytes, start, little) {
     var out = makeUnits();
     var i = start;
@@ -1464,8 +1437,7 @@
     return out.text();
   }
 
-  // A loaded file's text (from a view or an ArrayBuffer, else null): UTF-16 by its byte-order mark,
-  // UTF-8 when valid, otherwise code page 437; without the mark.
+  // UTF-16 by BOM, else UTF-8 if valid, else CP437; BOM dropped. null for non-buffers.
   function decodeText(bytes) {
     var b = toBytes(bytes);
     if (b === null) return null;
@@ -1475,9 +1447,9 @@
     return text !== null ? text : decodeCp437(b);
   }
 
-  // ---- the plan as folders and files on disk ----
+  // ---- the plan on disk ----
 
-  // What no Windows name may hold ("/" splits it), and device names, alone or with an extension.
+  // Banned in Windows names ("/" splits one); device names, bare or with an extension.
   var WIN_BAD_CHAR_RE = /[<>:"|?*\\/\u0000-\u001f]/;
   var WIN_DEVICE_RE = /^(con|prn|aux|nul|com[1-9\u00b9\u00b2\u00b3]|lpt[1-9\u00b9\u00b2\u00b3])(\.|$)/i;
 
@@ -1494,7 +1466,7 @@
     return '';
   }
 
-  // Names Windows cannot create, id to reason; siblings equal but for case too, as Windows keeps one.
+  // A map of id to reason; also siblings equal but for case, as Windows keeps one.
   function findWindowsNameProblems(root) {
     var problems = new Map();
     walk(root, function (n) {
@@ -1517,7 +1489,7 @@
     return problems;
   }
 
-  // Set before the node's own visit, whose own name problem then wins.
+  // Set before the node's visit, so its own name problem wins.
   function markClash(problems, n, other) {
     problems.set(n.id, n.name === other.name ? 'Another entry in this folder has the same name' :
       'Windows sees this as the same name as \u201c' + other.name + '\u201d');
@@ -1527,8 +1499,7 @@
     return name !== '' && name !== '.' && name !== '..' && !/[\/\\\u0000]/.test(name);
   }
 
-  // The entries as relative paths in pre-order, the root's first. A name that is no single path
-  // segment is left out with all inside it, so no path reaches outside the root.
+  // Pre-order relative paths; a name that is no single segment drops its subtree, so none escapes.
   function listEntries(root) {
     var entries = [];
     var leftOut = 0;
@@ -1555,8 +1526,7 @@
     return "'" + text.replace(/'/g, "'\\''") + "'";
   }
 
-  // A shell script that makes the plan here: folders, then empty files where nothing is. Each path is
-  // one quoted word starting with "./", never read as an option or expanded; `set -C` spares files.
+  // Each path a quoted "./" word: no option, no expansion. `set -C` spares existing files.
   function toShellScript(root) {
     var list = listEntries(root).entries;
     var lines = [

@@ -1,5 +1,4 @@
-// Nestwork tree-view.js: the tree pane: the list of visible entries and the rows drawn of it in view,
-// selection, collapsing, the filter, the status line, mouse (drag and drop too), keys and inline rename.
+// Nestwork tree-view.js: tree pane: windowed rows, selection, filter, status, drag, keys, rename.
 (function (P) {
   'use strict';
 
@@ -11,29 +10,28 @@
 
   const INDENT_BASE = 6;
   const INDENT_STEP = 14;
-  // From this depth on a row can be wider than the pane and must not clip (planner.css).
+  // Rows this deep may outgrow the pane and must not clip (planner.css).
   const DEEP_DEPTH = 16;
-  // A press becomes a drag once the pointer has moved this far (px).
+  // px a press moves before it becomes a drag.
   const DRAG_START = 5;
-  // Hovering a collapsed folder this long while dragging opens it (ms).
+  // ms a collapsed folder is dragged over before it opens.
   const HOVER_OPEN = 700;
-  // This near the tree's top or bottom a drag scrolls, up to EDGE_SPEED px a frame.
+  // Drag autoscroll: edge zone (px) and top speed (px a frame).
   const EDGE = 32;
   const EDGE_SPEED = 20;
 
-  // The visible entries in display order, as columns: node, depth, parent's position, index in the
-  // parent, place and count among visible siblings, whether its children are listed. Rebuilt into the
-  // same arrays, so that an edit of a big plan leaves little to collect.
+  // Visible entries in display order, as columns (pos/size: place and count among siblings;
+  // open: children listed), reused so big-plan edits leave little garbage.
   const list = {
     count: 0, nodes: [], depth: new Uint8Array(0), parent: new Int32Array(0), index: new Int32Array(0),
     pos: new Int32Array(0), size: new Int32Array(0), open: new Uint8Array(0),
   };
   let lastAt = -1;
-  // The plan's statistics when the last list held every node.
+  // Set when the last list held every node.
   let listedStats = null;
   let needle = '';
   let matches = null;
-  // Drawn rows by id, and what each shows: a row is rebuilt only when that changes.
+  // Drawn rows by id, and the description each shows (see describeRow).
   const drawn = new Map();
   const shown = new WeakMap();
   let drawnView = '';
@@ -42,16 +40,16 @@
   // Read from planner.css at start-up.
   let rowHeight = 30;
   let padTop = 8;
-  // The row that left the drawing with the focus, which the tree holds meanwhile.
+  // Row removed while focused; the tree holds the focus for it.
   let heldId = null;
-  // The open inline rename (its row stays drawn); it finishes exactly once.
+  // Open inline rename (its row stays drawn); ends exactly once.
   let activeRename = null;
   let renamingId = null;
   let drag = null;
   let swallowClick = false;
 
-  // One prepared row per kind and collapse state, cloned for each row. Only a folder with children
-  // shows its twisty, but each tells whether the node has a collapse entry: an emptied folder keeps it.
+  // Cloned per row. A childless folder hides its twisty yet shows its collapse entry, which an
+  // emptied folder keeps.
   function buildRowProto(type, twisty, collapsed) {
     const row = make('div', 'row');
     row.setAttribute('data-type', type);
@@ -80,8 +78,7 @@
   const NOTE_PROTO = make('span', 'row-note');
   NOTE_PROTO.title = 'Has notes';
 
-  // The names Windows cannot use (id → reason), checked again at each full redraw: only that follows
-  // a change of the plan.
+  // Names Windows cannot use (id → reason), rechecked on full redraws: only they follow edits.
   let nameCheck = null;
 
   function nameProblems() {
@@ -105,14 +102,14 @@
     return node.type === FOLDER && node.children.length > 0;
   }
 
-  // Where the lower-cased filter starts and ends in the name's own letters, or null.
+  // [start, end] of the needle in the original name, or null.
   function findMatch(name, needle) {
     const lower = name.toLowerCase();
     if (lower.length === name.length) {
       const at = lower.indexOf(needle);
       return at < 0 ? null : [at, at + needle.length];
     }
-    // Lower-casing changed the length (e.g. "İ"): positions map back character by character.
+    // Lower-casing changed the length (e.g. "İ"): map positions back per character.
     const starts = [];
     let folded = '';
     for (let i = 0; i < name.length;) {
@@ -128,7 +125,7 @@
     if (at < 0) return null;
     const end = at + needle.length;
     let to = starts[end];
-    // A match ending inside one character's folding covers the whole character.
+    // A match ending inside a character's folding covers all of it.
     if (end > 0 && starts[end - 1] === to) to = starts[end - 1] + String.fromCodePoint(name.codePointAt(to)).length;
     return [starts[at], to];
   }
@@ -142,9 +139,9 @@
     span.append(name.slice(0, match[0]), make('mark', null, name.slice(match[0], match[1])), name.slice(match[1]));
   }
 
-  // ---------- the list of visible entries ----------
+  // --- visible list ---
 
-  // Under a filter: the matches, and `keep`, every node to list.
+  // `keep`: the matches and their ancestors.
   function collectFiltered(node, needle, matches, keep) {
     let found = false;
     if (node.name.toLowerCase().includes(needle)) {
@@ -175,8 +172,8 @@
     return false;
   }
 
-  // Depth first, with a stack of the open folders. Under a filter (`keep`) collapsed folders are
-  // descended and count as open when children are listed. Gives the statistics when all were listed.
+  // Depth first, no recursion; under a filter, collapsed folders with kept children count as open.
+  // Statistics when every node was listed.
   function listEntries(root, keep) {
     const { nodes } = list;
     let { depth, parent, index, pos, size, open } = list;
@@ -187,10 +184,10 @@
     }
     const collapsed = state.collapsed;
     const anyCollapsed = hasEntries(collapsed);
-    // The selected node as the last list held it, found again by identity, cheaper than by id.
+    // The last selected node, found by identity: cheaper than by id.
     const selected = lastAt >= 0 && lastAt < list.count && nodes[lastAt].id === state.selectedId ? nodes[lastAt] : null;
     lastAt = -1;
-    // Per open folder: children, next index, position, how many it lists and how many are so far.
+    // Per open folder: children, next index, position, listed count, count so far.
     const kidsOf = [];
     const next = [];
     const owner = [];
@@ -240,7 +237,7 @@
         }
       }
       n++;
-      // The next listed child of the innermost open folder that has one left.
+      // Next listed child; spent folders pop.
       node = null;
       while (top >= 0) {
         const kids = kidsOf[top];
@@ -271,12 +268,12 @@
       collectFiltered(state.doc.root, needle, matches, keep);
     }
     listedStats = listEntries(state.doc.root, keep);
-    // Lets go of the nodes of a longer list before.
+    // Drop nodes a longer list left past the end.
     list.nodes.length = list.count;
     listVersion++;
   }
 
-  // The node's position, or -1; a neighbour of the last one costs no search.
+  // Position or -1; neighbours of the last hit cost no search.
   function positionOf(id) {
     if (id == null) return -1;
     const { nodes, count } = list;
@@ -289,20 +286,19 @@
     return -1;
   }
 
-  // ---------- drawing the rows in view ----------
+  // --- drawing the rows in view ---
 
   function kindOf(node) {
     if (node.type === FILE) return 'file';
     return node.children.length ? 'parent' : 'empty';
   }
 
-  // Whether the row's twisty shows the closed glyph.
   function showsClosed(at) {
     const node = list.nodes[at];
     return kindOf(node) === 'parent' ? !list.open[at] : isCollapsed(node.id);
   }
 
-  // What a row's content depends on: a drawn row whose description changes is built anew.
+  // Key of a row's content; the row is rebuilt when it changes.
   function describeRow(at) {
     const node = list.nodes[at];
     const match = matches !== null && matches.has(node.id);
@@ -335,7 +331,6 @@
     return target && target.id === id ? 'is-drop-' + target.where : '';
   }
 
-  // Position, indentation, level, place among siblings, selection and drop mark.
   function placeRow(row, at) {
     const depth = list.depth[at];
     const id = list.nodes[at].id;
@@ -354,7 +349,7 @@
     for (const where of ['before', 'after', 'into']) row.classList.toggle('is-drop-' + where, drop === 'is-drop-' + where);
   }
 
-  // The positions to draw: those in view and half a view round them, and the row being renamed.
+  // Windowed: rows in view plus half a view either side, and the row being renamed.
   function windowOf() {
     const tree = el.tree;
     const inView = Math.ceil(tree.clientHeight / rowHeight) + 1;
@@ -371,7 +366,7 @@
     return wanted;
   }
 
-  // A row leaving with the focus hands it to the tree, which gives it back when the row returns.
+  // A row leaving with the focus lends it to the tree until it returns.
   function removeRow(id, row) {
     if (row.contains(document.activeElement)) {
       heldId = id;
@@ -412,14 +407,13 @@
       rows.push(row);
     }
     for (const [id, row] of drawn) if (!ids.has(id)) removeRow(id, row);
-    // Rows in the document stay; new ones go in between, in display order.
+    // Only new rows are inserted; those in place stay.
     let cursor = tree.firstChild;
     for (const row of rows) {
       if (row === cursor) cursor = cursor.nextSibling;
       else tree.insertBefore(row, cursor);
     }
-    // A row rebuilt or moved with the focus takes it back; so does one that left with it, once drawn
-    // again while the tree holds it.
+    // Refocus a rebuilt or moved row, or the held row once drawn again.
     let back = null;
     if (document.activeElement !== focused && focusedId != null) back = drawn.get(focusedId);
     else if (heldId != null && document.activeElement === tree) back = drawn.get(heldId);
@@ -429,7 +423,7 @@
     }
   }
 
-  // `planChanged`: the full redraw's, after which the plan may hold other names.
+  // `planChanged` on full redraws: names may have changed.
   function renderTree(planChanged) {
     if (planChanged) nameCheck = null;
     rebuildList();
@@ -445,7 +439,7 @@
     }
   }
 
-  // Right after the tree in a full redraw: a list of every node has counted them already.
+  // After renderTree: a full list has counted the nodes already.
   function renderStatus() {
     const stats = listedStats || TM.countStats(state.doc.root);
     const warned = nameProblems().size;
@@ -453,7 +447,7 @@
       ' · depth ' + stats.depth + (warned ? ' · ' + plural(warned, 'name') + ' Windows cannot use' : '');
   }
 
-  // Scrolls only as far as needed to show the entry at `at`, and draws it.
+  // Scroll just enough to show entry `at`; draws it.
   function revealAt(at) {
     const tree = el.tree;
     const top = padTop + at * rowHeight;
@@ -469,12 +463,12 @@
     return drawn.get(id) || null;
   }
 
-  // The drawn rows in display order.
+  // Drawn rows only, in display order.
   function visibleRows() {
     return [...el.tree.querySelectorAll(':scope > .row')];
   }
 
-  // Every visible entry's id, drawn or not, in display order.
+  // Ids of all visible entries, drawn or not.
   function visibleIds() {
     return list.nodes.map((node) => node.id);
   }
@@ -484,7 +478,7 @@
     row.scrollIntoView({ block: 'nearest' });
   }
 
-  // The focus to the node's row, scrolled into view; without one to the tree, so that keys still work.
+  // Without a drawn row the tree takes the focus: keys still work.
   function focusNode(id) {
     const at = positionOf(id);
     if (at >= 0) revealAt(at);
@@ -506,7 +500,7 @@
       if (focus) focusRow(row);
       return;
     }
-    // Focus first, while the page is laid out: the scroll at the end then lays it out once for all.
+    // Focus while layout is clean; the scroll at the end then lays out once.
     if (row && focus) row.focus({ preventScroll: true });
     if (marked) marked.setAttribute('aria-selected', 'false');
     markedRow = row;
@@ -526,7 +520,6 @@
     selectAt(at < 0 ? 0 : Math.min(list.count - 1, Math.max(0, at + offset)));
   }
 
-  // The step of PageUp and PageDown: rows fully in view less one.
   function pageRows() {
     return Math.max(1, Math.floor(el.tree.clientHeight / rowHeight) - 1);
   }
@@ -539,7 +532,7 @@
     renderTree();
   }
 
-  // "*" opens the folder and every folder inside it; Ctrl+Shift+ArrowLeft closes every folder inside.
+  // "*" opens the folder and all inside; Ctrl+Shift+ArrowLeft closes all inside.
   function setFoldersBelow(node, collapse) {
     if (!hasChildren(node)) return;
     TM.walk(node, (n) => {
@@ -557,7 +550,6 @@
     return row && row.parentNode === el.tree ? row : null;
   }
 
-  // The id of the row clicked, not in its rename box; or null.
   function clickedId(event) {
     const row = event.target.closest('.row-rename') ? null : rowOf(event.target);
     return row && row.getAttribute('data-id');
@@ -584,7 +576,6 @@
     }
   }
 
-  // Alt+ArrowUp and Alt+ArrowDown move the node, Ctrl+Shift+ArrowLeft closes the folders inside it.
   function onModifiedTreeKey(event, ref) {
     if (event.altKey && (event.key === 'ArrowUp' || event.key === 'ArrowDown')) {
       editor.moveSelected(event.key === 'ArrowUp' ? -1 : 1);
@@ -670,13 +661,13 @@
     event.preventDefault();
   }
 
-  // Tab into the tree lands on the selected row; the tree itself is the one tab stop.
+  // Tabbing in lands on the selected row.
   function onTreeFocus() {
     if (heldId != null || !el.tree.matches(':focus-visible')) return;
     focusNode(state.selectedId);
   }
 
-  // The focus held for a row goes when the focus leaves the tree (not when the window loses it).
+  // Forget the held row when focus leaves the tree, not when the window loses it.
   function onTreeFocusOut() {
     queueMicrotask(() => {
       if (!el.tree.contains(document.activeElement)) heldId = null;
@@ -688,7 +679,6 @@
     renderTree();
   }
 
-  // The first entry that matches the filter, or without one the first entry.
   function firstMatch() {
     if (matches === null) return list.count ? 0 : -1;
     for (let at = 0; at < list.count; at++) if (matches.has(list.nodes[at].id)) return at;
@@ -713,7 +703,7 @@
   }
 
   function startRename(id) {
-    // One rename box at a time: an open one commits first (which redraws the rows).
+    // One rename box at a time: commit an open one first (it redraws).
     if (activeRename) activeRename(true, null);
     const at = positionOf(id);
     const ref = TM.find(state.doc.root, id);
@@ -732,8 +722,7 @@
     input.spellcheck = false;
     input.setAttribute('aria-label', 'Rename');
     let finished = false;
-    // `next` takes the focus from the box, if anything does: the redraw leaves the focus to it, so that
-    // a press elsewhere does its work.
+    // `next` took the focus, if anything: the redraw leaves it there so a click elsewhere works.
     const finish = (commit, next) => {
       if (finished) return;
       finished = true;
@@ -768,8 +757,7 @@
     return listedRef(state.selectedId) || TM.find(state.doc.root, state.selectedId);
   }
 
-  // `find`'s reference for a listed node, read from its entry: a selection move costs no walk of the
-  // plan. Null when not listed or the plan has changed shape since.
+  // TM.find's result read from the list: a selection move walks no plan. Null if unlisted or stale.
   function listedRef(id) {
     const at = positionOf(id);
     if (at < 0) return null;
@@ -801,16 +789,16 @@
     if (at >= 0) shown.set(row, describeRow(at));
   }
 
-  // ---------- drag and drop ----------
+  // --- drag and drop ---
 
   function onPointerDown(event) {
-    // A finger on the tree scrolls it; the mouse and the pen drag.
+    // Touch scrolls the tree; mouse and pen drag.
     if ((drag && drag.active) || event.button !== 0 || event.pointerType === 'touch') return;
     if (event.target.closest('.row-rename, .twisty')) return;
     drag = null;
     const row = rowOf(event.target);
     const id = row && row.getAttribute('data-id');
-    // The root has no place to move to.
+    // The root cannot move.
     if (!id || id === state.doc.root.id) return;
     drag = { id, pointerId: event.pointerId, x0: event.clientX, y0: event.clientY, x: event.clientX, y: event.clientY,
       active: false, target: null, hoverId: null, hoverTimer: 0, frame: 0 };
@@ -818,7 +806,7 @@
 
   function onPointerMove(event) {
     if (!drag || event.pointerId !== drag.pointerId) return;
-    // A release outside the tree before the drag began never came here.
+    // A release outside the tree before the drag began was missed.
     if (!(event.buttons & 1)) {
       endDrag();
       return;
@@ -840,7 +828,7 @@
     const { active, id, target } = drag;
     endDrag();
     if (!active) return;
-    // The click that this release makes belongs to the drop.
+    // The click this release makes belongs to the drop.
     swallowClick = true;
     setTimeout(() => {
       swallowClick = false;
@@ -894,7 +882,6 @@
     aimHover(target && target.where === 'into' ? list.nodes[at] : null);
   }
 
-  // A collapsed folder held under the pointer opens after a while.
   function aimHover(node) {
     const id = node ? node.id : null;
     if (drag.hoverId === id) return;
@@ -918,7 +905,6 @@
     return 0;
   }
 
-  // Near an edge the tree scrolls a step every frame while the drag stays there.
   function scrollWhileNearEdge() {
     if (drag.frame || !edgeSpeed()) return;
     const step = () => {
@@ -939,7 +925,7 @@
     const style = getComputedStyle(tree);
     rowHeight = parseFloat(style.getPropertyValue('--row-height')) || rowHeight;
     padTop = parseFloat(style.paddingTop) || 0;
-    // The tree is one tab stop; it passes the focus on to the selected row.
+    // The one tab stop (see onTreeFocus).
     tree.tabIndex = 0;
     tree.addEventListener('click', onTreeClick);
     tree.addEventListener('dblclick', onTreeDoubleClick);

@@ -1,5 +1,5 @@
-// Nestwork zip.js: a zip writer: stored entries, UTF-8 names marked so and made on Unix (Info-ZIP's
-// unzip honours the mark only then), Zip64 past 65,534 entries. `Planner.zip`, or a Node module.
+// Nestwork zip.js: a zip writer: stored entries, UTF-8 names flagged and made on Unix (Info-ZIP's
+// unzip honours the flag only then), Zip64 past 65,534 entries. `Planner.zip`, or a Node module.
 (function (host) {
   'use strict';
 
@@ -23,7 +23,7 @@
     return (c ^ -1) >>> 0;
   }
 
-  // MS-DOS time and date of a local time; zip cannot say anything before 1980.
+  // MS-DOS time and date of a local time; zip has nothing before 1980.
   function dosStamp(date) {
     const year = Math.max(1980, date.getFullYear());
     return {
@@ -32,7 +32,7 @@
     };
   }
 
-  // `entries`: [{ name, data }], a folder's name ending with "/", `data` (bytes) optional.
+  // `entries`: [{ name, data }], folders ending in "/", `data` (bytes) optional.
   function buildZip(entries, date) {
     const stamp = dosStamp(date || new Date());
     const encoder = new TextEncoder();
