@@ -34,6 +34,7 @@
   function commit(result, view) {
     if (!result.done) return false;
     endNoteVisit();
+    P.tree.noteEdit(result.undo);
     P.history.record(result.undo);
     P.storage.save();
     if (view) {

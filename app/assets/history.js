@@ -24,6 +24,7 @@
     const result = TM.applyChange(doc.root, step);
     // A note typed and put back leaves a step that changes nothing.
     if (!result.done) return result.reason === TM.REFUSED.unchanged ? { doc, back: step } : null;
+    P.tree.noteEdit(result.undo);
     return { doc, back: result.undo };
   }
 

@@ -15,7 +15,7 @@
       P.inspector.renderInspector();
       return;
     }
-    P.tree.renderTree(true);
+    P.tree.renderTree();
     P.inspector.renderInspector();
     P.tree.renderStatus();
     P.history.updateButtons();

@@ -1472,21 +1472,87 @@
     walk(root, function (n) {
       var reason = describeWindowsProblem(n.name);
       if (reason) problems.set(n.id, reason);
-      if (n.type !== FOLDER || n.children.length < 2) return;
-      var seen = new Map();
-      var kids = n.children;
-      for (var i = 0; i < kids.length; i++) {
-        var key = kids[i].name.toLowerCase();
-        var first = seen.get(key);
-        if (first === undefined) {
-          seen.set(key, kids[i]);
-          continue;
-        }
-        markClash(problems, kids[i], first);
-        markClash(problems, first, kids[i]);
-      }
+      if (n.type === FOLDER) markClashes(problems, n.children);
     });
     return problems;
+  }
+
+  // Brings `problems` of the plan before an edit up to date by the record that undoes it, rechecking
+  // only the folders the edit touched: a whole check walks the plan. False when it cannot tell.
+  function updateWindowsNameProblems(problems, root, undo) {
+    if (!isRecord(undo)) return false;
+    var ref;
+    switch (undo.op) {
+      case 'note':
+      case 'type':
+        return true;
+      case 'rename':
+        ref = find(root, undo.id);
+        if (!ref) return false;
+        if (ref.parent) recheckFolder(problems, ref.parent);
+        else recheckName(problems, ref.node);
+        return true;
+      case 'remove':
+        ref = find(root, undo.id);
+        if (!ref || !ref.parent) return false;
+        findWindowsNameProblems(ref.node).forEach(function (reason, id) { problems.set(id, reason); });
+        recheckFolder(problems, ref.parent);
+        return true;
+      case 'insert':
+        if (!isRecord(undo.node)) return false;
+        walk(undo.node, function (n) { problems.delete(n.id); });
+        return recheckFolderById(problems, root, undo.parentId);
+      case 'move':
+        ref = find(root, undo.id);
+        if (!ref || !ref.parent) return false;
+        recheckFolder(problems, ref.parent);
+        return ref.parent.id === undo.parentId || recheckFolderById(problems, root, undo.parentId);
+      case 'order':
+        return Array.isArray(undo.orders) && undo.orders.every(function (order) {
+          return recheckFolderById(problems, root, order.id);
+        });
+      default:
+        return false;
+    }
+  }
+
+  function recheckFolderById(problems, root, id) {
+    var ref = find(root, id);
+    if (!ref || ref.node.type !== FOLDER) return false;
+    recheckFolder(problems, ref.node);
+    return true;
+  }
+
+  // As the whole check leaves them: a child's own name problem wins over a clash.
+  function recheckFolder(problems, folder) {
+    var kids = folder.children;
+    for (var i = 0; i < kids.length; i++) problems.delete(kids[i].id);
+    markClashes(problems, kids);
+    for (var j = 0; j < kids.length; j++) {
+      var reason = describeWindowsProblem(kids[j].name);
+      if (reason) problems.set(kids[j].id, reason);
+    }
+  }
+
+  function recheckName(problems, n) {
+    var reason = describeWindowsProblem(n.name);
+    if (reason) problems.set(n.id, reason);
+    else problems.delete(n.id);
+  }
+
+  function markClashes(problems, kids) {
+    if (kids.length < 2) return;
+    var seen = new Map();
+    for (var i = 0; i < kids.length; i++) {
+      var key = kids[i].name.toLowerCase();
+      var first = seen.get(key);
+      if (first === undefined) {
+        seen.set(key, kids[i]);
+        continue;
+      }
+      markClash(problems, kids[i], first);
+      markClash(problems, first, kids[i]);
+    }
   }
 
   // Set before the node's visit, so its own name problem wins.
@@ -1579,7 +1645,8 @@
     findWindowsNameProblems: findWindowsNameProblems,
     listEntries: listEntries,
     toShellScript: toShellScript,
-    MAX_DEPTH: MAX_DEPTH
+    MAX_DEPTH: MAX_DEPTH,
+    updateWindowsNameProblems: updateWindowsNameProblems
   };
 
   host.TreeModel = TreeModel;

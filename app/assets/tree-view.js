@@ -78,12 +78,24 @@
   const NOTE_PROTO = make('span', 'row-note');
   NOTE_PROTO.title = 'Has notes';
 
-  // Names Windows cannot use (id → reason), rechecked on full redraws: only they follow edits.
+  // Names Windows cannot use (id → reason) in the plan under `checkedRoot`: checked whole for a new
+  // plan, and after an edit only where it changed, as a whole check walks every node.
   let nameCheck = null;
+  let checkedRoot = null;
 
   function nameProblems() {
-    if (!nameCheck) nameCheck = TM.findWindowsNameProblems(state.doc.root);
+    const root = state.doc.root;
+    if (!nameCheck || checkedRoot !== root) {
+      nameCheck = TM.findWindowsNameProblems(root);
+      checkedRoot = root;
+    }
     return nameCheck;
+  }
+
+  // An edit of the plan, by the record that undoes it.
+  function noteEdit(undo) {
+    if (!nameCheck || checkedRoot !== state.doc.root) return;
+    if (!TM.updateWindowsNameProblems(nameCheck, checkedRoot, undo)) nameCheck = null;
   }
 
   function rowWarning(node) {
@@ -423,9 +435,7 @@
     }
   }
 
-  // `planChanged` on full redraws: names may have changed.
-  function renderTree(planChanged) {
-    if (planChanged) nameCheck = null;
+  function renderTree() {
     rebuildList();
     const tree = el.tree;
     tree.style.setProperty('--rows-height', list.count * rowHeight + 'px');
@@ -946,6 +956,6 @@
 
   P.tree = {
     renderTree, renderStatus, rowEl, selectNode, moveSelection, toggleFolder, startRename, selectedRef,
-    visibleRows, visibleIds, hasChildren, updateNoteMark, registerTreeHandlers, focusNode, nameProblems,
+    visibleRows, visibleIds, hasChildren, updateNoteMark, registerTreeHandlers, focusNode, nameProblems, noteEdit,
   };
 })(window.Planner);

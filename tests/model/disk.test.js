@@ -7,6 +7,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { execFileSync } = require('node:child_process');
+const fc = require('fast-check');
 const TM = require('../../app/assets/tree-model.js');
 const { build } = require('./tree.js');
 
@@ -76,6 +77,67 @@ test('names check: a name\'s own problem comes before its clash; the root and de
 test('names check: a root file, and a plan without problems', () => {
   assert.equal(TM.findWindowsNameProblems(TM.node('notes.', TM.FILE)).size, 1);
   assert.equal(TM.findWindowsNameProblems(TM.starterDoc().root).size, 0);
+});
+
+// Names that clash in letter case or are refused on their own, so that most edits change a mark.
+const CLASHING = ['a', 'A', 'b', 'con', 'x.', 'B'];
+
+test('names check: after any edit, undo and redo, the updated check equals a whole check', () => {
+  const step = fc.record({
+    op: fc.constantFrom('insert', 'remove', 'move', 'type', 'rename', 'note', 'sort', 'undo', 'redo'),
+    a: fc.nat(), b: fc.nat(), c: fc.nat(),
+  });
+  const entries = (map) => [...map].sort((x, y) => (x[0] < y[0] ? -1 : 1));
+  fc.assert(fc.property(fc.array(step, { maxLength: 40 }), (steps) => {
+    const root = build({ 'con/': ['a', { 'A/': ['b', 'B'] }, { 'b/': [] }, 'x.'] }, TM);
+    const problems = TM.findWindowsNameProblems(root);
+    const undos = [];
+    const redos = [];
+    for (const s of steps) {
+      const nodes = [];
+      TM.walk(root, (n) => { nodes.push(n); });
+      const pick = (k) => nodes[k % nodes.length];
+      const name = CLASHING[s.c % CLASHING.length];
+      let result;
+      switch (s.op) {
+        case 'insert': {
+          const inner = TM.node(CLASHING[s.b % CLASHING.length], TM.FILE);
+          const child = s.c % 2 ? TM.node(name, TM.FILE) : TM.node(name, TM.FOLDER, [inner]);
+          result = TM.insertNode(root, pick(s.a).id, s.b, child);
+          break;
+        }
+        case 'remove': result = TM.removeNode(root, pick(s.a).id); break;
+        case 'move': result = TM.moveNode(root, pick(s.a).id, pick(s.b).id, s.c % 4); break;
+        case 'type': result = TM.setType(root, pick(s.a).id, s.b % 2 ? TM.FILE : TM.FOLDER); break;
+        case 'rename': result = TM.renameNode(root, pick(s.a).id, name); break;
+        case 'note': result = TM.setNote(root, pick(s.a).id, name); break;
+        case 'sort': result = TM.sortFolder(root, pick(s.a).id); break;
+        default: {
+          const [from, to] = s.op === 'undo' ? [undos, redos] : [redos, undos];
+          if (!from.length) continue;
+          result = TM.applyChange(root, from.pop());
+          assert.equal(result.done, true);
+          to.push(result.undo);
+        }
+      }
+      if (!result.done) continue;
+      if (s.op !== 'undo' && s.op !== 'redo') {
+        undos.push(result.undo);
+        redos.length = 0;
+      }
+      assert.equal(TM.updateWindowsNameProblems(problems, root, result.undo), true, s.op);
+      assert.deepEqual(entries(problems), entries(TM.findWindowsNameProblems(root)), s.op);
+    }
+  }), { numRuns: 400 });
+});
+
+test('names check: a record it cannot place asks for a whole check', () => {
+  const root = build({ 'web/': ['a', 'A'] }, TM);
+  const problems = TM.findWindowsNameProblems(root);
+  for (const record of [null, { op: 'doc', doc: {} }, { op: 'rename', id: 'gone' }, { op: 'remove', id: root.id },
+    { op: 'insert', parentId: 'gone', node: TM.node('x', TM.FILE) }, { op: 'order', orders: [{ id: 'gone' }] }]) {
+    assert.equal(TM.updateWindowsNameProblems(problems, root, record), false, JSON.stringify(record));
+  }
 });
 
 test('entry list: paths in pre-order; names that are no single segment left out with what is inside', () => {

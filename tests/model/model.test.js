@@ -9,7 +9,8 @@ const { shape, build, allNodes } = require('./tree.js');
 const MEMBERS = ['FOLDER', 'FILE', 'uid', 'node', 'starterDoc', 'walk', 'find', 'pathOf', 'countStats', 'indent',
   'outdent', 'toAscii', 'toIndented', 'toMarkdown', 'toPaths', 'toPlainJson', 'parseTextTree', 'normalizeDoc',
   'parseDocText', 'REFUSED', 'insertNode', 'removeNode', 'moveNode', 'setType', 'renameNode', 'setNote', 'sortFolder',
-  'compareNames', 'applyChange', 'decodeText', 'findWindowsNameProblems', 'listEntries', 'toShellScript', 'MAX_DEPTH'];
+  'compareNames', 'applyChange', 'decodeText', 'findWindowsNameProblems', 'listEntries', 'toShellScript', 'MAX_DEPTH',
+  'updateWindowsNameProblems'];
 
 test('published as a classic script and as a module, members in order, internals hidden', () => {
   const page = runScripts(['tree-model.js']);

@@ -450,9 +450,18 @@ describe('the Windows name check', () => {
     assert.equal(await row(page, 'console').locator('.row-warning').count(), 0);
     assert.equal(await page.locator('#inspector-warning').count(), 0);
     assert.equal(await page.textContent('#stats'), '1 folder · 5 files · depth 2 · 3 names Windows cannot use');
+    // Edits recheck only what they touched: undo, redo and a delete that ends a clash.
+    await page.click('#btn-undo');
+    assert.equal(await row(page, 'CON').locator('.row-warning').count(), 1);
+    assert.equal(await page.textContent('#stats'), '1 folder · 5 files · depth 2 · 4 names Windows cannot use');
+    await page.click('#btn-redo');
+    await select(page, 'Readme.md');
+    await page.keyboard.press('Delete');
+    assert.equal(await row(page, 'README.md').locator('.row-warning').count(), 0);
+    assert.equal(await page.textContent('#stats'), '1 folder · 4 files · depth 2 · 1 name Windows cannot use');
     await page.click('#btn-export');
     assert.equal(await page.textContent('#export-warning'),
-      '3 names Windows cannot use: kept in the zip and the shell script, skipped by “Create folders…”');
+      '1 name Windows cannot use: kept in the zip and the shell script, skipped by “Create folders…”');
   });
 
   editorTest('a plan Windows takes as it is shows no warning anywhere', async ({ page }) => {
