@@ -103,9 +103,15 @@
     }
   }
 
+  // The path of the last node found, as nodes and their indices: an edit looks up one node, its parent
+  // or a new neighbour several times over, and a whole search walks half the plan on average.
+  var lastPath = null;
+
   function find(root, id) {
     if (root.id === id) return { node: root, parent: null, index: -1, depth: 0, ancestors: [] };
     if (root.type !== FOLDER) return null;
+    var near = findNearLast(root, id);
+    if (near) return near;
     // Copied only for the hit.
     var path = [root];
     var next = [0];
@@ -121,13 +127,61 @@
       next[top] = i + 1;
       var child = kids[i];
       if (child.id === id) {
-        return { node: child, parent: parent, index: i, depth: top + 1, ancestors: path.slice(0, top + 1) };
+        var nodes = path.slice(0, top + 1);
+        nodes.push(child);
+        var indices = [-1];
+        for (var d = 1; d <= top; d++) indices.push(next[d - 1] - 1);
+        indices.push(i);
+        lastPath = { nodes: nodes, indices: indices };
+        return refAt(nodes, indices, top + 1);
       }
       if (child.type === FOLDER && child.children.length > 0) {
         top++;
         path[top] = child;
         next[top] = 0;
       }
+    }
+    return null;
+  }
+
+  function refAt(nodes, indices, depth) {
+    return { node: nodes[depth], parent: nodes[depth - 1], index: indices[depth], depth: depth,
+      ancestors: nodes.slice(0, depth) };
+  }
+
+  // On the remembered path, among the last node's children or among its siblings; only while every
+  // step of that path still holds.
+  function findNearLast(root, id) {
+    var last = lastPath;
+    if (!last || last.nodes[0] !== root) return null;
+    var nodes = last.nodes;
+    var indices = last.indices;
+    for (var d = 1; d < nodes.length; d++) {
+      var up = nodes[d - 1];
+      if (up.type !== FOLDER || up.children[indices[d]] !== nodes[d]) {
+        lastPath = null;
+        return null;
+      }
+    }
+    var deepest = nodes.length - 1;
+    for (d = deepest; d >= 1; d--) {
+      if (nodes[d].id === id) return refAt(nodes, indices, d);
+    }
+    return findAmongChildren(nodes, indices, deepest, id) || findAmongChildren(nodes, indices, deepest - 1, id);
+  }
+
+  function findAmongChildren(nodes, indices, depth, id) {
+    var folder = nodes[depth];
+    if (folder.type !== FOLDER) return null;
+    var kids = folder.children;
+    for (var i = 0; i < kids.length; i++) {
+      if (kids[i].id !== id) continue;
+      var path = nodes.slice(0, depth + 1);
+      path.push(kids[i]);
+      var at = indices.slice(0, depth + 1);
+      at.push(i);
+      lastPath = { nodes: path, indices: at };
+      return refAt(path, at, depth + 1);
     }
     return null;
   }

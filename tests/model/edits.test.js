@@ -171,3 +171,56 @@ test('any sequence of edits undoes and redoes exactly', () => {
     assert.equal(frozen(root), end);
   }), { numRuns: 300 });
 });
+
+// The path to `id` by a plain search, as find gives it.
+function searchPath(root, id, ancestors = []) {
+  if (root.id === id) return { node: root, ancestors };
+  for (const child of root.children) {
+    const hit = searchPath(child, id, [...ancestors, root]);
+    if (hit) return hit;
+  }
+  return null;
+}
+
+test('find gives the current place of every node between any edits, however the last search went', () => {
+  const step = fc.record({
+    op: fc.constantFrom('insert', 'remove', 'move', 'type', 'sort', 'undo'),
+    a: fc.nat(), b: fc.nat(), c: fc.nat(), look: fc.array(fc.nat(), { maxLength: 4 }),
+  });
+  fc.assert(fc.property(fc.array(step, { maxLength: 30 }), (steps) => {
+    const { root } = webPlan();
+    const known = allNodes(root);
+    const undos = [];
+    for (const s of steps) {
+      const nodes = allNodes(root);
+      const pick = (k) => nodes[k % nodes.length];
+      let result;
+      switch (s.op) {
+        case 'insert': result = TM.insertNode(root, pick(s.a).id, s.b, TM.node('n', s.c % 2 ? TM.FILE : TM.FOLDER)); break;
+        case 'remove': result = TM.removeNode(root, pick(s.a).id); break;
+        case 'move': result = TM.moveNode(root, pick(s.a).id, pick(s.b).id, s.c % 4); break;
+        case 'type': result = TM.setType(root, pick(s.a).id, s.b % 2 ? TM.FILE : TM.FOLDER); break;
+        case 'sort': result = TM.sortFolder(root, pick(s.a).id); break;
+        default: result = undos.length ? TM.applyChange(root, undos.pop()) : { done: false };
+      }
+      if (result.done && s.op !== 'undo') undos.push(result.undo);
+      for (const n of allNodes(root)) if (!known.includes(n)) known.push(n);
+      // Nodes in the plan, its neighbours and nodes that left it, looked up in a varying order.
+      for (const k of s.look) {
+        const wanted = known[k % known.length];
+        const ref = TM.find(root, wanted.id);
+        const expected = searchPath(root, wanted.id);
+        if (!expected) {
+          assert.equal(ref, null);
+          continue;
+        }
+        assert.equal(ref.node, expected.node);
+        assert.deepEqual(ref.ancestors, expected.ancestors);
+        assert.equal(ref.depth, expected.ancestors.length);
+        const parent = expected.ancestors[expected.ancestors.length - 1] || null;
+        assert.equal(ref.parent, parent);
+        assert.equal(ref.index, parent ? parent.children.indexOf(expected.node) : -1);
+      }
+    }
+  }), { numRuns: 500 });
+});
