@@ -9,7 +9,7 @@ const path = require('node:path');
 const { execFileSync } = require('node:child_process');
 const fc = require('fast-check');
 const TM = require('../../app/assets/tree-model.js');
-const { build } = require('./tree.js');
+const { build, EDIT_OPS, runEdit } = require('./tree.js');
 
 const DEVICE = (name) => `“${name}” is a device name on Windows`;
 const CHAR = (c) => `Windows does not allow “${c}” in a name`;
@@ -84,7 +84,7 @@ const CLASHING = ['a', 'A', 'b', 'con', 'x.', 'B'];
 
 test('names check: after any edit, undo and redo, the updated check equals a whole check', () => {
   const step = fc.record({
-    op: fc.constantFrom('insert', 'remove', 'move', 'type', 'rename', 'note', 'sort', 'undo', 'redo'),
+    op: fc.constantFrom(...EDIT_OPS, 'undo', 'redo'),
     a: fc.nat(), b: fc.nat(), c: fc.nat(),
   });
   const entries = (map) => [...map].sort((x, y) => (x[0] < y[0] ? -1 : 1));
@@ -94,31 +94,18 @@ test('names check: after any edit, undo and redo, the updated check equals a who
     const undos = [];
     const redos = [];
     for (const s of steps) {
-      const nodes = [];
-      TM.walk(root, (n) => { nodes.push(n); });
-      const pick = (k) => nodes[k % nodes.length];
       const name = CLASHING[s.c % CLASHING.length];
       let result;
-      switch (s.op) {
-        case 'insert': {
-          const inner = TM.node(CLASHING[s.b % CLASHING.length], TM.FILE);
-          const child = s.c % 2 ? TM.node(name, TM.FILE) : TM.node(name, TM.FOLDER, [inner]);
-          result = TM.insertNode(root, pick(s.a).id, s.b, child);
-          break;
-        }
-        case 'remove': result = TM.removeNode(root, pick(s.a).id); break;
-        case 'move': result = TM.moveNode(root, pick(s.a).id, pick(s.b).id, s.c % 4); break;
-        case 'type': result = TM.setType(root, pick(s.a).id, s.b % 2 ? TM.FILE : TM.FOLDER); break;
-        case 'rename': result = TM.renameNode(root, pick(s.a).id, name); break;
-        case 'note': result = TM.setNote(root, pick(s.a).id, name); break;
-        case 'sort': result = TM.sortFolder(root, pick(s.a).id); break;
-        default: {
-          const [from, to] = s.op === 'undo' ? [undos, redos] : [redos, undos];
-          if (!from.length) continue;
-          result = TM.applyChange(root, from.pop());
-          assert.equal(result.done, true);
-          to.push(result.undo);
-        }
+      if (s.op === 'undo' || s.op === 'redo') {
+        const [from, to] = s.op === 'undo' ? [undos, redos] : [redos, undos];
+        if (!from.length) continue;
+        result = TM.applyChange(root, from.pop());
+        assert.equal(result.done, true);
+        to.push(result.undo);
+      } else {
+        const inner = TM.node(CLASHING[s.b % CLASHING.length], TM.FILE);
+        const child = s.c % 2 ? TM.node(name, TM.FILE) : TM.node(name, TM.FOLDER, [inner]);
+        result = runEdit(TM, root, s, child, name);
       }
       if (!result.done) continue;
       if (s.op !== 'undo' && s.op !== 'redo') {

@@ -5,7 +5,7 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const fc = require('fast-check');
 const TM = require('../../app/assets/tree-model.js');
-const { shape, build, allNodes } = require('./tree.js');
+const { shape, build, allNodes, EDIT_OPS, runEdit } = require('./tree.js');
 
 const { REFUSED } = TM;
 
@@ -136,7 +136,7 @@ test('sort: folders first, then files, each in Explorer order', () => {
 // and redoing them all gives the edited plan.
 test('any sequence of edits undoes and redoes exactly', () => {
   const step = fc.record({
-    op: fc.constantFrom('insert', 'remove', 'move', 'type', 'rename', 'note', 'sort'),
+    op: fc.constantFrom(...EDIT_OPS),
     a: fc.nat(), b: fc.nat(), c: fc.nat(), text: fc.string({ maxLength: 4 }),
   });
   fc.assert(fc.property(fc.array(step, { maxLength: 40 }), (steps) => {
@@ -144,18 +144,8 @@ test('any sequence of edits undoes and redoes exactly', () => {
     const start = frozen(root);
     const undos = [];
     for (const s of steps) {
-      const nodes = allNodes(root);
-      const pick = (k) => nodes[k % nodes.length];
-      let result;
-      switch (s.op) {
-        case 'insert': result = TM.insertNode(root, pick(s.a).id, s.b, TM.node('n' + s.text, s.c % 2 ? TM.FILE : TM.FOLDER)); break;
-        case 'remove': result = TM.removeNode(root, pick(s.a).id); break;
-        case 'move': result = TM.moveNode(root, pick(s.a).id, pick(s.b).id, s.c % 4); break;
-        case 'type': result = TM.setType(root, pick(s.a).id, s.b % 2 ? TM.FILE : TM.FOLDER); break;
-        case 'rename': result = TM.renameNode(root, pick(s.a).id, 'r' + s.text); break;
-        case 'note': result = TM.setNote(root, pick(s.a).id, s.text); break;
-        default: result = TM.sortFolder(root, pick(s.a).id);
-      }
+      const child = TM.node('n' + s.text, s.c % 2 ? TM.FILE : TM.FOLDER);
+      const result = runEdit(TM, root, s, child, s.op === 'note' ? s.text : 'r' + s.text);
       if (result.done) undos.push(result.undo);
       for (const n of allNodes(root)) if (n.children.length) assert.equal(n.type, TM.FOLDER);
     }
@@ -184,7 +174,7 @@ function searchPath(root, id, ancestors = []) {
 
 test('find gives the current place of every node between any edits, however the last search went', () => {
   const step = fc.record({
-    op: fc.constantFrom('insert', 'remove', 'move', 'type', 'sort', 'undo'),
+    op: fc.constantFrom(...EDIT_OPS, 'undo'),
     a: fc.nat(), b: fc.nat(), c: fc.nat(), look: fc.array(fc.nat(), { maxLength: 4 }),
   });
   fc.assert(fc.property(fc.array(step, { maxLength: 30 }), (steps) => {
@@ -192,17 +182,9 @@ test('find gives the current place of every node between any edits, however the 
     const known = allNodes(root);
     const undos = [];
     for (const s of steps) {
-      const nodes = allNodes(root);
-      const pick = (k) => nodes[k % nodes.length];
       let result;
-      switch (s.op) {
-        case 'insert': result = TM.insertNode(root, pick(s.a).id, s.b, TM.node('n', s.c % 2 ? TM.FILE : TM.FOLDER)); break;
-        case 'remove': result = TM.removeNode(root, pick(s.a).id); break;
-        case 'move': result = TM.moveNode(root, pick(s.a).id, pick(s.b).id, s.c % 4); break;
-        case 'type': result = TM.setType(root, pick(s.a).id, s.b % 2 ? TM.FILE : TM.FOLDER); break;
-        case 'sort': result = TM.sortFolder(root, pick(s.a).id); break;
-        default: result = undos.length ? TM.applyChange(root, undos.pop()) : { done: false };
-      }
+      if (s.op !== 'undo') result = runEdit(TM, root, s, TM.node('n', s.c % 2 ? TM.FILE : TM.FOLDER), 'r');
+      else result = undos.length ? TM.applyChange(root, undos.pop()) : { done: false };
       if (result.done && s.op !== 'undo') undos.push(result.undo);
       for (const n of allNodes(root)) if (!known.includes(n)) known.push(n);
       // Nodes in the plan, its neighbours and nodes that left it, looked up in a varying order.

@@ -41,4 +41,23 @@ function allNodes(root) {
   return out;
 }
 
-module.exports = { shape, build, standardJson, allNodes };
+// Edit operations for random tests, as fast-check records of the form { op, a, b, c }.
+const EDIT_OPS = ['insert', 'remove', 'move', 'type', 'rename', 'note', 'sort'];
+
+// Runs one random edit on nodes picked by `a` and `b`; `child` is inserted, `name` renames or notes.
+function runEdit(TM, root, { op, a, b, c }, child, name) {
+  const nodes = allNodes(root);
+  const pick = (k) => nodes[k % nodes.length];
+  switch (op) {
+    case 'insert': return TM.insertNode(root, pick(a).id, b, child);
+    case 'remove': return TM.removeNode(root, pick(a).id);
+    case 'move': return TM.moveNode(root, pick(a).id, pick(b).id, c % 4);
+    case 'type': return TM.setType(root, pick(a).id, b % 2 ? TM.FILE : TM.FOLDER);
+    case 'rename': return TM.renameNode(root, pick(a).id, name);
+    case 'note': return TM.setNote(root, pick(a).id, name);
+    case 'sort': return TM.sortFolder(root, pick(a).id);
+    default: throw new Error('no edit ' + op);
+  }
+}
+
+module.exports = { shape, build, standardJson, allNodes, EDIT_OPS, runEdit };
