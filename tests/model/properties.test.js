@@ -118,18 +118,19 @@ test('normalizeDoc never throws and gives sound plans for any JSON value', () =>
 // and, since the reader also takes comments, Markdown and the drawings of other tools: no "#" run or
 // "//" at the start or after whitespace and before whitespace or the end (a comment), not opening with
 // a task box or an ASCII connector ("|--", "`--", "+--", "\--", after bars and whitespace if any), not
-// wrapped in backticks, not made of bars alone.
+// wrapped in backticks, not a code fence (three backticks or tildes and one word), not made of bars alone.
 const nameChar = fc.oneof(
   { arbitrary: fc.constantFrom('a', 'Z', '9', '.', '_', '(', ')', '-', '–', '─', '│', '/', '\\', '*', '+', '{', '"', ' ', '\u3000', '\u00a0', 'é', '漢', '😀', '#', '|', '`', '[', ']', 'x'), weight: 6 },
   { arbitrary: fc.integer({ min: 0x20, max: 0xffff }).map((c) => String.fromCharCode(c)), weight: 1 },
 );
 const MARKER = new RegExp(`^([-*+]|[0-9]+[.)])[${SPACE}]`);
 const COMMENT = new RegExp(`(^|[${SPACE}])(#+|//)([${SPACE}]|$)`);
+const FENCE = /^(?:`{3,}|~{3,})[ \t]*[^\s`]*$/;
 const plainName = fc.string({ unit: nameChar, minLength: 1, maxLength: 12 })
   .map((s) => s.trim())
   .filter((s) => s !== '' && !/[\t\r\n]/.test(s) && ![...CONNECTORS].some((c) => s.includes(c)) &&
     !/[/\\]$/.test(s) && !MARKER.test(s) && !/^[-–─]/.test(s) &&
-    !COMMENT.test(s) && !/^\[[ xX]\]\s/.test(s) && !/^[│|\s]*[|`+\\]--/.test(s) && !/^`.*`$/.test(s) && !/^[│|\s]+$/.test(s));
+    !COMMENT.test(s) && !/^\[[ xX]\]\s/.test(s) && !/^[│|\s]*[|`+\\]--/.test(s) && !/^`.*`$/.test(s) && !FENCE.test(s) && !/^[│|\s]+$/.test(s));
 // Outlines as plain data; each run builds its own nodes, since moves change trees in place.
 const { tree: planOutline } = fc.letrec((tie) => ({
   tree: fc.oneof(
