@@ -98,7 +98,7 @@
 
   function describeExportNames(open) {
     if (!open) return;
-    const warned = TM.findWindowsNameProblems(state.doc.root).size;
+    const warned = P.tree.nameProblems().size;
     const leftOut = TM.listEntries(state.doc.root).leftOut;
     const parts = [];
     if (warned) parts.push(plural(warned, 'name') + ' Windows cannot use: kept in the zip and the shell script, skipped by “Create folders…”');
@@ -116,7 +116,8 @@
     if (!target) return;
     closeDialog(P.el.exportDialog);
     const root = state.doc.root;
-    run = { target, root, problems: TM.findWindowsNameProblems(root), cancelled: false };
+    // The tree's check, kept up to date by every edit; a copy, as the run outlasts this click.
+    run = { target, root, problems: new Map(P.tree.nameProblems()), cancelled: false };
     el.createTarget.textContent = 'Target folder: “' + target.name + '”';
     el.createRootRow.hidden = root.type !== FOLDER;
     el.createRoot.checked = true;

@@ -264,7 +264,7 @@
   }
 
   P.editor = {
-    currentRef, addNode, renameNode, deleteSelected, moveSelected, indentSelected, outdentSelected,
+    addNode, renameNode, deleteSelected, moveSelected, indentSelected, outdentSelected,
     toggleType, sortSelected, copySelectedPath, editNote, endNoteVisit, undo, redo, replaceDoc, dropNode,
     duplicateSelected, takeOtherWindowPlan,
   };

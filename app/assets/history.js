@@ -49,18 +49,10 @@
     return jump(redoSteps, undoSteps, doc);
   }
 
-  function canUndo() {
-    return undoSteps.length > 0;
-  }
-
-  function canRedo() {
-    return redoSteps.length > 0;
-  }
-
   function updateButtons() {
     el.undo.disabled = undoSteps.length === 0;
     el.redo.disabled = redoSteps.length === 0;
   }
 
-  P.history = { MAX_UNDO, record, undo, redo, canUndo, canRedo, updateButtons };
+  P.history = { record, undo, redo, updateButtons };
 })(window.Planner);

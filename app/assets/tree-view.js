@@ -473,11 +473,6 @@
     return drawn.get(id) || null;
   }
 
-  // Drawn rows only, in display order.
-  function visibleRows() {
-    return [...el.tree.querySelectorAll(':scope > .row')];
-  }
-
   // Ids of all visible entries, drawn or not.
   function visibleIds() {
     return list.nodes.map((node) => node.id);
@@ -955,7 +950,7 @@
   }
 
   P.tree = {
-    renderTree, renderStatus, rowEl, selectNode, moveSelection, toggleFolder, startRename, selectedRef,
-    visibleRows, visibleIds, hasChildren, updateNoteMark, registerTreeHandlers, focusNode, nameProblems, noteEdit,
+    renderTree, renderStatus, rowEl, selectNode, startRename, selectedRef, visibleIds, hasChildren,
+    updateNoteMark, registerTreeHandlers, focusNode, nameProblems, noteEdit,
   };
 })(window.Planner);
