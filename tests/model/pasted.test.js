@@ -9,10 +9,7 @@ const os = require('node:os');
 const path = require('node:path');
 const { execFileSync } = require('node:child_process');
 const TM = require('../../app/assets/tree-model.js');
-const { shape, allNodes } = require('./tree.js');
-
-const read = (lines) => TM.parseDocText(lines.join('\n'));
-const readShape = (lines) => shape(read(lines).root);
+const { shape, allNodes, read, readShape } = require('./tree.js');
 const notes = (root) => allNodes(root).filter((n) => n.note !== '').map((n) => [n.name, n.note]);
 
 // ---- GNU tree ----

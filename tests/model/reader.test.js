@@ -4,10 +4,7 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const TM = require('../../app/assets/tree-model.js');
-const { shape, allNodes } = require('./tree.js');
-
-const read = (lines) => TM.parseDocText(lines.join('\n'));
-const readShape = (lines) => shape(read(lines).root);
+const { shape, allNodes, read, readShape } = require('./tree.js');
 
 test('worked examples read into the expected trees', async (t) => {
   const cases = [

@@ -1,6 +1,8 @@
 'use strict';
 // Compact views of plan trees for assertions: names, types and order, or those plus notes and ids.
-const { FOLDER } = require('../../app/assets/tree-model.js');
+const TreeModel = require('../../app/assets/tree-model.js');
+
+const { FOLDER } = TreeModel;
 
 // "web/" for a folder, "main.ts" for a file; folders list their children in order.
 function shape(n) {
@@ -41,6 +43,10 @@ function allNodes(root) {
   return out;
 }
 
+// The plan a pasted text of these lines reads into, and its shape.
+const read = (lines) => TreeModel.parseDocText(lines.join('\n'));
+const readShape = (lines) => shape(read(lines).root);
+
 // Edit operations for random tests, as fast-check records of the form { op, a, b, c }.
 const EDIT_OPS = ['insert', 'remove', 'move', 'type', 'rename', 'note', 'sort'];
 
@@ -60,4 +66,4 @@ function runEdit(TM, root, { op, a, b, c }, child, name) {
   }
 }
 
-module.exports = { shape, build, standardJson, allNodes, EDIT_OPS, runEdit };
+module.exports = { shape, build, standardJson, allNodes, read, readShape, EDIT_OPS, runEdit };

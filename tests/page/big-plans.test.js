@@ -8,7 +8,7 @@ const TM = require('../../app/assets/tree-model.js');
 const { makePlan } = require('../../bench/lib/plan.js');
 const {
   STORAGE_KEY, DOC_STAMP_KEY, TEMPLATES_STAMP_KEY, defineEditorTests, text, waitForToast, reloadKeepingStorage,
-  undoAll, history, shapeOf, flushedText, importPlan,
+  undoAll, redoAll, history, shapeOf, flushedText, importPlan, waitForSaveState: saved, VISIBILITY,
 } = require('./lib/editor-session.js');
 const { profileTest } = require('./lib/profile.js');
 
@@ -27,10 +27,6 @@ const statsOf = (doc) => {
 // A plan kept in IndexedDB is drawn, and the page's controls wired, once it has been read.
 function loaded(page) {
   return page.waitForFunction(() => document.getElementById('stats').textContent !== '');
-}
-
-function saved(page, state = 'Saved') {
-  return page.waitForFunction((s) => document.getElementById('save-state').textContent === s, state);
 }
 
 async function renameRoot(page, name) {
@@ -89,7 +85,6 @@ profileTest('a plan of 100,000 entries comes back after the browser restarts, fr
   assert.equal(await flushedText(page), JSON.stringify(stored));
 });
 
-const VISIBILITY = `Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => window.__visibility || 'visible' });`;
 const dbWrites = (page) => page.evaluate(() => Object.fromEntries(Object.entries(window.__writes).filter(([key]) => key.startsWith('indexeddb '))));
 const DOC_WRITES = 'indexeddb nestwork.planner.doc.v1';
 
@@ -230,13 +225,7 @@ editorTest('60 edits of a 100,000-entry plan are undone to the plan before them 
     // 61 steps were taken (the import, then 60 edits): the 60 latest are kept and undone.
     assert.equal(await undoAll(page), 60);
     assert.equal(await flushedText(page), before);
-    const redone = await page.evaluate(() => {
-      const button = document.getElementById('btn-redo');
-      let steps = 0;
-      while (!button.disabled) { button.click(); steps += 1; }
-      return steps;
-    });
-    assert.equal(redone, 60);
+    assert.equal(await redoAll(page), 60);
     assert.equal(await flushedText(page), after);
     assert.deepEqual(await history(page), { undo: true, redo: false });
   });

@@ -5,7 +5,7 @@ const { describe } = require('node:test');
 const assert = require('node:assert/strict');
 const {
   planDoc, chainDoc, outline, shapeOf, normalizeOutline: o, flushedDoc, storedValue, row, select, action, history,
-  undoAll, toasts, lastToast, waitForToast, selectedName, isOpen, saveStates, COLLAPSED_KEY, defineEditorTests,
+  undoAll, toasts, lastToast, waitForToast, selectedName, isOpen, saveStates, waitForSaveState, COLLAPSED_KEY, defineEditorTests,
 } = require('./lib/editor-session.js');
 
 const editorTest = defineEditorTests();
@@ -690,7 +690,7 @@ describe('notes', () => {
     });
     const text = 'Entry point\n  indented line ';
     assert.deepEqual(state, { tag: 'TEXTAREA', value: text, caret: text.length, end: text.length });
-    await page.waitForFunction(() => document.getElementById('save-state').textContent === 'Saved');
+    await waitForSaveState(page);
     const shown = await saveStates(page);
     assert.ok(shown.includes('Saving…'), 'the note edit showed "Saving…"');
     assert.equal(shown.at(-1), 'Saved');

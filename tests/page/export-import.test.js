@@ -185,7 +185,7 @@ describe('export options', () => {
     assert.equal(await exportText(page), FORMATS[2].text, 'nothing ticked: as without options');
   });
 
-  editorTest('the ticked options are kept between openings, and the download carries them', { doc: WEB, init: OBJECT_URL_RECORDER }, async ({ page }) => {
+  editorTest('the ticked options are kept between openings, and the download carries them', { doc: WEB }, async ({ page }) => {
     await page.click('#btn-export');
     await page.check('#export-ascii');
     await page.keyboard.press('Escape');

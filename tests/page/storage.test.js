@@ -4,7 +4,7 @@
 const assert = require('node:assert/strict');
 const {
   STORAGE_KEY, COLLAPSED_KEY, TEMPLATES_KEY, DOC_STAMP_KEY, STARTER_OUTLINE, planDoc, readRows, readNames, text, storedText, storedValue, rowById,
-  outlineOf, idsOf, defineEditorTests, reloadKeepingStorage,
+  outlineOf, idsOf, defineEditorTests, reloadKeepingStorage, VISIBILITY,
 } = require('./lib/editor-session.js');
 
 const editorTest = defineEditorTests();
@@ -133,7 +133,6 @@ editorTest('changes are written once, 300 ms after the last of a burst, and "Sav
   assert.deepEqual(await writes(page), { [STORAGE_KEY]: 1, [COLLAPSED_KEY]: 1, [DOC_STAMP_KEY]: 1 });
 });
 
-const VISIBILITY = `Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => window.__visibility || 'visible' });`;
 editorTest('leaving the page or hiding it writes at once', { doc: PLAN, clock: true, init: VISIBILITY }, async ({ page }) => {
   // Hidden: the write happens although the timer has not run; visible again: nothing is written.
   await changePlan(page);

@@ -6,6 +6,7 @@ const assert = require('node:assert/strict');
 const { describe } = require('node:test');
 const {
   STORAGE_KEY, TEMPLATES_KEY, DOC_STAMP_KEY, TEMPLATES_STAMP_KEY, planDoc, readNames, storedValue, outlineOf, waitForToast, toasts, importPlan,
+  waitForSaveState: saved, pageHide,
 } = require('./lib/editor-session.js');
 const { profileTest } = require('./lib/profile.js');
 const { makePlan } = require('../../bench/lib/plan.js');
@@ -22,10 +23,6 @@ async function addFile(page, name) {
   await page.keyboard.press('Enter');
 }
 
-function saved(page) {
-  return page.waitForFunction(() => document.getElementById('save-state').textContent === 'Saved');
-}
-
 // Both windows open on the stored plan, with the root row focused; with `clock`, time stands still in
 // both until the test moves it.
 async function openTwo(profile, { clock = false, b = {} } = {}) {
@@ -33,8 +30,6 @@ async function openTwo(profile, { clock = false, b = {} } = {}) {
   for (const { page } of windows) await page.click('#tree .row[aria-level="1"]');
   return windows;
 }
-
-const pageHide = (page) => page.evaluate(() => window.dispatchEvent(new Event('pagehide')));
 
 // Waits until `to` can read the stamp `from` wrote last: local storage reaches another window's process
 // a moment later, and a window that hears no events acts on what it can read.
@@ -123,6 +118,7 @@ describe('two windows on one profile', () => {
     const big = makePlan(30000, 5);
     await importPlan(a.page, big);
     await saved(a.page);
+    assert.equal(JSON.parse(await a.page.evaluate((k) => localStorage.getItem(k), DOC_STAMP_KEY)).store, 'indexeddb');
     await waitForToast(b.page, UPDATED);
     assert.equal(await b.page.textContent('#tree .row .row-name'), 'project');
     assert.equal(await b.page.textContent('#stats'), await a.page.textContent('#stats'));

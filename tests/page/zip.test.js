@@ -68,7 +68,15 @@ test('an empty archive, and a date before 1980, are still read', () => inBox((bo
 test('70,000 entries: Zip64 end records, and every entry listed by unzip and zipfile', () => inBox((box) => {
   const file = path.join(box, 'big.zip');
   const entries = [{ name: 'big/' }, ...Array.from({ length: 69999 }, (_, i) => ({ name: `big/f${i}` }))];
-  fs.writeFileSync(file, buildZip(entries));
+  const bytes = Buffer.from(buildZip(entries));
+  fs.writeFileSync(file, bytes);
+  // The classic end record's counts overflow, so readers must find the Zip64 record and its locator.
+  const end = bytes.length - 22;
+  assert.equal(bytes.readUInt32LE(end), 0x06054b50);
+  assert.deepEqual([bytes.readUInt16LE(end + 8), bytes.readUInt16LE(end + 10)], [0xffff, 0xffff]);
+  assert.equal(bytes.readUInt32LE(end - 20), 0x07064b50);
+  assert.equal(bytes.readUInt32LE(end - 76), 0x06064b50);
+  assert.equal(Number(bytes.readBigUInt64LE(end - 76 + 32)), 70000);
   assert.match(execFileSync('unzip', ['-tq', file], { encoding: 'utf8' }), /No errors detected/);
   const count = execFileSync('python3', ['-c', 'import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); '
     + 'assert z.testzip() is None; n = z.namelist(); print(len(n), n[0], n[-1])', file], { encoding: 'utf8' });

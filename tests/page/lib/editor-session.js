@@ -404,12 +404,21 @@ async function history(page) {
 
 // Presses Undo until it is disabled; gives the number of steps taken.
 async function undoAll(page, limit = 200) {
-  return page.evaluate((max) => {
-    const button = document.getElementById('btn-undo');
+  return clickWhileEnabled(page, '#btn-undo', limit);
+}
+
+async function redoAll(page, limit = 200) {
+  return clickWhileEnabled(page, '#btn-redo', limit);
+}
+
+// Clicks the button until it is disabled (or `limit` times); gives the number of clicks.
+function clickWhileEnabled(page, selector, limit) {
+  return page.evaluate(([sel, max]) => {
+    const button = document.querySelector(sel);
     let steps = 0;
     while (!button.disabled && steps < max) { button.click(); steps += 1; }
     return steps;
-  }, limit);
+  }, [selector, limit]);
 }
 
 // The toast's text once it is shown.
@@ -430,6 +439,18 @@ async function lastToast(page) {
 // For toasts that follow asynchronous work (clipboard, file reading).
 async function waitForToast(page, message) {
   await page.waitForFunction((t) => window.__toasts.includes(t), message);
+}
+
+// Waits for the save state to read `state`.
+function waitForSaveState(page, state = 'Saved') {
+  return page.waitForFunction((s) => document.getElementById('save-state').textContent === s, state);
+}
+
+// An init script that lets a test set the page's visibility through window.__visibility.
+const VISIBILITY = `Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => window.__visibility || 'visible' });`;
+
+function pageHide(page) {
+  return page.evaluate(() => window.dispatchEvent(new Event('pagehide')));
 }
 
 // The save-state texts shown since the page loaded.
@@ -488,7 +509,7 @@ async function reloadKeepingStorage(page) {
 // Has the page write what it holds in memory (its page-hide write), then reads the stored plan back
 // once written, as text and parsed.
 async function flushedText(page) {
-  await page.evaluate(() => window.dispatchEvent(new Event('pagehide')));
+  await pageHide(page);
   await page.waitForFunction(() => document.getElementById('save-state').textContent !== 'Saving…');
   return storedText(page, STORAGE_KEY);
 }
@@ -519,6 +540,6 @@ module.exports = {
   planDoc, chainDoc, shapeOf, outlineOf, idsOf, normalizeOutline,
   openEditor, openWindow, sharedBrowser, defineEditorTests,
   outline, readRows, readNames, text, row, rowById, showRow, select, selectedId, focusedId, selectedName, action, history,
-  undoAll, toast, toasts, lastToast, waitForToast, saveStates, isOpen,
+  undoAll, redoAll, toast, toasts, lastToast, waitForToast, waitForSaveState, VISIBILITY, pageHide, saveStates, isOpen,
   storedText, storedValue, flushedText, flushedDoc, importPlan, reloadKeepingStorage, downloadExport,
 };
