@@ -86,6 +86,20 @@ editorTest('a drop on the row itself, a click and a short press move nothing', {
   assert.equal(await outline(page), o(WEB_OUTLINE));
 });
 
+editorTest('the root row does not start a drag; over a file only before or after are marked', { doc: WEB }, async ({ page }) => {
+  assert.deepEqual(await drag(page, 'web', 'web/docs', 'into'), []);
+  assert.equal(await outline(page), o(WEB_OUTLINE));
+  assert.deepEqual(await history(page), { undo: false, redo: false });
+  await pickUp(page, 'web/src/main.ts');
+  const box = await rowById(page, 'web/README.md').boundingBox();
+  await page.mouse.move(box.x + 120, box.y + box.height * 0.4, { steps: 3 });
+  assert.deepEqual(await dropMarks(page), ['web/README.md before']);
+  await page.mouse.move(box.x + 120, box.y + box.height * 0.6, { steps: 2 });
+  assert.deepEqual(await dropMarks(page), ['web/README.md after']);
+  await page.keyboard.press('Escape');
+  await page.mouse.up();
+});
+
 editorTest('Escape during a drag cancels it', { doc: WEB }, async ({ page }) => {
   await pickUp(page, 'web/README.md');
   const point = await pointOf(page, 'web/src', 'into');
