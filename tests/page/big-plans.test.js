@@ -128,6 +128,44 @@ editorTest('a big plan keeps the 300 ms debounce, the write when hidden, the sav
     assert.equal(await text(page, '#stats'), statsOf(BIG));
   });
 
+// The database records that hold pieces of the stored text under `key`.
+function dbRecordsOf(page, key) {
+  return page.evaluate((k) => new Promise((resolve, reject) => {
+    const open = indexedDB.open('nestwork');
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const request = open.result.transaction('values').objectStore('values').getAllKeys();
+      request.onsuccess = () => resolve(request.result.filter((id) => id[0] === k).length);
+    };
+  }), key);
+}
+
+editorTest('a plan that shrinks below the limit goes back to local storage and leaves nothing in the database',
+  { clock: true }, async ({ page }) => {
+    const small = await page.evaluate(() => JSON.stringify(window.Planner.state.doc));
+    await importPlan(page, BIG);
+    await page.clock.runFor(300);
+    await saved(page);
+    assert.equal((await placement(page)).doc, 'indexeddb');
+    assert.ok(await dbRecordsOf(page, STORAGE_KEY) > 0);
+    await page.click('#btn-undo');
+    await page.clock.runFor(300);
+    await saved(page);
+    const where = await placement(page);
+    assert.equal(where.doc, 'local');
+    assert.ok(where.keys.includes(STORAGE_KEY));
+    // The database's records go in a transaction of their own, after the local write.
+    let left = await dbRecordsOf(page, STORAGE_KEY);
+    for (let tries = 0; left > 0 && tries < 50; tries++) {
+      await new Promise((resolve) => { setTimeout(resolve, 100); });
+      left = await dbRecordsOf(page, STORAGE_KEY);
+    }
+    assert.equal(left, 0);
+    await reloadKeepingStorage(page);
+    await loaded(page);
+    assert.equal(await flushedText(page), small);
+  });
+
 const LEGACY = makePlan(36000, 9);
 editorTest('a big plan stored in local storage by the earlier version loads, and moves to IndexedDB at the next write',
   { doc: LEGACY, collapsed: [LEGACY.root.id], clock: true }, async ({ page }) => {
