@@ -1,13 +1,17 @@
-// The Win32 plumbing both programs share: owners for Windows resources, the program's own path,
-// known folders and UTF-8 conversion.
+// The Win32 plumbing both programs share: exit codes, owners for Windows resources, the program's own
+// path, known folders, the product's message box and UTF-8 conversion.
 #pragma once
 
 #include <windows.h>
 #include <shlobj.h>
 
+#include "product.h"
 #include "text.h"
 
 namespace nestwork {
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
 
 // Owns one Windows resource and releases it when it goes out of scope. Every owner has the same
 // interface: get(), valid(), and receive() for calls that hand a new resource out through a pointer.
@@ -109,6 +113,12 @@ Text OwnProgramPath();
 
 // Empty when Windows does not report the folder.
 Text KnownFolderPath(REFKNOWNFOLDERID folderId);
+
+// A message box with the product's name as its caption, for a text kept as ASCII bytes (Text::AppendAscii).
+// Inline for the reason ToUtf8 below is: programs that show none do not carry it.
+inline void ShowProductMessage(const char* ascii, UINT icon) {
+  MessageBoxW(nullptr, Text().AppendAscii(ascii).c_str(), kProductName, icon | MB_OK);
+}
 
 // Empty when the text cannot be converted. Defined here, as only the launcher calls it: the link keeps
 // every function a linked object defines.

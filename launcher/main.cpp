@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr const wchar_t* kCaption = nestwork::kProductName;
 // The long texts are ASCII and kept as bytes (Text::AppendAscii).
 constexpr char kMissingPageMessage[] = "Nestwork's app files are missing. Reinstall Nestwork to repair the install.";
 constexpr char kNoBrowserMessage[] =
@@ -23,16 +22,10 @@ constexpr wchar_t kEdgeProgram[] = L"msedge.exe";
 constexpr wchar_t kChromeProgram[] = L"chrome.exe";
 constexpr wchar_t kOpenVerb[] = L"open";
 constexpr DWORD kAppPathsBufferBytes = 2048;
-constexpr int kExitOk = 0;
-constexpr int kExitFailed = 1;
 
 bool IsExistingFile(const nestwork::Text& path) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-void ShowMessage(const char* message, UINT icon) {
-  MessageBoxW(nullptr, nestwork::Text().AppendAscii(message).c_str(), kCaption, icon | MB_OK);
 }
 
 // Two calls: the size first, then the value; empty when unset or when it changed in between.
@@ -112,8 +105,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
 
   const nestwork::Text pagePath = installFolder + nestwork::kPageSuffix;
   if (!IsExistingFile(pagePath)) {
-    ShowMessage(kMissingPageMessage, MB_ICONERROR);
-    return kExitFailed;
+    nestwork::ShowProductMessage(kMissingPageMessage, MB_ICONERROR);
+    return nestwork::kExitFailed;
   }
 
   const nestwork::Text profileFolder = installFolder + nestwork::kProfileSuffix;
@@ -123,8 +116,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   const nestwork::Text arguments = nestwork::BrowserArguments(PageUrl(pagePath), profileFolder);
   nestwork::Text commandLine = nestwork::BrowserCommandLine(browserPath, arguments);
 
-  if (!browserPath.empty() && StartBrowser(browserPath, commandLine)) return kExitOk;
-  if (OpenPageWithShell(pagePath, installFolder)) return kExitOk;
-  ShowMessage(kNoBrowserMessage, MB_ICONWARNING);
-  return kExitFailed;
+  if (!browserPath.empty() && StartBrowser(browserPath, commandLine)) return nestwork::kExitOk;
+  if (OpenPageWithShell(pagePath, installFolder)) return nestwork::kExitOk;
+  nestwork::ShowProductMessage(kNoBrowserMessage, MB_ICONWARNING);
+  return nestwork::kExitFailed;
 }

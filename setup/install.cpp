@@ -19,6 +19,7 @@ namespace {
 
 constexpr DWORD kNumberValue = 1;
 
+// Below the install folder, in payload order, the uninstaller copy last.
 List<Text> InstalledFiles(const Payload& payload) {
   List<Text> files;
   for (std::uint64_t i = 0; i < payload.count; ++i) files.Add(RelativePathFromName(payload.entries[i].name));
@@ -45,8 +46,7 @@ std::uint64_t BytesToWrite(const Payload& payload, const Text& ownProgramPath) {
 bool EnoughFreeSpace(const Text& installFolder, std::uint64_t needed) {
   const List<Text> chain = FolderChain(installFolder);
   for (const Text* folder = chain.end(); folder-- != chain.begin();) {
-    const DWORD attributes = GetFileAttributesW(folder->c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+    if (!IsFolder(*folder)) continue;
     ULARGE_INTEGER available = {};
     if (!GetDiskFreeSpaceExW(folder->c_str(), &available, nullptr, nullptr)) return true;
     return available.QuadPart >= needed;
@@ -62,7 +62,9 @@ Text EntryFailure(const wchar_t* what, const PayloadEntry& entry) {
 }
 
 // Writes every file of the install or none: on any failure the earlier install is left as it was.
-bool InstallFiles(const Payload& payload, const SetupContext& context, Text& failure) {
+// `relativeFiles` are those of InstalledFiles(payload).
+bool InstallFiles(const Payload& payload, const List<Text>& relativeFiles, const SetupContext& context,
+                  Text& failure) {
   const SetupPaths& paths = context.paths;
   StagedFiles files(paths.installFolder);
   if (!files.CreateFolders(paths.installFolder)) {
@@ -71,7 +73,7 @@ bool InstallFiles(const Payload& payload, const SetupContext& context, Text& fai
   }
   for (std::uint64_t i = 0; i < payload.count; ++i) {
     const PayloadEntry& entry = payload.entries[i];
-    const Text target = paths.installFolder + L"\\" + RelativePathFromName(entry.name);
+    const Text target = paths.installFolder + L"\\" + relativeFiles[i];
     if (!files.CreateFolders(target.Prefix(target.LastSeparator()))) {
       failure = EntryFailure(kCannotCreate, entry);
       return false;
@@ -159,7 +161,8 @@ InstallOutcome RunInstallSequence(const SetupContext& context, StatusLabel& stat
     status.ShowMuted(kNoLocalAppDataInstall);
     return InstallOutcome::kFailed;
   }
-  if (!InstallPathsFit(context.paths.installFolder, InstalledFiles(payload))) {
+  const List<Text> relativeFiles = InstalledFiles(payload);
+  if (!InstallPathsFit(context.paths.installFolder, relativeFiles)) {
     status.ShowMuted(PathTooLongText().c_str());
     return InstallOutcome::kFailed;
   }
@@ -171,7 +174,7 @@ InstallOutcome RunInstallSequence(const SetupContext& context, StatusLabel& stat
 
   status.ShowMuted(kCopyingFiles);
   Text failure;
-  if (!InstallFiles(payload, context, failure)) {
+  if (!InstallFiles(payload, relativeFiles, context, failure)) {
     status.ShowMuted(failure.c_str());
     return InstallOutcome::kFailed;
   }

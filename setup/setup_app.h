@@ -8,6 +8,9 @@
 
 namespace nestwork {
 
+// The bench's one-window floor takes these too, so that it stays the setup window's twin.
+constexpr DWORD kWindowStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+
 constexpr COLORREF kBackgroundColour = RGB(8, 13, 21);
 constexpr COLORREF kTitleColour = RGB(114, 228, 224);
 constexpr COLORREF kNormalColour = RGB(226, 238, 245);
@@ -15,9 +18,6 @@ constexpr COLORREF kMutedColour = RGB(140, 160, 176);
 
 constexpr int kActionButtonId = 1001;
 constexpr int kCancelButtonId = 1002;
-
-constexpr int kExitOk = 0;
-constexpr int kExitFailed = 1;
 
 // Read once at start-up and never changed.
 struct SetupContext {

@@ -4,7 +4,6 @@
 #include <shellapi.h>
 
 #include "layout.h"
-#include "product.h"
 #include "setup_app.h"
 #include "texts.h"
 
@@ -23,7 +22,6 @@ void StatusLabel::Show(const char* ascii, COLORREF colour) {
 
 namespace {
 
-constexpr DWORD kWindowStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 constexpr DWORD kLabelStyle = WS_CHILD | WS_VISIBLE;
 
 // Everything the window procedure works with; lives in RunSetupWindow while the window exists.
@@ -203,10 +201,6 @@ void RunMessageLoop(HWND window) {
   }
 }
 
-void ShowStartupFailure(const char* message) {
-  MessageBoxW(nullptr, Text().AppendAscii(message).c_str(), kProductName, MB_ICONERROR);
-}
-
 }  // namespace
 
 bool RegisterSetupWindowClass(HINSTANCE instance, HBRUSH background) {
@@ -220,14 +214,14 @@ bool RegisterSetupWindowClass(HINSTANCE instance, HBRUSH background) {
   windowClass.hbrBackground = background;
   windowClass.lpszClassName = kWindowClassName;
   if (RegisterClassExW(&windowClass) != 0) return true;
-  ShowStartupFailure(kCannotStart);
+  ShowProductMessage(kCannotStart, MB_ICONERROR);
   return false;
 }
 
 int RunSetupWindow(HINSTANCE instance, const SetupContext& context, const SetupFonts& fonts, int scalePercent) {
   SetupWindow setup(context, fonts, scalePercent);
   if (CreateSetupWindow(instance, setup) == nullptr) {
-    ShowStartupFailure(kCannotOpenWindow);
+    ShowProductMessage(kCannotOpenWindow, MB_ICONERROR);
     return kExitFailed;
   }
   ShowWindow(setup.window, SW_SHOW);

@@ -13,11 +13,6 @@ constexpr wchar_t kStagingPrefix[] = L"nw";
 // WriteFile takes at most 4 GiB minus one per call; a gigabyte at a time keeps well within it.
 constexpr std::uint64_t kWriteChunk = 1u << 30;
 
-bool IsFolder(const Text& path) {
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 bool Exists(const wchar_t* path) {
   return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
 }
@@ -48,14 +43,10 @@ bool Flush(const Text& path) {
   return file.valid() && FlushFileBuffers(file.get());
 }
 
-bool DeleteClearingReadOnly(const Text& path) {
-  ClearReadOnly(path, GetFileAttributesW(path.c_str()));
+// `attributes` are the file's own, as read just before.
+bool DeleteClearingReadOnly(const Text& path, DWORD attributes) {
+  ClearReadOnly(path, attributes);
   return DeleteFileW(path.c_str()) != 0;
-}
-
-// MoveFileExW with no new name is Windows' deletion at the next start; the result is not examined.
-void LeaveForRestart(const Text& path) {
-  MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
 }
 
 // A new, empty file with a name of its own in `folder`; empty text when none can be made. The name can
@@ -67,6 +58,16 @@ Text NewTemporaryFile(const Text& folder) {
 }
 
 }  // namespace
+
+bool IsFolder(const Text& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// MoveFileExW with no new name is Windows' deletion at the next start; the result is not examined.
+void LeaveForRestart(const Text& path) {
+  MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+}
 
 void ClearReadOnly(const Text& path, DWORD attributes) {
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
@@ -81,6 +82,8 @@ StagedFiles::~StagedFiles() {
 }
 
 bool StagedFiles::CreateFolders(const Text& folder) {
+  // Most files go into a folder an earlier file already needed: nothing on the way to it is missing.
+  if (IsFolder(folder)) return true;
   for (Text& step : FolderChain(folder)) {
     if (CreateDirectoryW(step.c_str(), nullptr)) {
       createdFolders_.Add(static_cast<Text&&>(step));
@@ -91,13 +94,9 @@ bool StagedFiles::CreateFolders(const Text& folder) {
   return true;
 }
 
-Text StagedFiles::NewStagingName() const {
-  return NewTemporaryFile(stagingFolder_);
-}
-
 const Text* StagedFiles::AddEntry(const Text& target) {
   if (IsFolder(target)) return nullptr;
-  Text staged = NewStagingName();
+  Text staged = NewTemporaryFile(stagingFolder_);
   if (staged.empty()) return nullptr;
   return &entries_.Add({target, static_cast<Text&&>(staged), Text(), 0, false}).staged;
 }
@@ -124,7 +123,7 @@ bool StagedFiles::SwapIn(std::size_t& failedIndex) {
       if (attributes & FILE_ATTRIBUTE_DIRECTORY) return false;
       // A running program's file cannot be overwritten, but it can be renamed; a read-only file is
       // renamed with its attribute cleared, so that it can be deleted afterwards.
-      entry.aside = NewStagingName();
+      entry.aside = NewTemporaryFile(stagingFolder_);
       if (entry.aside.empty()) return false;
       entry.asideAttributes = attributes;
       ClearReadOnly(entry.target, attributes);
@@ -144,7 +143,8 @@ bool StagedFiles::SwapIn(std::size_t& failedIndex) {
 void StagedFiles::Commit() {
   committed_ = true;
   for (const Entry& entry : entries_) {
-    if (!entry.aside.empty() && !DeleteClearingReadOnly(entry.aside)) LeaveForRestart(entry.aside);
+    if (entry.aside.empty()) continue;
+    if (!DeleteClearingReadOnly(entry.aside, GetFileAttributesW(entry.aside.c_str()))) LeaveForRestart(entry.aside);
   }
 }
 
@@ -166,7 +166,7 @@ void StagedFiles::RollBack() {
 bool DeleteOrLeaveForRestart(const Text& path, const Text& asideFolder) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
-  if (DeleteClearingReadOnly(path)) return false;
+  if (DeleteClearingReadOnly(path, attributes)) return false;
   // Renamed first, so that a file installed under the same name before the restart is not the one deleted.
   const Text aside = NewTemporaryFile(asideFolder);
   if (!aside.empty() && MoveFileExW(path.c_str(), aside.c_str(), MOVEFILE_REPLACE_EXISTING)) {

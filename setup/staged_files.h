@@ -47,7 +47,6 @@ class StagedFiles {
     bool placed = false;
   };
 
-  Text NewStagingName() const;
   // A new entry for `target` with a staged file of its own, whose name it returns; null when `target`
   // is a folder or no staged file can be made. The name stays valid until the next entry is added.
   const Text* AddEntry(const Text& target);
@@ -58,6 +57,12 @@ class StagedFiles {
   List<Text> createdFolders_;
   bool committed_ = false;
 };
+
+// False for a file and for a path that does not exist.
+bool IsFolder(const Text& path);
+
+// Leaves a file, or a folder that will be empty by then, for deletion at the next start of Windows.
+void LeaveForRestart(const Text& path);
 
 // Clears the read-only attribute of a file that has these attributes.
 void ClearReadOnly(const Text& path, DWORD attributes);

@@ -27,7 +27,7 @@ bool IsDotEntry(const wchar_t* name) {
 // A folder is removed at the next start of Windows only if it is empty by then. True when it is left.
 bool RemoveFolderOrLeaveForRestart(const Text& folder) {
   if (RemoveDirectoryW(folder.c_str())) return false;
-  MoveFileExW(folder.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+  LeaveForRestart(folder);
   return true;
 }
 
@@ -61,9 +61,9 @@ void MoveOwnFileAway(const Text& ownPath, const Text& localAppData) {
   DeleteFileW(tempPath.c_str());
   // MoveFileW's own move: a copy and delete when the folders lie on different drives.
   if (MoveFileExW(ownPath.c_str(), tempPath.c_str(), MOVEFILE_COPY_ALLOWED)) {
-    MoveFileExW(tempPath.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+    LeaveForRestart(tempPath);
   } else {
-    MoveFileExW(ownPath.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+    LeaveForRestart(ownPath);
   }
 }
 

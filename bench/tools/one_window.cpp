@@ -5,16 +5,17 @@
 #include <commctrl.h>
 
 #include "layout.h"
+#include "setup_app.h"
+#include "texts.h"
 
 namespace {
 
 constexpr wchar_t kClassName[] = L"NestworkBenchWindow";
-constexpr DWORD kStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 
 HFONT CreateBenchFont(const nestwork::FontSpec& spec, int dpi) {
   return CreateFontW(nestwork::FontHeightForDpi(spec.points, dpi), 0, 0, 0, spec.weight, FALSE, FALSE, FALSE,
                      DEFAULT_CHARSET, OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, VARIABLE_PITCH | FF_SWISS,
-                     L"Segoe UI");
+                     nestwork::kFontFace);
 }
 
 void CreateControls(HWND window) {
@@ -57,14 +58,14 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   windowClass.hInstance = instance;
   windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
   windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  windowClass.hbrBackground = CreateSolidBrush(RGB(8, 13, 21));
+  windowClass.hbrBackground = CreateSolidBrush(nestwork::kBackgroundColour);
   windowClass.lpszClassName = kClassName;
   if (RegisterClassExW(&windowClass) == 0) return 1;
   RECT frame = {0, 0, nestwork::kClientWidth, nestwork::kClientHeight};
-  AdjustWindowRectEx(&frame, kStyle, FALSE, 0);
-  const HWND window = CreateWindowExW(0, kClassName, L"Nestwork Setup", WS_CLIPCHILDREN | kStyle, CW_USEDEFAULT,
-                                      CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top, nullptr,
-                                      nullptr, instance, nullptr);
+  AdjustWindowRectEx(&frame, nestwork::kWindowStyle, FALSE, 0);
+  const HWND window = CreateWindowExW(0, kClassName, L"Nestwork Setup", WS_CLIPCHILDREN | nestwork::kWindowStyle,
+                                      CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left,
+                                      frame.bottom - frame.top, nullptr, nullptr, instance, nullptr);
   if (window == nullptr) return 1;
   ShowWindow(window, SW_SHOW);
   UpdateWindow(window);
