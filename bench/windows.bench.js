@@ -11,7 +11,7 @@ const path = require('node:path');
 const { execFileSync } = require('node:child_process');
 const { createPrefix, startXvfb, wineVersion, WIN_BUILD_DIR } = require('../tests/lib/wine.js');
 const {
-  SETUP_EXE, LAUNCHER_EXE, INSTALLED, drive, timeOf,
+  SETUP_EXE, LAUNCHER_EXE, INSTALLED, drive, removedText, timeOf,
 } = require('../tests/setup/lib/setup-wine.js');
 const { prepare, runSetupWindow } = require('../tests/e2e/installed.js');
 const { SIZE_LIMITS } = require('../tests/lib/size-limits.js');
@@ -114,8 +114,7 @@ async function main() {
         }
 
         const un = await runSetupWindow(prefix, where.uninstaller);
-        expectStatus(un, `Nestwork has been removed. Your saved plans were kept in the app folder: ${where.profile}`,
-          'uninstall');
+        expectStatus(un, removedText(where.installFolder), 'uninstall');
         m.uninstallSeq.push(timeOf(un, 'status') - timeOf(un, 'started'));
         m.uninstall.push(timeOf(un, 'exit') - timeOf(un, 'starting'));
       } finally {

@@ -9,7 +9,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { pathToFileURL } = require('node:url');
 const { createPrefix, startXvfb, DIST_DIR } = require('../lib/wine.js');
-const { INSTALLED, UNINSTALL_KEY } = require('../setup/lib/setup-wine.js');
+const { INSTALLED, UNINSTALL_KEY, removedText } = require('../setup/lib/setup-wine.js');
 const {
   prepare, runSetupWindow, readLink, snapshot, attach, closeBrowser, treeRows, row,
 } = require('./installed.js');
@@ -159,8 +159,7 @@ step('Uninstall.exe removes the program and keeps the profile folder\'s files un
   const entry = await prefix.regQuery(`HKCU\\${UNINSTALL_KEY}`);
   assert.equal(entry.UninstallString.data, `"${where.uninstaller}"`);
   const uninstall = await runSetupWindow(prefix, where.uninstaller);
-  assert.equal(uninstall.statuses[0],
-    `Nestwork has been removed. Your saved plans were kept in the app folder: ${where.profile}`);
+  assert.equal(uninstall.statuses[0], removedText(where.installFolder));
   assert.equal(uninstall.exit, 0);
   for (const gone of [unix.app, unix.launcher, unix.uninstaller,
     prefix.unixPath(where.startMenuLink), prefix.unixPath(where.desktopLink)]) {

@@ -334,9 +334,10 @@ class WinePrefix {
     return ['setpriv', [`--reuid=${this.uid}`, `--regid=${this.uid}`, '--clear-groups', file, ...args]];
   }
 
-  runWine(file, args, options) {
+  // The prefix's environment unless `options` bring one of their own.
+  runWine(file, args, { env = this.env(), ...options } = {}) {
     const [program, programArgs] = this.command(file, args);
-    return runProcess(program, programArgs, { env: this.env(), ...options });
+    return runProcess(program, programArgs, { env, ...options });
   }
 
   // Windows path (C:\… or Z:\…) → Linux path, without Wine and without any length limit.

@@ -11,8 +11,8 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { startXvfb, WIN_BUILD_DIR } = require('../lib/wine.js');
 const {
-  ACTION, CANCEL, APP_DIR, INSTALLED, INSTALLED_TREE, LAUNCHER_EXE, PAGE_FILES, SETUP_EXE, UNINSTALL_KEY,
-  drive, foldersOf, installFolder, listTree, lnkCommands, prefixWithSetup, snapshot,
+  ACTION, CANCEL, APP_DIR, APP_FILES, INSTALLED, INSTALLED_TREE, LAUNCHER_EXE, PAGE_FILES, SETUP_EXE, UNINSTALL_KEY,
+  drive, foldersOf, installFolder, listTree, lnkCommands, prefixWithSetup, removedText, snapshot,
 } = require('./lib/setup-wine.js');
 
 // Any user id without rights of its own; it needs no account.
@@ -22,15 +22,12 @@ const PROBE = path.join(WIN_BUILD_DIR, 'tests', 'launcher', 'tools', 'message_bo
 
 const DISK_BYTES = 4 * 1024 * 1024;
 const CLUSTER = 4096;
-const APP_FILES = PAGE_FILES.map((f) => `app/${f}`);
 const onDisk = (bytes) => Math.ceil(bytes / CLUSTER) * CLUSTER;
 // What the new files of an install take: the payload and the uninstaller copy, all staged at once.
 const NEEDED = [...PAGE_FILES.map((f) => path.join(APP_DIR, f)), LAUNCHER_EXE, SETUP_EXE]
   .reduce((sum, file) => sum + onDisk(fs.statSync(file).size), 0);
 const NO_SPACE = 'There is not enough free space on the install folder\'s drive, so Nestwork cannot install: '
   + `it needs ${Math.ceil(NEEDED / 1024)} KB.`;
-const removedText = (folder) =>
-  `Nestwork has been removed. Your saved plans were kept in the app folder: ${folder}\\profile`;
 
 let xvfb;
 test.before(async () => { if (!SKIP) xvfb = await startXvfb(); });

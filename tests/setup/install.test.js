@@ -10,7 +10,7 @@ const { VERSION } = require('../lib/version.js');
 const {
   ACTION, CANCEL, APP_DIR, COLOURS, INSTALLED, INSTALLED_TREE, LAUNCHER_EXE, PAGE_FILES, RECORDER_EXE, SETUP_EXE,
   SHELL_FOLDERS_KEY, UNINSTALL_KEY, buttons, drive, foldersOf, hideKnownFolder, installFolder, listTree, lnkCommands,
-  prefixWithSetup, snapshot, statusTextColour,
+  prefixWithSetup, removedText, snapshot, statusTextColour,
 } = require('./lib/setup-wine.js');
 
 const REG_SZ = 1;
@@ -320,7 +320,6 @@ test('an install folder whose longest file has 259 characters installs and unins
   assert.equal(Math.max(...files.map((f) => f.length)), 259);
 
   const removed = await drive(prefix, ['start', `${folder}\\Uninstall.exe`, 'click', String(ACTION), 'press', String(ACTION)]);
-  assert.deepEqual(removed.of('status').map((s) => s.text),
-    [`Nestwork has been removed. Your saved plans were kept in the app folder: ${folder}\\profile`]);
+  assert.deepEqual(removed.of('status').map((s) => s.text), [removedText(folder)]);
   assert.equal(fs.existsSync(prefix.unixPath(folder)), false);
 });

@@ -12,12 +12,9 @@ const path = require('node:path');
 const { startXvfb } = require('../lib/wine.js');
 const {
   ACTION, CANCEL, COLOURS, INSTALLED, INSTALLED_TREE, LAUNCHER_EXE, SETUP_EXE, SHELL_FOLDERS_KEY, UNINSTALL_KEY,
-  buttons, drive, hideKnownFolder, installFolder, listTree, lnkCommands, prefixWithSetup, snapshotTree,
+  buttons, drive, hideKnownFolder, installFolder, listTree, lnkCommands, prefixWithSetup, removedText, snapshotTree,
   statusTextColour,
 } = require('./lib/setup-wine.js');
-
-const removedText = (folder) =>
-  `Nestwork has been removed. Your saved plans were kept in the app folder: ${folder}\\profile`;
 
 let xvfb;
 test.before(async () => { xvfb = await startXvfb(); });

@@ -25,6 +25,11 @@ const DRIVER_LIMIT_MS = 4 * 60 * 1000;
 const SCREEN_LIMIT_MS = 20000;
 
 const INSTALLED = 'Installed. Start it from the Start menu, or open it now.';
+// The uninstaller's closing text for an install in `folder` (a Windows path).
+function removedText(folder) {
+  return `Nestwork has been removed. Your saved plans were kept in the app folder: ${folder}\\profile`;
+}
+
 // Every folder on the way to each file (relative paths with "/"), each ending with "/".
 function foldersOf(files) {
   const folders = new Set();
@@ -352,6 +357,7 @@ module.exports = {
   ACTION,
   CANCEL,
   APP_DIR,
+  APP_FILES,
   COLOURS,
   DRIVER_EXE,
   INSTALLED,
@@ -370,6 +376,7 @@ module.exports = {
   listTree,
   lnkCommands,
   prefixWithSetup,
+  removedText,
   settledRows,
   snapshot,
   snapshotTree,
