@@ -12,7 +12,7 @@ const os = require('node:os');
 const path = require('node:path');
 const { launchBrowser, PAGE_URL } = require('../tests/lib/browser.js');
 const { PICKER_SCRIPT, folderPicker } = require('../tests/page/lib/folder-picker.js');
-const TM = require('../app/assets/tree-model.js');
+const TM = require('../tests/lib/model.js').TreeModel;
 const { makePlan } = require('./lib/plan.js');
 const { median } = require('./lib/median.js');
 

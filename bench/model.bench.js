@@ -4,7 +4,7 @@
 const v8 = require('node:v8');
 const vm = require('node:vm');
 const { performance } = require('node:perf_hooks');
-const TM = require('../app/assets/tree-model.js');
+const TM = require('../tests/lib/model.js').TreeModel;
 const { makePlan, makeDeepPlan, makeWidePlan } = require('./lib/plan.js');
 const { toWindowsTree } = require('./lib/windows-tree.js');
 const { median } = require('./lib/median.js');

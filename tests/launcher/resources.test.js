@@ -12,7 +12,7 @@ const { SIZE_LIMITS } = require('../lib/size-limits');
 
 const LAUNCHER = path.join(DIST_DIR, 'Nestwork.exe');
 const SETUP = path.join(DIST_DIR, 'Nestwork-Setup.exe');
-const MARK_SVG = path.join(REPO_ROOT, 'app', 'assets', 'mark.svg');
+const MARK_SVG = path.join(REPO_ROOT, 'app', 'style', 'mark.svg');
 const ICON_SIZES = [16, 24, 32, 48, 64, 128, 256];
 
 const run = (file, args, options = {}) => execFileSync(file, args, { maxBuffer: 64 * 1024 * 1024, ...options });
@@ -174,7 +174,7 @@ forEachProgram('icon group 1 holds the product mark as seven 32-bit PNG images',
     assert.strictEqual(png[25], 6, `${label}: RGBA`);
     // Drawn from the page's current mark, not from a stale copy.
     const fresh = run('rsvg-convert', ['-w', String(entry.width), '-h', String(entry.width), '-f', 'png', MARK_SVG]);
-    assert.ok(rgbaPixels(png).equals(rgbaPixels(fresh)), `${label} shows app/assets/mark.svg`);
+    assert.ok(rgbaPixels(png).equals(rgbaPixels(fresh)), `${label} shows app/style/mark.svg`);
   }
 });
 

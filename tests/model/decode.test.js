@@ -5,8 +5,8 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { execFileSync } = require('node:child_process');
 const fc = require('fast-check');
-const TM = require('../../app/assets/tree-model.js');
-const { runScripts } = require('./load.js');
+const TM = require('../lib/model.js').TreeModel;
+const { runModel } = require('./load.js');
 
 const bytes = (...values) => Uint8Array.from(values);
 const cp437 = (input) => execFileSync('iconv', ['-f', 'CP437', '-t', 'UTF-8'], { input }).toString('utf8');
@@ -51,7 +51,7 @@ test('views, buffers and array buffers; anything else gives null', () => {
   assert.equal(TM.decodeText(Uint8Array.from(view).buffer), 'é├');
   for (const value of [undefined, null, 'é', 42, [0x61], {}]) assert.equal(TM.decodeText(value), null);
   // Bytes from another realm, as the page hands them over.
-  const page = runScripts(['tree-model.js']).TreeModel;
+  const page = runModel().TreeModel;
   assert.equal(page.decodeText(Uint8Array.from([0xe2, 0x94, 0x9c])), '├');
   assert.equal(page.decodeText(Uint8Array.from([0xc3]).buffer), '├');
 });

@@ -8,7 +8,7 @@ const os = require('node:os');
 const path = require('node:path');
 const { execFileSync } = require('node:child_process');
 const fc = require('fast-check');
-const TM = require('../../app/assets/tree-model.js');
+const TM = require('../lib/model.js').TreeModel;
 const { build, EDIT_OPS, runEdit } = require('./tree.js');
 
 const DEVICE = (name) => `“${name}” is a device name on Windows`;

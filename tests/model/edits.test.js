@@ -4,7 +4,7 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const fc = require('fast-check');
-const TM = require('../../app/assets/tree-model.js');
+const TM = require('../lib/model.js').TreeModel;
 const { shape, build, allNodes, EDIT_OPS, runEdit } = require('./tree.js');
 
 const { REFUSED } = TM;

@@ -2,8 +2,8 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const vm = require('node:vm');
-const TM = require('../../app/assets/tree-model.js');
-const { runScripts } = require('./load.js');
+const TM = require('../lib/model.js').TreeModel;
+const { runModel } = require('./load.js');
 const { shape, build, allNodes } = require('./tree.js');
 
 const MEMBERS = ['FOLDER', 'FILE', 'uid', 'node', 'starterDoc', 'walk', 'find', 'pathOf', 'countStats', 'indent',
@@ -12,24 +12,24 @@ const MEMBERS = ['FOLDER', 'FILE', 'uid', 'node', 'starterDoc', 'walk', 'find', 
   'compareNames', 'applyChange', 'decodeText', 'findWindowsNameProblems', 'listEntries', 'toShellScript', 'MAX_DEPTH',
   'updateWindowsNameProblems'];
 
-test('published as a classic script and as a module, members in order, internals hidden', () => {
-  const page = runScripts(['tree-model.js']);
+test('published as classic scripts with no page access: the model, the templates and the parts registry', () => {
+  const page = runModel();
   assert.deepEqual(Object.keys(page.TreeModel), MEMBERS);
   assert.deepEqual(Object.keys(TM), MEMBERS);
-  assert.equal(globalThis.TreeModel, TM);
   assert.equal(TM.FOLDER, 'folder');
   assert.equal(TM.FILE, 'file');
   for (const hidden of ['seq', 'label', 'siblingsOf', 'CONNECTOR_CHARS']) {
     assert.ok(!(hidden in page.TreeModel) && !(hidden in page), hidden);
   }
-  assert.deepEqual(Object.keys(page).filter((k) => k !== 'TreeModel'), []);
+  assert.deepEqual(Object.keys(page).sort(), ['Planner', 'Templates', 'TreeModel']);
+  assert.equal(globalThis.TreeModel, undefined, 'Node loads the model without touching its own global object');
 });
 
 // A fresh copy of the script with its clock and random source fixed: ids become predictable.
 function modelWithFixedSources(now, random) {
   const context = vm.createContext({});
   vm.runInContext(`Date.now = () => ${now}; Math.random = () => ${random};`, context);
-  return runScripts(['tree-model.js'], context).TreeModel;
+  return runModel(context).TreeModel;
 }
 
 test('uid: letter n, time, counter and four random digits, all base 36', () => {

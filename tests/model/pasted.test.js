@@ -8,7 +8,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { execFileSync } = require('node:child_process');
-const TM = require('../../app/assets/tree-model.js');
+const TM = require('../lib/model.js').TreeModel;
 const { shape, allNodes, read, readShape } = require('./tree.js');
 const notes = (root) => allNodes(root).filter((n) => n.note !== '').map((n) => [n.name, n.note]);
 

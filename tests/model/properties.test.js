@@ -3,8 +3,8 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const vm = require('node:vm');
 const fc = require('fast-check');
-const TM = require('../../app/assets/tree-model.js');
-const { runScripts } = require('./load.js');
+const TM = require('../lib/model.js').TreeModel;
+const { runModel } = require('./load.js');
 const { shape, standardJson, allNodes } = require('./tree.js');
 const { toWindowsTree } = require('../../bench/lib/windows-tree.js');
 
@@ -287,7 +287,7 @@ test('indent and outdent keep every node, and every node within depth 80', () =>
 test('the random part of an id is the first four base-36 digits of Math.random()', () => {
   const context = vm.createContext({});
   vm.runInContext('var nextRandom = 0; Date.now = () => 1766200000000; Math.random = () => nextRandom;', context);
-  const model = runScripts(['tree-model.js'], context).TreeModel;
+  const model = runModel(context).TreeModel;
   const head = 'n' + (1766200000000).toString(36);
   let count = 0;
   const edges = [0, 0.5, 1 / 256, 255 / 256, 1 / 36, 35 / 36, 1e-300, 5e-324, 1 - 2 ** -53, 0.1, 1 / 3];

@@ -3,7 +3,7 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
-const TM = require('../../app/assets/tree-model.js');
+const TM = require('../lib/model.js').TreeModel;
 const { shape, allNodes, read, readShape } = require('./tree.js');
 
 test('worked examples read into the expected trees', async (t) => {

@@ -1,7 +1,7 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const TM = require('../../app/assets/tree-model.js');
+const TM = require('../lib/model.js').TreeModel;
 const { build, standardJson } = require('./tree.js');
 
 // web/ holding src/ (main.ts, empty util/) and README.md with a note.

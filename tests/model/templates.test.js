@@ -3,11 +3,11 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
-const TM = require('../../app/assets/tree-model.js');
-const { loadTemplates, runScripts } = require('./load.js');
+const TM = require('../lib/model.js').TreeModel;
+const { runModel } = require('./load.js');
 const { shape, allNodes } = require('./tree.js');
 
-const Templates = loadTemplates();
+const { Templates } = require('../lib/model.js');
 
 // The trees as listed for the catalogue, one Markdown list per template id.
 function listedTrees() {
@@ -31,11 +31,10 @@ test('the catalogue: four records in order with their titles and summaries', () 
   for (const t of Templates) assert.deepEqual(Object.keys(t), ['id', 'name', 'summary', 'text']);
 });
 
-test('published on the global object only, calling nothing', () => {
-  const context = runScripts(['templates.js']);
-  assert.deepEqual(Object.keys(context), ['Templates']);
-  const exported = require('../../app/assets/templates.js');
-  assert.deepEqual(exported, {});
+test('published on the global object as Templates, plain records that call nothing', () => {
+  const context = runModel();
+  assert.equal(context.Templates.length, Templates.length);
+  assert.deepEqual(JSON.parse(JSON.stringify(context.Templates)), JSON.parse(JSON.stringify(Templates)));
 });
 
 test('each text is the ASCII tree of the listed tree, with the listed statistics', () => {

@@ -1,6 +1,6 @@
 'use strict';
 // Compact views of plan trees for assertions: names, types and order, or those plus notes and ids.
-const TreeModel = require('../../app/assets/tree-model.js');
+const TreeModel = require('../lib/model.js').TreeModel;
 
 const { FOLDER } = TreeModel;
 

@@ -4,7 +4,7 @@
 // that kept everything in local storage; saved templates of big plans; and 60 edits of a
 // 100,000-entry plan, undone and redone.
 const assert = require('node:assert/strict');
-const TM = require('../../app/assets/tree-model.js');
+const TM = require('../lib/model.js').TreeModel;
 const { makePlan } = require('../../bench/lib/plan.js');
 const {
   STORAGE_KEY, DOC_STAMP_KEY, TEMPLATES_STAMP_KEY, defineEditorTests, text, waitForToast, reloadKeepingStorage,

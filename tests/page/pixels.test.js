@@ -7,17 +7,17 @@ const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
-const TM = require('../../app/assets/tree-model.js');
+const TM = require('../lib/model.js').TreeModel;
 const { openEditor, sharedBrowser } = require('./lib/editor-session.js');
 
-require('../../app/assets/templates.js');
+const { Templates } = require('../lib/model.js');
 
 const FIXTURES = path.join(__dirname, 'fixtures/pixels');
 const WRITE = process.env.NESTWORK_WRITE_PIXELS === '1';
 const SIZES = [[1280, 860], [880, 860], [560, 860]];
 const PLANS = [
   ['starter', undefined],
-  ...globalThis.Templates.map((t) => [t.id, JSON.stringify(TM.parseDocText(t.text))]),
+  ...Templates.map((t) => [t.id, JSON.stringify(TM.parseDocText(t.text))]),
 ];
 // The browser that made the references: another version draws text a little differently, so there
 // the comparison says nothing about the page and is skipped.

@@ -38,8 +38,8 @@ const SHELL = [
     ['title', { text: 'Nestwork — folder & file planner | Quenmoor' }],
     ['link', { rel: 'icon', type: 'image/svg+xml' }],
     ['link', { rel: 'manifest', href: 'manifest.webmanifest' }],
-    ['link', { rel: 'stylesheet', href: 'assets/theme.css' }],
-    ['link', { rel: 'stylesheet', href: 'assets/planner.css' }],
+    ['link', { rel: 'stylesheet', href: 'style/theme.css' }],
+    ['link', { rel: 'stylesheet', href: 'style/planner.css' }],
   ]],
   ['body', [
     'div.app',
@@ -296,7 +296,7 @@ test('the shell markup has every element, id, class, role, label, tooltip and te
 test('the page icon, the product mark and the brand mark draw their shapes', async () => {
   const { context, page } = await openBare();
   try {
-    const markText = fs.readFileSync(path.join(APP_DIR, 'assets/mark.svg'), 'utf8');
+    const markText = fs.readFileSync(path.join(APP_DIR, 'style/mark.svg'), 'utf8');
     const iconHref = await page.getAttribute('link[rel="icon"]', 'href');
     const prefix = 'data:image/svg+xml,';
     assert.ok(iconHref.startsWith(prefix), 'the page icon is an inline SVG data URL');
@@ -380,7 +380,7 @@ test('the manifest names the product, its start page and the mark', () => {
     display: 'standalone',
     background_color: '#080d15',
     theme_color: '#080d15',
-    icons: [{ src: 'assets/mark.svg', sizes: 'any', type: 'image/svg+xml', purpose: 'any' }],
+    icons: [{ src: 'style/mark.svg', sizes: 'any', type: 'image/svg+xml', purpose: 'any' }],
   });
   for (const icon of manifest.icons) assert.ok(fs.existsSync(path.join(APP_DIR, icon.src)), `${icon.src} exists`);
 });

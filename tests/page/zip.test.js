@@ -8,7 +8,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { execFileSync } = require('node:child_process');
-const { crc32, buildZip } = require('../../app/assets/zip.js');
+const { crc32, buildZip } = require('../lib/model.js').Planner.need('zip');
 
 const PY_READ = `import json, sys, zipfile
 z = zipfile.ZipFile(sys.argv[1])

@@ -118,9 +118,9 @@ test('an upgrade onto a disk one cluster short of the new files is refused, and 
 });
 
 test('a disk that runs out during the writes, after the free-space check: a first install leaves it empty, an upgrade leaves the earlier version byte for byte', { skip: SKIP }, async (t) => {
-  // The disk's root, the install folder, the folders of the page files and two staged files fit; the
-  // third staged file does not.
-  const folders = 1 + foldersOf(APP_FILES).length;
+  // The disk's root, the install folder, the folders that the first three page files go in (each made
+  // just before its first file is staged) and two staged files fit; the third staged file does not.
+  const folders = 1 + foldersOf(APP_FILES.slice(0, 3)).length;
   const { prefix, program, dir, disk } = await userPrefix(t, { inodes: 1 + folders + 2 });
   const third = `cannot create ${APP_FILES[2]}`;
   const first = await install(prefix, program, [...lnkCommands(prefix), 'values', UNINSTALL_KEY]);

@@ -113,14 +113,14 @@ test('a folder link inside app is not followed: the folder it points to keeps it
   const outside = prefix.unixPath(`${prefix.userProfile}\\Documents\\Projects`);
   fs.mkdirSync(path.join(outside, 'site'), { recursive: true });
   fs.writeFileSync(path.join(outside, 'site', 'plan.txt'), 'kept');
-  fs.symlinkSync(outside, path.join(dir, 'app', 'assets', 'projects'));
+  fs.symlinkSync(outside, path.join(dir, 'app', 'page', 'projects'));
   const run = await drive(prefix, ['start', `${folder}\\Uninstall.exe`, 'click', String(ACTION), 'press', String(ACTION)]);
   assert.deepEqual(run.of('status').map((s) => s.text), [removedText(folder)]);
   assert.deepEqual(listTree(outside), ['site/', 'site/plan.txt']);
   assert.equal(fs.readFileSync(path.join(outside, 'site', 'plan.txt'), 'utf8'), 'kept');
   // Wine's RemoveDirectoryW follows a Unix link to its folder, which is not empty, so here the link and
   // the folders that hold it stay; Windows removes a junction itself. Everything else has gone.
-  assert.deepEqual(listTree(dir), ['app/', 'app/assets/', 'app/assets/projects']);
+  assert.deepEqual(listTree(dir), ['app/', 'app/page/', 'app/page/projects']);
 });
 
 test('with nothing installed and no Temp folder, the uninstaller asks for its own deletion in place', async (t) => {

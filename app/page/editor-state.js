@@ -19,7 +19,7 @@
     return el;
   }
 
-  window.Planner = {
+  Object.assign(window.Planner, {
     // CMakeLists.txt's project() version, as a test checks.
     VERSION: '0.1.7',
     TM: window.TreeModel,
@@ -35,5 +35,6 @@
     },
     // Set at start-up: how a script asks later scripts to draw.
     redraw: () => {},
-  };
+    zip: window.Planner.need('zip'),
+  });
 })();

@@ -1,6 +1,6 @@
-// Nestwork zip.js: a zip writer: stored entries, UTF-8 names flagged and made on Unix (Info-ZIP's
-// unzip honours the flag only then), Zip64 past 65,534 entries. `Planner.zip`, or a Node module.
-(function (host) {
+// Nestwork model/zip.js: a zip writer: stored entries, UTF-8 names flagged and made on Unix (Info-ZIP's
+// unzip honours the flag only then), Zip64 past 65,534 entries.
+Planner.part('zip', [], function () {
   'use strict';
 
   const MADE_BY = 0x031e; // Unix, zip 3.0
@@ -80,7 +80,5 @@
     return out;
   }
 
-  const zip = { crc32, buildZip };
-  if (host.Planner) host.Planner.zip = zip;
-  if (typeof module === 'object' && module !== null && typeof module.exports === 'object') module.exports = zip;
-})(typeof globalThis !== 'undefined' ? globalThis : this);
+  return { crc32: crc32, buildZip: buildZip };
+});

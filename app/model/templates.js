@@ -1,8 +1,8 @@
-// Nestwork templates.js: the built-in plans, as ASCII trees the model reads when one is picked.
-(function (host) {
+// Nestwork model/templates.js: the built-in plans, as ASCII trees the model reads when one is picked.
+Planner.part('templates', [], function () {
   'use strict';
 
-  host.Templates = [
+  var templates = [
     {
       id: 'next-app',
       name: 'Next.js app',
@@ -142,4 +142,7 @@
 └── README.md`
     }
   ];
-})(typeof globalThis !== 'undefined' ? globalThis : this);
+
+  globalThis.Templates = templates;
+  return templates;
+});

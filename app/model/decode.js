@@ -1,0 +1,110 @@
+// Nestwork model/decode.js: a loaded file's bytes as text: UTF-16 by its mark, UTF-8, else code page 437.
+Planner.part('decode', [], function () {
+  'use strict';
+
+  // What cmd's `tree /F > tree.txt` writes from 0x80 (850 has the same boxes).
+  var CP437_HIGH = 'ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00a0';
+  // Well under any argument limit.
+  var CHUNK = 8192;
+
+  function toBytes(value) {
+    if (ArrayBuffer.isView(value)) return new Uint8Array(value.buffer, value.byteOffset, value.byteLength);
+    if (Object.prototype.toString.call(value) === '[object ArrayBuffer]') return new Uint8Array(value);
+    return null;
+  }
+
+  function makeUnits() {
+    var parts = [];
+    var units = [];
+    return {
+      push: function (unit) {
+        units.push(unit);
+        if (units.length >= CHUNK) {
+          parts.push(String.fromCharCode.apply(null, units));
+          units = [];
+        }
+      },
+      text: function () {
+        parts.push(String.fromCharCode.apply(null, units));
+        return parts.join('');
+      }
+    };
+  }
+
+  // Strict: null at the first invalid byte.
+  function decodeUtf8(bytes, start) {
+    var out = makeUnits();
+    var n = bytes.length;
+    var i = start;
+    while (i < n) {
+      var c = bytes[i];
+      if (c < 0x80) {
+        out.push(c);
+        i++;
+        continue;
+      }
+      var more;
+      var point;
+      if (c >= 0xc2 && c <= 0xdf) {
+        more = 1;
+        point = c & 0x1f;
+      } else if (c >= 0xe0 && c <= 0xef) {
+        more = 2;
+        point = c & 0x0f;
+      } else if (c >= 0xf0 && c <= 0xf4) {
+        more = 3;
+        point = c & 0x07;
+      } else {
+        return null;
+      }
+      if (i + more >= n) return null;
+      // The second byte's range bars overlong forms, surrogates and points past U+10FFFF.
+      var low = c === 0xe0 ? 0xa0 : c === 0xf0 ? 0x90 : 0x80;
+      var high = c === 0xed ? 0x9f : c === 0xf4 ? 0x8f : 0xbf;
+      for (var k = 1; k <= more; k++) {
+        var b = bytes[i + k];
+        if (b < low || b > high) return null;
+        point = (point << 6) | (b & 0x3f);
+        low = 0x80;
+        high = 0xbf;
+      }
+      i += more + 1;
+      if (point >= 0x10000) {
+        point -= 0x10000;
+        out.push(0xd800 + (point >> 10));
+        out.push(0xdc00 + (point & 0x3ff));
+      } else {
+        out.push(point);
+      }
+    }
+    return out.text();
+  }
+
+  function decodeUtf16(bytes, start, little) {
+    var out = makeUnits();
+    var i = start;
+    for (; i + 1 < bytes.length; i += 2) out.push(little ? bytes[i] | (bytes[i + 1] << 8) : (bytes[i] << 8) | bytes[i + 1]);
+    if (i < bytes.length) out.push(0xfffd);
+    return out.text();
+  }
+
+  function decodeCp437(bytes) {
+    var out = makeUnits();
+    for (var i = 0; i < bytes.length; i++) out.push(bytes[i] < 0x80 ? bytes[i] : CP437_HIGH.charCodeAt(bytes[i] - 0x80));
+    return out.text();
+  }
+
+  // UTF-16 by BOM, else UTF-8 if valid, else CP437; BOM dropped. null for non-buffers.
+  function decodeText(bytes) {
+    var b = toBytes(bytes);
+    if (b === null) return null;
+    if (b.length >= 2 && b[0] === 0xff && b[1] === 0xfe) return decodeUtf16(b, 2, true);
+    if (b.length >= 2 && b[0] === 0xfe && b[1] === 0xff) return decodeUtf16(b, 2, false);
+    var text = decodeUtf8(b, b.length >= 3 && b[0] === 0xef && b[1] === 0xbb && b[2] === 0xbf ? 3 : 0);
+    return text !== null ? text : decodeCp437(b);
+  }
+
+  return {
+    decodeText: decodeText
+  };
+});

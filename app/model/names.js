@@ -1,0 +1,126 @@
+// Nestwork model/names.js: names Windows cannot use, for a whole plan and kept up to date edit by edit.
+Planner.part('names', ['plan'], function (plan) {
+  'use strict';
+
+  var FOLDER = plan.FOLDER;
+  var find = plan.find;
+  var walk = plan.walk;
+  var isRecord = plan.isRecord;
+
+  // Banned in Windows names ("/" splits one); device names, bare or with an extension.
+  var WIN_BAD_CHAR_RE = /[<>:"|?*\\/\u0000-\u001f]/;
+  var WIN_DEVICE_RE = /^(con|prn|aux|nul|com[1-9\u00b9\u00b2\u00b3]|lpt[1-9\u00b9\u00b2\u00b3])(\.|$)/i;
+
+  function describeWindowsProblem(name) {
+    var bad = WIN_BAD_CHAR_RE.exec(name);
+    if (bad) {
+      return bad[0] < ' ' ? 'Windows does not allow control characters in a name' :
+        'Windows does not allow \u201c' + bad[0] + '\u201d in a name';
+    }
+    var device = WIN_DEVICE_RE.exec(name);
+    if (device) return '\u201c' + device[1] + '\u201d is a device name on Windows';
+    var last = name.charCodeAt(name.length - 1);
+    if (last === 46 || last === 32) return 'Windows drops a dot or space at the end of a name';
+    return '';
+  }
+
+  // A map of id to reason; also siblings equal but for case, as Windows keeps one.
+  function findWindowsNameProblems(root) {
+    var problems = new Map();
+    walk(root, function (n) {
+      var reason = describeWindowsProblem(n.name);
+      if (reason) problems.set(n.id, reason);
+      if (n.type === FOLDER) markClashes(problems, n.children);
+    });
+    return problems;
+  }
+
+  // Brings `problems` of the plan before an edit up to date by the record that undoes it, rechecking
+  // only the folders the edit touched: a whole check walks the plan. False when it cannot tell.
+  function updateWindowsNameProblems(problems, root, undo) {
+    if (!isRecord(undo)) return false;
+    var ref;
+    switch (undo.op) {
+      case 'note':
+      case 'type':
+        return true;
+      case 'rename':
+        ref = find(root, undo.id);
+        if (!ref) return false;
+        if (ref.parent) recheckFolder(problems, ref.parent);
+        else recheckName(problems, ref.node);
+        return true;
+      case 'remove':
+        ref = find(root, undo.id);
+        if (!ref || !ref.parent) return false;
+        findWindowsNameProblems(ref.node).forEach(function (reason, id) { problems.set(id, reason); });
+        recheckFolder(problems, ref.parent);
+        return true;
+      case 'insert':
+        if (!isRecord(undo.node)) return false;
+        walk(undo.node, function (n) { problems.delete(n.id); });
+        return recheckFolderById(problems, root, undo.parentId);
+      case 'move':
+        ref = find(root, undo.id);
+        if (!ref || !ref.parent) return false;
+        recheckFolder(problems, ref.parent);
+        return ref.parent.id === undo.parentId || recheckFolderById(problems, root, undo.parentId);
+      case 'order':
+        return Array.isArray(undo.orders) && undo.orders.every(function (order) {
+          return recheckFolderById(problems, root, order.id);
+        });
+      default:
+        return false;
+    }
+  }
+
+  function recheckFolderById(problems, root, id) {
+    var ref = find(root, id);
+    if (!ref || ref.node.type !== FOLDER) return false;
+    recheckFolder(problems, ref.node);
+    return true;
+  }
+
+  // As the whole check leaves them: a child's own name problem wins over a clash.
+  function recheckFolder(problems, folder) {
+    var kids = folder.children;
+    for (var i = 0; i < kids.length; i++) problems.delete(kids[i].id);
+    markClashes(problems, kids);
+    for (var j = 0; j < kids.length; j++) {
+      var reason = describeWindowsProblem(kids[j].name);
+      if (reason) problems.set(kids[j].id, reason);
+    }
+  }
+
+  function recheckName(problems, n) {
+    var reason = describeWindowsProblem(n.name);
+    if (reason) problems.set(n.id, reason);
+    else problems.delete(n.id);
+  }
+
+  function markClashes(problems, kids) {
+    if (kids.length < 2) return;
+    var seen = new Map();
+    for (var i = 0; i < kids.length; i++) {
+      var key = kids[i].name.toLowerCase();
+      var first = seen.get(key);
+      if (first === undefined) {
+        seen.set(key, kids[i]);
+        continue;
+      }
+      markClash(problems, kids[i], first);
+      markClash(problems, first, kids[i]);
+    }
+  }
+
+  // Set before the node's visit, so its own name problem wins.
+  function markClash(problems, n, other) {
+    problems.set(n.id, n.name === other.name ? 'Another entry in this folder has the same name' :
+      'Windows sees this as the same name as \u201c' + other.name + '\u201d');
+  }
+
+  return {
+    findWindowsNameProblems: findWindowsNameProblems,
+    updateWindowsNameProblems: updateWindowsNameProblems
+  };
+});
