@@ -213,7 +213,7 @@ test('a checkout without the reference commit says why and how to get it', (t) =
   run(box, ['git', 'clone', '--quiet', '--depth', '1', '--no-checkout', `file://${REPO_ROOT}`, shallow]);
   const other = path.join(box, 'other');
   run(box, ['git', 'init', '--quiet', other]);
-  run(other, ['git', '-c', 'user.name=t', '-c', 'user.email=t@t', 'commit', '--quiet', '--allow-empty', '-m', 'one']);
+  run(other, ['git', '-c', 'user.name=t', '-c', 'user.email=t@t', '-c', 'commit.gpgsign=false', 'commit', '--quiet', '--allow-empty', '-m', 'one']);
   const plain = path.join(box, 'plain');
   fs.mkdirSync(plain);
   const commit = readReferenceCommit();

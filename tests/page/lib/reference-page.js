@@ -25,8 +25,10 @@ function git(repo, args, options = {}) {
 
 // Why `commit` cannot be read in `repo`, or null when it can.
 function missingReason(repo, commit) {
-  if (git(repo, ['rev-parse', '--git-dir']).status !== 0) {
-    return `${repo} is not a git checkout, and the look test draws the page of commit ${commit} from git`;
+  const checkout = git(repo, ['rev-parse', '--git-dir'], { encoding: 'utf8' });
+  if (checkout.status !== 0) {
+    return `${repo} is not a git checkout, and the look test draws the page of commit ${commit} from git `
+      + `(git says: ${checkout.stderr.trim()})`;
   }
   if (git(repo, ['cat-file', '-e', `${commit}^{commit}`]).status === 0) return null;
   if (String(git(repo, ['rev-parse', '--is-shallow-repository']).stdout).trim() === 'true') {
