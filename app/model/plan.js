@@ -14,17 +14,20 @@ Planner.part('plan', [], function () {
 
   var seq = 0;
   var lastMs = -1;
-  var lastMsText = '';
-
+  // The id's pieces, joined: a join makes one flat string, where `+` would leave a rope that every
+  // save then walks again (an imported plan's ids all come from here).
+  var idParts = ['n', '', '', ''];
 
   function uid() {
     seq = (seq + 1) % SEQ_LIMIT;
     var now = Date.now();
     if (now !== lastMs) {
       lastMs = now;
-      lastMsText = now.toString(36);
+      idParts[1] = now.toString(36);
     }
-    return 'n' + lastMsText + seq.toString(36) + drawRandomDigits();
+    idParts[2] = seq.toString(36);
+    idParts[3] = drawRandomDigits();
+    return idParts.join('');
   }
 
   // toString(36)'s first four digits, cheaper; toString itself where rounding could differ.
