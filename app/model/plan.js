@@ -380,8 +380,9 @@ Planner.part('plan', [], function () {
     return n.id;
   }
 
+  // Every folder is checked before any is changed: a refusal changes nothing.
   function restoreOrder(root, orders) {
-    var undone = [];
+    var found = [];
     for (var k = 0; k < orders.length; k++) {
       var ref = find(root, orders[k].id);
       if (!ref || ref.node.type !== FOLDER) return refuse(REFUSED.unknownId);
@@ -389,11 +390,16 @@ Planner.part('plan', [], function () {
       var kids = ref.node.children;
       for (var i = 0; i < kids.length; i++) byId.set(kids[i].id, kids[i]);
       var ids = orders[k].ids;
-      if (ids.length !== kids.length || !ids.every(function (x) { return byId.has(x); })) {
+      if (ids.length !== kids.length || byId.size !== kids.length || !ids.every(function (x) { return byId.has(x); })) {
         return refuse(REFUSED.unknownId);
       }
-      undone.push({ id: orders[k].id, ids: kids.map(idOf) });
-      ref.node.children = ids.map(function (x) { return byId.get(x); });
+      found.push({ folder: ref.node, byId: byId, ids: ids });
+    }
+    var undone = [];
+    for (var j = 0; j < found.length; j++) {
+      var f = found[j];
+      undone.push({ id: f.folder.id, ids: f.folder.children.map(idOf) });
+      f.folder.children = f.ids.map(function (x) { return f.byId.get(x); });
     }
     return done({ op: 'order', orders: undone });
   }

@@ -23,7 +23,7 @@ Planner.part('stored', ['plan', 'reader'], function (plan, reader) {
 
   var STORED_KEYS = ['id', 'name', 'type', 'note', 'children'];
 
-  // Exactly the stored keys in order, a trimmed name, a unique id.
+  // Exactly the stored keys in order, a trimmed name, a unique id (`ids` null: any id, checked later).
   function isStoredNode(n, ids) {
     if (!isRecord(n) || Array.isArray(n)) return false;
     var k = 0;
@@ -31,17 +31,17 @@ Planner.part('stored', ['plan', 'reader'], function (plan, reader) {
       if (key !== STORED_KEYS[k++]) return false;
     }
     var name = n.name;
-    if (k !== 5 || typeof n.id !== 'string' || n.id === '' || ids.has(n.id) || typeof name !== 'string' ||
+    if (k !== 5 || typeof n.id !== 'string' || n.id === '' || (ids !== null && ids.has(n.id)) || typeof name !== 'string' ||
         name === '' || isSpace(name.charCodeAt(0)) || isSpace(name.charCodeAt(name.length - 1)) ||
         (n.type !== FOLDER && n.type !== FILE) || typeof n.note !== 'string' || !Array.isArray(n.children) ||
         (n.type === FILE && n.children.length > 0)) return false;
-    ids.add(n.id);
+    if (ids !== null) ids.add(n.id);
     return true;
   }
 
   // Stored plans are kept as is if one walk shows converting would change nothing.
-  function isStoredTree(root) {
-    var ids = new Set();
+  function isStoredTree(root, idsLater) {
+    var ids = idsLater ? null : new Set();
     if (!isStoredNode(root, ids)) return false;
     var lists = [root.children];
     var next = [0];
@@ -65,7 +65,8 @@ Planner.part('stored', ['plan', 'reader'], function (plan, reader) {
     return true;
   }
 
-  function normalizeDoc(value, keepIds) {
+  // `idsLater`: a stored plan's ids are taken unchecked; renewRepeatedIds checks them afterwards.
+  function normalizeDoc(value, keepIds, idsLater) {
     var source = value;
     if (isRecord(value)) {
       var r = value.root;
@@ -73,7 +74,7 @@ Planner.part('stored', ['plan', 'reader'], function (plan, reader) {
     }
     if (!isRecord(source)) return null;
     if (Array.isArray(source) && isTreeListing(source)) return { version: 1, root: readTreeListing(source) };
-    if (keepIds === true && isStoredTree(source)) return { version: 1, root: source };
+    if (keepIds === true && isStoredTree(source, idsLater === true)) return { version: 1, root: source };
     var taken = keepIds === true ? new Set() : null;
 
     function idFor(record) {
@@ -104,6 +105,20 @@ Planner.part('stored', ['plan', 'reader'], function (plan, reader) {
     }
 
     return { version: 1, root: convert(source, 0) };
+  }
+
+  // A fresh id for each node whose id an earlier node carries; the ids given, in plan order.
+  function renewRepeatedIds(root) {
+    var seen = new Set();
+    var renewed = [];
+    plan.walk(root, function (n) {
+      if (seen.has(n.id)) {
+        do n.id = uid(); while (seen.has(n.id));
+        renewed.push(n.id);
+      }
+      seen.add(n.id);
+    });
+    return renewed;
   }
 
   // GNU tree -J: records typed "directory", "file", "link"… and a closing "report".
@@ -166,6 +181,7 @@ Planner.part('stored', ['plan', 'reader'], function (plan, reader) {
 
   return {
     normalizeDoc: normalizeDoc,
+    renewRepeatedIds: renewRepeatedIds,
     parseDocText: parseDocText
   };
 });
