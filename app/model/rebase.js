@@ -20,7 +20,8 @@ Planner.part('rebase', ['plan'], function (plan) {
 
   // Undoes `undos` (oldest first) on `doc`, newest first, and gives the changes they undo, oldest
   // first: each the record that makes it again (`make`), the undo record that tells what it found,
-  // the name of its entry and, for an entry put in place, the entry it came after. A replaced plan
+  // its place in `undos` (`at`), the name of its entry and, for an entry put in place, the entry it
+  // came after. A replaced plan
   // ends the walk: nothing before it reaches the plan after it.
   function unwind(doc, undos) {
     var changes = [];
@@ -28,13 +29,14 @@ Planner.part('rebase', ['plan'], function (plan) {
     for (var i = undos.length - 1; i >= 0; i--) {
       var undo = undos[i];
       if (undo.op === 'doc') {
-        changes.push({ make: { op: 'doc', doc: { version: 1, root: root } }, undo: undo, name: root.name });
+        changes.push({ make: { op: 'doc', doc: { version: 1, root: root } }, undo: undo, name: root.name, at: i });
         break;
       }
       var change = describe(root, undo);
       var result = applyChange(root, undo);
       if (!result.done) continue;
       change.make = result.undo;
+      change.at = i;
       changes.push(change);
     }
     return changes.reverse();

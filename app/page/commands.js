@@ -39,8 +39,9 @@ Planner.part('commands', ['plan', 'stored', 'elements', 'state', 'services', 'hi
 
     // The save and the one redraw that end every change. `look`: selectId, or selectAny (keep the
     // selection if it still exists, else the root) with focusSelected; the rest goes to view.render.
-    function finish(look, stored) {
-      if (!stored) storage.save();
+    // `change`: the record that undoes it, which storage keeps until saved; none: nothing to save.
+    function finish(look, change) {
+      if (change) storage.save(change);
       if (look.selectId !== undefined) state.selectedId = look.selectId;
       if (look.selectAny && !plan.find(state.doc.root, state.selectedId)) state.selectedId = state.doc.root.id;
       view.render(look.focusSelected ? { ...look, focusId: state.selectedId } : look);
@@ -51,7 +52,7 @@ Planner.part('commands', ['plan', 'stored', 'elements', 'state', 'services', 'hi
       if (!edit.done) return false;
       state.nameCheck.followEdit(state.doc.root, edit.undo);
       history.record(edit.undo, key);
-      finish(look || {});
+      finish(look || {}, edit.undo);
       return true;
     }
 
@@ -66,16 +67,16 @@ Planner.part('commands', ['plan', 'stored', 'elements', 'state', 'services', 'hi
       }
       state.doc = moved.doc;
       state.nameCheck.followEdit(state.doc.root, moved.back);
-      finish({ selectAny: true, focusSelected: true });
+      finish({ selectAny: true, focusSelected: true }, moved.back);
       showToast(label);
     }
 
-    // A new plan, as one history step; the name check starts afresh with its root. `stored`: it came
-    // from storage, so there is nothing to save.
-    function commitDoc(doc, look, stored) {
-      history.record({ op: 'doc', doc: state.doc });
+    // A new plan, as one history step; the name check starts afresh with its root.
+    function commitDoc(doc, look) {
+      const step = { op: 'doc', doc: state.doc };
+      history.record(step);
       state.doc = doc;
-      finish(look, stored);
+      finish(look, step);
     }
 
     function refuse(result, only) {
@@ -216,18 +217,23 @@ Planner.part('commands', ['plan', 'stored', 'elements', 'state', 'services', 'hi
       showToast(message);
     }
 
-    // As one history step: undo also brings back this window's unsaved changes.
-    function takeOtherWindowPlan(doc) {
-      // An open rename box commits first, into the plan kept for undo.
+    // An open rename box commits its name, as a change of this window, before another window's plan comes.
+    function endRename() {
       if (state.editingId != null && document.activeElement) document.activeElement.blur();
+    }
+
+    // Another window's plan with this window's own changes on top (storage carried them): no step of
+    // this window's history, and nothing to save that storage does not know.
+    function takeOtherWindowPlan(doc) {
       const treeFocused = el.tree.contains(document.activeElement);
-      commitDoc(doc, { selectAny: true, focusSelected: treeFocused }, true);
+      state.doc = doc;
+      finish({ selectAny: true, focusSelected: treeFocused }, null);
       showToast(MSG.otherWindow);
     }
 
     return {
       addNode, finishRename, deleteSelected, moveSelected, indentSelected, outdentSelected, toggleType,
       sortSelected, copySelectedPath, editNote, endNoteVisit, undo, redo, replaceDoc, dropNode,
-      duplicateSelected, takeOtherWindowPlan,
+      duplicateSelected, endRename, takeOtherWindowPlan,
     };
   });

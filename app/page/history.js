@@ -44,8 +44,16 @@ Planner.part('history', ['plan'], function (plan) {
     return null;
   }
 
+  // Another plan opened: no step of this one applies to it.
+  function clear() {
+    undoSteps.length = 0;
+    redoSteps.length = 0;
+    openKey = null;
+  }
+
   return {
     record,
+    clear,
     closeStep,
     undo: (doc) => jump(undoSteps, redoSteps, doc),
     redo: (doc) => jump(redoSteps, undoSteps, doc),

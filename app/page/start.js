@@ -1,10 +1,10 @@
 // Nestwork page/start.js: start-up: the stored plan, then every control wired to what it does, and the
 // first drawing. The one place where the parts meet.
 Planner.part('start',
-  ['plan', 'elements', 'state', 'services', 'storage', 'view', 'commands', 'inspector', 'tree-input', 'export-dialog',
-    'create-dialog', 'import-dialog', 'templates-dialog', 'details-dialog'],
-  function (plan, el, state, services, storage, view, commands, inspector, treeInput, exportDialog, createDialog,
-    importDialog, templatesDialog, detailsDialog) {
+  ['plan', 'stored', 'elements', 'state', 'services', 'storage', 'view', 'commands', 'inspector', 'tree-input', 'plans',
+    'export-dialog', 'create-dialog', 'import-dialog', 'templates-dialog', 'plans-dialog', 'details-dialog'],
+  function (plan, stored, el, state, services, storage, view, commands, inspector, treeInput, plans, exportDialog,
+    createDialog, importDialog, templatesDialog, plansDialog, detailsDialog) {
     'use strict';
 
     const { FOLDER, FILE } = plan;
@@ -95,18 +95,47 @@ Planner.part('start',
       createDialog.registerCreateControls();
       importDialog.registerImportControls();
       templatesDialog.registerTemplateControls();
+      plansDialog.registerPlanControls();
+      plans.registerNoticeControls();
       detailsDialog.registerDetailsControls();
       document.addEventListener('keydown', onShortcut);
       services.registerDialogHandlers();
-      storage.registerStorageHandlers(commands.takeOtherWindowPlan);
+      storage.registerStorageHandlers({
+        beforeTake: commands.endRename,
+        take: (doc, refused) => {
+          commands.takeOtherWindowPlan(doc);
+          if (refused.length) plans.showRefused(refused);
+        },
+        listChanged: plansDialog.refreshList,
+      });
+    }
+
+    function whenIdle(work) {
+      if (window.requestIdleCallback) window.requestIdleCallback(work, { timeout: 50 });
+      else setTimeout(work, 0);
+    }
+
+    // What no first row needs waits for them: the check that stored ids are unique (a repeated one
+    // gets a fresh id), then the Windows name check and its marks.
+    function checkLater() {
+      const doc = state.doc;
+      whenIdle(() => {
+        if (state.doc === doc && stored.renewRepeatedIds(doc.root).length) view.render({ keepFocus: true });
+        whenIdle(() => {
+          if (state.checkNames().size) view.render({ keepFocus: true });
+        });
+      });
     }
 
     // An IndexedDB plan comes later: showing none until then beats a wrong one.
     function start() {
-      storage.loadStored(() => {
+      storage.loadStored((problem) => {
         registerHandlers();
         state.selectedId = state.doc.root.id;
+        state.namesChecked = false;
         view.render();
+        if (problem) plans.showProblem(problem);
+        checkLater();
       });
     }
 

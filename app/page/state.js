@@ -3,6 +3,8 @@
 Planner.part('state', ['names'], function (names) {
   'use strict';
 
+  const NONE = new Map();
+
   const state = {
     doc: null,
     collapsed: Object.create(null),
@@ -11,9 +13,15 @@ Planner.part('state', ['names'], function (names) {
     query: '',
     editingId: null,
     nameCheck: names.makeNameCheck(),
+    // False while the first drawing waits for no name check; `checkNames` then runs it.
+    namesChecked: true,
   };
 
   // Names Windows cannot use in the current plan, id → reason.
-  state.nameProblems = () => state.nameCheck.problemsOf(state.doc.root);
+  state.nameProblems = () => (state.namesChecked ? state.nameCheck.problemsOf(state.doc.root) : NONE);
+  state.checkNames = () => {
+    state.namesChecked = true;
+    return state.nameProblems();
+  };
   return state;
 });

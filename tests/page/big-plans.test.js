@@ -7,7 +7,7 @@ const assert = require('node:assert/strict');
 const TM = require('../lib/model.js').TreeModel;
 const { makePlan } = require('../../bench/lib/plan.js');
 const {
-  STORAGE_KEY, DOC_STAMP_KEY, TEMPLATES_STAMP_KEY, defineEditorTests, text, waitForToast, reloadKeepingStorage,
+  STORAGE_KEY, DOC_STAMP_KEY, TEMPLATES_STAMP_KEY, CURRENT_KEY, defineEditorTests, text, waitForToast, reloadKeepingStorage,
   undoAll, redoAll, history, shapeOf, flushedText, importPlan, waitForSaveState: saved, VISIBILITY,
 } = require('./lib/editor-session.js');
 const { profileTest } = require('./lib/profile.js');
@@ -59,7 +59,7 @@ profileTest('a plan of 100,000 entries comes back after the browser restarts, fr
   await importPlan(first.page, HUGE);
   await first.page.click('#tree .row[aria-level="1"] .twisty');
   const stored = JSON.parse(await flushedText(first.page));
-  assert.deepEqual(await placement(first.page), { keys: [DOC_STAMP_KEY], doc: 'indexeddb', templates: null });
+  assert.deepEqual(await placement(first.page), { keys: [CURRENT_KEY, DOC_STAMP_KEY], doc: 'indexeddb', templates: null });
   assert.equal(shape(stored), shape(HUGE));
   // A rename just before the window closes reaches the store through the page-hide write: the
   // debounced write is held back, as when the window closes within its 300 ms.
@@ -175,7 +175,7 @@ editorTest('a big plan stored in local storage by the earlier version loads, and
     await renameRoot(page, 'moved');
     await page.clock.runFor(300);
     await saved(page);
-    assert.deepEqual(await placement(page), { keys: [DOC_STAMP_KEY], doc: 'indexeddb', templates: null });
+    assert.deepEqual(await placement(page), { keys: [CURRENT_KEY, DOC_STAMP_KEY], doc: 'indexeddb', templates: null });
     await reloadKeepingStorage(page);
     await loaded(page);
     const rows = await page.$$eval('#tree .row', (list) => list.map((r) => [r.dataset.id, r.querySelector('.row-name').textContent]));

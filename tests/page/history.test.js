@@ -107,7 +107,8 @@ editorTest('undo and redo keep ids and selection, select the root when the selec
   assert.equal(await selectedId(page), 'web');
   assert.equal(await page.isDisabled('#btn-redo'), true);
   assert.equal(await page.isDisabled('#btn-undo'), false);
-  assert.equal(await text(page, '#save-state'), 'Saving…');
+  // A plan this small is written at once, a jump too.
+  assert.equal(await text(page, '#save-state'), 'Saved');
 });
 
 editorTest('replacing the plan: one history step, everything expanded, filter cleared, new root selected and focused', { doc: PLAN, collapsed: ['web/docs'], clock: true }, async ({ page }) => {

@@ -9,7 +9,7 @@ const { openPlanner } = require('../lib/browser.js');
 const { sharedBrowser } = require('./lib/editor-session.js');
 
 const LONG_NAME_DOC = fs.readFileSync(path.join(__dirname, 'fixtures/long-name.json'), 'utf8').trim();
-const TOPBAR_BUTTONS = ['btn-undo', 'btn-redo', 'btn-templates', 'btn-import', 'btn-export'];
+const TOPBAR_BUTTONS = ['btn-plans', 'btn-undo', 'btn-redo', 'btn-templates', 'btn-import', 'btn-export'];
 const NO_NATIVE_DIALOGS = () => { delete HTMLDialogElement.prototype.showModal; };
 
 const TEXT = 'rgb(237, 245, 250)';

@@ -15,7 +15,7 @@ const DESCRIPTION = "Plan a project's folder and file nestwork before you build 
   + 'ASCII tree, Markdown list, path list, or JSON. Runs offline in the browser or a webview.';
 const IMPORT_PLACEHOLDER = 'my-project/\n├── src/\n│   └── index.ts\n└── package.json';
 const CLOSE = ['button.btn.btn-ghost', { text: '✕', 'aria-label': 'Close', value: 'close', type: null }];
-const DIALOG_IDS = ['export-dialog', 'import-dialog', 'template-dialog', 'create-dialog', 'details-dialog'];
+const DIALOG_IDS = ['export-dialog', 'import-dialog', 'template-dialog', 'plans-dialog', 'create-dialog', 'details-dialog'];
 // The key hint names the tree's main keys; its tooltip lists all of them.
 const KEY_HINT = 'Tab / Shift+Tab · F2 rename · Del · Alt+↑↓ move · Ctrl+D duplicate · F6 panes';
 const KEY_TOOLTIP = 'Tab / Shift+Tab indent and outdent · F2 rename · Del delete · Alt+↑ / Alt+↓ move · '
@@ -46,12 +46,13 @@ const SHELL = [
     'dialog#export-dialog.dialog',
     'dialog#import-dialog.dialog',
     'dialog#template-dialog.dialog',
+    'dialog#plans-dialog.dialog',
     'dialog#create-dialog.dialog',
     'dialog#details-dialog.dialog',
     ['div#toast.toast', { role: 'status', 'aria-live': 'polite', hidden: '', text: '' }],
     ...PAGE_SCRIPTS.map((src) => ['script', { src, type: null, defer: null, async: null }]),
   ]],
-  ['.app', ['header.topbar', 'main.workspace']],
+  ['.app', ['header.topbar', ['div#notice.notice', { role: 'status', hidden: '', text: '' }], 'main.workspace']],
   ['.topbar', ['div.brand', 'div.topbar-actions']],
   ['.brand', [
     ['svg.brand-mark', { viewBox: '0 0 32 32', 'aria-hidden': 'true', focusable: 'false' }],
@@ -59,6 +60,7 @@ const SHELL = [
   ]],
   ['.brand-text', [['div.brand-name', { text: 'Nestwork' }], ['div.brand-sub', { text: 'QUENMOOR · PREVIEW' }]]],
   ['.topbar-actions', [
+    ['button#btn-plans.btn', { type: 'button', text: 'Plans', title: 'Open, add, rename or delete plans' }],
     ['button#btn-undo.btn', { text: 'Undo', title: 'Undo (Ctrl+Z)' }],
     ['button#btn-redo.btn', { text: 'Redo', title: 'Redo (Ctrl+Shift+Z)' }],
     ['button#btn-templates.btn', { text: 'Templates', title: 'Start from a template' }],
@@ -94,6 +96,7 @@ const SHELL = [
   ['#export-dialog .dialog-head', [['h2', { text: 'Export nestwork' }], CLOSE]],
   ['#import-dialog .dialog-head', [['h2', { text: 'Import nestwork' }], CLOSE]],
   ['#template-dialog .dialog-head', [['h2', { text: 'Start from a template' }], CLOSE]],
+  ['#plans-dialog .dialog-head', [['h2', { text: 'Your plans' }], CLOSE]],
   ['#create-dialog .dialog-head', [['h2', { text: 'Create folders' }], CLOSE]],
   ['#details-dialog .dialog-head', [['h2', { text: 'About Nestwork' }], CLOSE]],
   ['#export-dialog form', [
@@ -161,6 +164,7 @@ const SHELL = [
   ['#template-dialog form', [
     'div.dialog-head',
     ['p.hint', { inner: 'Picking a template replaces the current nestwork. <strong>Undo</strong> (Ctrl/Cmd+Z) brings it back.' }],
+    ['label.check', { text: 'Start it as a new plan and keep the current one' }],
     'div.template-actions',
     ['div#template-list.template-list', { text: '' }],
   ]],
@@ -180,6 +184,12 @@ const SHELL = [
   ['#template-dialog .template-actions', [
     ['button#btn-save-template.btn', { type: 'button', text: 'Save current as template' }],
     ['span.hint', { text: 'Your templates stay in this browser, alongside your plan.' }],
+  ]],
+  ['#template-dialog form > .check', [['input#template-as-plan', { type: 'checkbox', checked: null }]]],
+  ['#plans-dialog form', ['div.dialog-head', 'div.template-actions', ['div#plan-list.template-list', { text: '' }]]],
+  ['#plans-dialog .template-actions', [
+    ['button#btn-new-plan.btn', { type: 'button', text: 'New plan' }],
+    ['span.hint', { text: 'Every plan stays in this browser. The plan open when you close Nestwork opens at the next start.' }],
   ]],
   ['#details-dialog form', ['div.dialog-head', 'p.hint', 'p.hint', 'table.key-table']],
 ];

@@ -1,7 +1,7 @@
 // Nestwork page/dialogs/templates.js: the template picker: the built-in starting points and the user's
 // own templates, saved from the current plan, replaced by name or removed.
-Planner.part('templates-dialog', ['plan', 'stored', 'templates', 'elements', 'state', 'services', 'storage', 'commands'],
-  function (plan, stored, templates, el, state, services, storage, commands) {
+Planner.part('templates-dialog', ['plan', 'stored', 'templates', 'elements', 'state', 'services', 'storage', 'commands', 'plans'],
+  function (plan, stored, templates, el, state, services, storage, commands, plans) {
     'use strict';
 
     const { sanitizeName, showToast, openDialog, closeDialog, make, plural } = services;
@@ -104,9 +104,12 @@ Planner.part('templates-dialog', ['plan', 'stored', 'templates', 'elements', 'st
         showToast(MSG.templateUnreadable);
         return;
       }
-      if (!window.confirm('Start from “' + template.name + '”? This replaces the current nestwork.')) return;
+      // As a new plan nothing is replaced, so there is nothing to ask.
+      const asPlan = el.templateAsPlan && el.templateAsPlan.checked;
+      if (!asPlan && !window.confirm('Start from “' + template.name + '”? This replaces the current nestwork.')) return;
       closeDialog(el.templateDialog);
-      commands.replaceDoc(doc, 'Started from ' + template.name);
+      if (asPlan) plans.startPlan(doc, 'Started from ' + template.name, {});
+      else commands.replaceDoc(doc, 'Started from ' + template.name);
     }
 
     function saveTemplate() {

@@ -13,6 +13,8 @@ const TEMPLATES_KEY = 'nestwork.planner.templates.v1';
 // Changed by every write that changes the plan or the template list: how windows see each other's saves.
 const DOC_STAMP_KEY = 'nestwork.planner.doc-stamp.v1';
 const TEMPLATES_STAMP_KEY = 'nestwork.planner.templates-stamp.v1';
+// The plan in use, opened at the next start.
+const CURRENT_KEY = 'nestwork.planner.current.v1';
 
 // ---------- plans ----------
 
@@ -467,8 +469,16 @@ async function isOpen(page, dialogId) {
 
 // A stored value as text (null when absent), and parsed: from local storage, or from IndexedDB when
 // the value's stamp says it went there (as pieces under [key, 0], [key, 1]…, their count under
-// [key, -1]).
-function storedText(page, key) {
+// [key, -1]). A stored plan's last member, the stamp of its save ("saved"), is left out: the rest is
+// the plan as the page holds it. storedPlanText gives the text with it.
+async function storedText(page, key) {
+  const text = await storedPlanText(page, key);
+  if (text === null || key !== STORAGE_KEY) return text;
+  const at = text.lastIndexOf(',"saved":');
+  return at < 0 ? text : text.slice(0, at) + '}';
+}
+
+function storedPlanText(page, key) {
   const stampKey = key === TEMPLATES_KEY ? TEMPLATES_STAMP_KEY : DOC_STAMP_KEY;
   return page.evaluate(async ([k, sk]) => {
     const stamp = JSON.parse(localStorage.getItem(sk) || 'null');
@@ -537,10 +547,10 @@ async function downloadExport(page) {
 }
 
 module.exports = {
-  STORAGE_KEY, COLLAPSED_KEY, TEMPLATES_KEY, DOC_STAMP_KEY, TEMPLATES_STAMP_KEY, STARTER_OUTLINE, OBJECT_URL_RECORDER,
+  STORAGE_KEY, COLLAPSED_KEY, TEMPLATES_KEY, DOC_STAMP_KEY, TEMPLATES_STAMP_KEY, CURRENT_KEY, STARTER_OUTLINE, OBJECT_URL_RECORDER,
   planDoc, chainDoc, shapeOf, outlineOf, idsOf, normalizeOutline,
   openEditor, openWindow, sharedBrowser, defineEditorTests,
   outline, readRows, readNames, text, row, rowById, showRow, select, selectedId, focusedId, selectedName, action, history,
   undoAll, redoAll, toast, toasts, lastToast, waitForToast, waitForSaveState, VISIBILITY, pageHide, saveStates, isOpen,
-  storedText, storedValue, flushedText, flushedDoc, importPlan, reloadKeepingStorage, downloadExport,
+  storedText, storedPlanText, storedValue, flushedText, flushedDoc, importPlan, reloadKeepingStorage, downloadExport,
 };
