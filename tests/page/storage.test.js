@@ -2,22 +2,24 @@
 // Start-up, the stored plan, collapse map and saved templates, the debounced and page-hide writes,
 // and storage that fails.
 const assert = require('node:assert/strict');
+const fs = require('node:fs');
 const {
-  STORAGE_KEY, COLLAPSED_KEY, TEMPLATES_KEY, DOC_STAMP_KEY, STARTER_OUTLINE, planDoc, readRows, readNames, text, storedText, storedValue, rowById,
-  outlineOf, idsOf, defineEditorTests, reloadKeepingStorage, VISIBILITY,
+  STORAGE_KEY, COLLAPSED_KEY, TEMPLATES_KEY, DOC_STAMP_KEY, CURRENT_KEY, STARTER_OUTLINE, planDoc, readRows, readNames, text,
+  storedText, storedValue, rowById, outlineOf, idsOf, defineEditorTests, reloadKeepingStorage, VISIBILITY, notice,
+  currentPlanKeys,
 } = require('./lib/editor-session.js');
 
 const editorTest = defineEditorTests();
 
-const PLAN = planDoc(`
+const PLAN_OUTLINE = `
 web/
   src/
     main.ts # entry point
     util/
   docs/
     guide.md
-  README.md
-`);
+  README.md`;
+const PLAN = planDoc(PLAN_OUTLINE);
 const writes = (page) => page.evaluate(() => window.__writes);
 
 // A change that takes a snapshot and saves: convert the empty folder "util" to a file and back.
@@ -74,25 +76,57 @@ editorTest('stored ids that are missing or repeated are replaced, so ids stay un
   assert.equal(new Set(ids).size, 4);
 });
 
-// Values that cannot be a plan: the starter plan is shown and the value is overwritten at the next write.
-const BAD_DOCS = [
-  ['text that is not JSON', '{"version":1,"root":'],
-  ['a number', '42'],
-  ['a string', '"my-project"'],
-  ['null', 'null'],
-  ['an empty value', ''],
+// Stored texts that are no plan of this version: a new plan is shown, the text stays as it was through
+// edits and the page-hide write, the notice says so until dismissed, and the text goes out as a file
+// exactly as stored, or away on request.
+const UNREADABLE = [
+  ['cut short', JSON.stringify(PLAN).slice(0, 120), 'unreadable'],
+  ['text that is not JSON', 'not a plan', 'unreadable'],
+  ['a list', '[]', 'unreadable'],
+  ['a number', '42', 'unreadable'],
+  ['a string', '"my-project"', 'unreadable'],
+  ['null', 'null', 'unreadable'],
+  ['a plan of a newer version', JSON.stringify({ ...PLAN, version: 2, layers: ['kept'] }), 'newer'],
 ];
-for (const [label, value] of BAD_DOCS) {
-  editorTest(`a stored plan that is ${label} gives the starter plan and is overwritten`, { doc: value, clock: true }, async ({ page }) => {
-    assert.equal((await readNames(page)).length, 14);
-    assert.equal(await storedText(page, STORAGE_KEY), value);
-    await page.click('#btn-add-file');
-    await page.keyboard.press('Enter');
-    await page.clock.runFor(300);
-    const doc = await storedValue(page, STORAGE_KEY);
-    assert.deepEqual(outlineOf(doc.root).slice(-1), ['  new-file']);
-  });
+const KEPT_NOTICES = {
+  unreadable: 'The saved plan could not be read; it is kept aside',
+  newer: 'The saved plan is from a newer version of Nestwork; it is kept aside',
+};
+for (const [label, value, kind] of UNREADABLE) {
+  editorTest(`a stored plan that is ${label} is kept aside, never written over, and can be exported or discarded`,
+    { doc: value, clock: true, init: VISIBILITY }, async ({ page, answer }) => {
+      assert.deepEqual(await readNames(page), STARTER_OUTLINE.split('\n').map((l) => l.trim().replace(/\/$/, '')));
+      assert.equal(await notice(page), KEPT_NOTICES[kind]);
+      await page.click('#btn-add-file');
+      await page.keyboard.press('Enter');
+      await page.evaluate(() => { window.__visibility = 'hidden'; document.dispatchEvent(new Event('visibilitychange')); });
+      assert.equal(await storedText(page, STORAGE_KEY), value);
+      const keys = await currentPlanKeys(page);
+      assert.notEqual(keys.doc, STORAGE_KEY);
+      assert.deepEqual(outlineOf((await storedValue(page, keys.doc)).root).slice(-1), ['  new-file']);
+      // The notice stays until dismissed; the plan list still offers the kept text.
+      await page.clock.runFor(10000);
+      assert.equal(await notice(page), KEPT_NOTICES[kind]);
+      const [download] = await Promise.all([page.waitForEvent('download'), page.click('#notice [data-act="export-kept"]')]);
+      assert.equal(download.suggestedFilename(), 'nestwork-kept-plan.txt');
+      assert.equal(fs.readFileSync(await download.path(), 'utf8'), value);
+      answer(false);
+      await page.click('#notice [data-act="discard-kept"]');
+      assert.equal(await storedText(page, STORAGE_KEY), value);
+      answer(true);
+      await page.click('#notice [data-act="discard-kept"]');
+      assert.equal(await notice(page), null);
+      assert.equal(await storedText(page, STORAGE_KEY), null);
+    });
 }
+
+editorTest('an empty stored value is no plan: the starter plan is shown and stored in its place', { doc: '' }, async ({ page }) => {
+  assert.equal((await readNames(page)).length, 14);
+  assert.equal(await notice(page), null);
+  await page.click('#btn-add-file');
+  await page.keyboard.press('Enter');
+  assert.deepEqual(outlineOf((await storedValue(page, STORAGE_KEY)).root).slice(-1), ['  new-file']);
+});
 
 const WRONG_KINDS = [
   { label: 'a list as the map, a record as the list', collapsed: '["web/src"]', templates: '{"name":"x","doc":{}}' },
@@ -111,29 +145,46 @@ for (const { label, ...stored } of WRONG_KINDS) {
     });
 }
 
-editorTest('changes are written once, 300 ms after the last of a burst, and "Saving…" shows until then', { doc: PLAN, clock: true }, async ({ page }) => {
+// A plan of more than a thousand entries (those in "bulk/" collapsed out of view): its writes wait.
+const BIGGER = planDoc(PLAN_OUTLINE + '\n  bulk/\n' + Array.from({ length: 1100 }, (_, i) => `    f${i}.txt`).join('\n'));
+
+editorTest('a small plan is written at once, change by change', { doc: PLAN, clock: true }, async ({ page }) => {
   await rowById(page, 'web/src').click();
-  for (const act of ['down', 'down', 'up']) {
+  for (const [i, act] of ['down', 'down', 'up'].entries()) {
     await page.click(`#inspector [data-act="${act}"]`);
-    await page.clock.runFor(200);
+    assert.equal(await text(page, '#save-state'), 'Saved');
+    // The map goes with the first write, and only when it changes after that.
+    assert.deepEqual(await writes(page), { [STORAGE_KEY]: i + 1, [DOC_STAMP_KEY]: i + 1, [CURRENT_KEY]: 1, [COLLAPSED_KEY]: 1 });
   }
-  assert.equal(await text(page, '#save-state'), 'Saving…');
-  assert.deepEqual(await writes(page), {});
-  await page.clock.runFor(99);
-  assert.deepEqual(await writes(page), {});
-  await page.clock.runFor(1);
-  assert.deepEqual(await writes(page), { [STORAGE_KEY]: 1, [COLLAPSED_KEY]: 1, [DOC_STAMP_KEY]: 1 });
-  assert.equal(await text(page, '#save-state'), 'Saved');
   assert.deepEqual(outlineOf((await storedValue(page, STORAGE_KEY)).root).slice(0, 2), ['web/', '  docs/']);
-  // Selecting, filtering and opening a dialog never write.
-  await rowById(page, 'web/README.md').click();
-  await page.fill('#search', 'read');
-  await page.click('#btn-export');
-  await page.clock.runFor(1000);
-  assert.deepEqual(await writes(page), { [STORAGE_KEY]: 1, [COLLAPSED_KEY]: 1, [DOC_STAMP_KEY]: 1 });
 });
 
-editorTest('leaving the page or hiding it writes at once', { doc: PLAN, clock: true, init: VISIBILITY }, async ({ page }) => {
+editorTest('a bigger plan\'s changes are written once, 300 ms after the last of a burst, and "Saving…" shows until then',
+  { doc: BIGGER, collapsed: ['web/bulk'], clock: true }, async ({ page }) => {
+    await rowById(page, 'web/src').click();
+    for (const act of ['down', 'down', 'up']) {
+      await page.click(`#inspector [data-act="${act}"]`);
+      await page.clock.runFor(200);
+    }
+    assert.equal(await text(page, '#save-state'), 'Saving…');
+    assert.deepEqual(await writes(page), {});
+    await page.clock.runFor(99);
+    assert.deepEqual(await writes(page), {});
+    await page.clock.runFor(1);
+    // The collapse map did not change: it is not written.
+    const once = { [STORAGE_KEY]: 1, [DOC_STAMP_KEY]: 1, [CURRENT_KEY]: 1 };
+    assert.deepEqual(await writes(page), once);
+    assert.equal(await text(page, '#save-state'), 'Saved');
+    assert.deepEqual(outlineOf((await storedValue(page, STORAGE_KEY)).root).slice(0, 2), ['web/', '  docs/']);
+    // Selecting, filtering and opening a dialog never write.
+    await rowById(page, 'web/README.md').click();
+    await page.fill('#search', 'read');
+    await page.click('#btn-export');
+    await page.clock.runFor(1000);
+    assert.deepEqual(await writes(page), once);
+  });
+
+editorTest('leaving the page or hiding it writes a waiting change at once', { doc: BIGGER, collapsed: ['web/bulk'], clock: true, init: VISIBILITY }, async ({ page }) => {
   // Hidden: the write happens although the timer has not run; visible again: nothing is written.
   await changePlan(page);
   await page.evaluate(() => document.dispatchEvent(new Event('visibilitychange')));
@@ -146,22 +197,30 @@ editorTest('leaving the page or hiding it writes at once', { doc: PLAN, clock: t
   // A change followed by a reload within 300 ms is written by the page-hide write.
   await page.evaluate(() => { window.__visibility = 'visible'; });
   await page.click('#inspector [data-act="toggle-type"]');
+  assert.equal(await text(page, '#save-state'), 'Saving…');
   await page.reload();
   assert.equal((await readRows(page)).find((r) => r.id === 'web/src/util').type, 'folder');
 });
 
-// Storage that fails: the page keeps working in memory and says that nothing was saved.
+// Storage that fails: the page keeps working in memory and says what was saved. Storage that cannot be
+// read is never written over: the page's plan is kept as a new plan beside the stored ones.
+const UNREAD = 'The saved plans cannot be read; changes here are kept as a new plan beside them';
 const FAULTS = [
-  { label: 'throws when read', fault: { read: true }, start: 'starter', write: 'Saved' },
+  { label: 'throws when read', fault: { read: true }, start: 'starter', write: 'Saved', notice: UNREAD },
   { label: 'throws when written (quota)', fault: { write: true }, start: 'stored', write: 'Not saved — storage blocked' },
-  { label: 'is disabled', fault: { disabled: true }, start: 'starter', write: 'Not saved — storage blocked' },
+  { label: 'is disabled', fault: { disabled: true }, start: 'starter', write: 'Not saved — storage blocked', notice: UNREAD },
   { label: 'fails only for the collapse map', fault: { write: true, keys: [COLLAPSED_KEY] }, start: 'stored', write: 'Not saved — storage blocked' },
+  // Half a write: the stamp refused (it goes first) or the plan refused (the stamp goes back).
+  { label: 'refuses the stamp', fault: { write: true, keys: [DOC_STAMP_KEY] }, start: 'stored', write: 'Not saved — storage blocked' },
+  { label: 'refuses the plan after its stamp', fault: { write: true, keys: [STORAGE_KEY] }, start: 'stored', write: 'Not saved — storage blocked' },
 ];
-for (const { label, fault, start, write } of FAULTS) {
+for (const { label, fault, start, write, notice: said = null } of FAULTS) {
   editorTest(`storage that ${label}`, { doc: PLAN, fault, clock: true }, async ({ page }) => {
     const names = await readNames(page);
     assert.equal(names[0], start === 'starter' ? 'my-project' : 'web');
     assert.equal(await text(page, '#save-state'), 'Saved');
+    assert.equal(await notice(page), said);
+    const stampBefore = fault.keys ? await page.evaluate((key) => localStorage.getItem(key), DOC_STAMP_KEY) : null;
 
     // Two changes, each followed by its write: the text tells the outcome every time, memory keeps both.
     for (let i = 1; i <= 2; i += 1) {
@@ -171,16 +230,28 @@ for (const { label, fault, start, write } of FAULTS) {
       assert.equal(await text(page, '#save-state'), write);
       assert.equal((await readNames(page)).filter((n) => n === 'new-file').length, i);
       // A document written before a failing collapse-map write stays written.
-      if (fault.keys) assert.equal(outlineOf((await storedValue(page, STORAGE_KEY)).root).filter((l) => l.trim() === 'new-file').length, i);
+      if (fault.keys && fault.keys.includes(COLLAPSED_KEY)) assert.equal(outlineOf((await storedValue(page, STORAGE_KEY)).root).filter((l) => l.trim() === 'new-file').length, i);
     }
 
-    // When storage works again, the next write succeeds and stores everything held in memory.
+    // What other windows read is what is true: a plan refused leaves plan and stamp as they were.
+    if (fault.keys && !fault.keys.includes(COLLAPSED_KEY)) {
+      assert.deepEqual(await storedValue(page, STORAGE_KEY), PLAN);
+      assert.equal(await page.evaluate((key) => localStorage.getItem(key), DOC_STAMP_KEY), stampBefore);
+    }
+
+    // When storage works again, the next write succeeds and stores everything held in memory; storage
+    // that could not be read keeps its plan, and the page's plan goes beside it.
     await page.evaluate(() => { window.__storageFault = {}; });
     await page.click('#inspector [data-act="toggle-type"]');
     await page.clock.runFor(300);
     assert.equal(await text(page, '#save-state'), 'Saved');
-    const doc = await storedValue(page, STORAGE_KEY);
+    const keys = await currentPlanKeys(page);
+    const doc = await storedValue(page, keys.doc);
     assert.equal(outlineOf(doc.root).filter((line) => line.trim().startsWith('new-file')).length, 2);
+    if (said) {
+      assert.notEqual(keys.doc, STORAGE_KEY);
+      assert.deepEqual(await storedValue(page, STORAGE_KEY), PLAN);
+    }
   });
 }
 

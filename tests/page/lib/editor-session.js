@@ -169,16 +169,21 @@ function faultScript(fault = {}) {
   })();`;
 }
 
-// Every text the toast region and the save-state text are given, in order, repeats included.
+// Every text the toast region and the save-state text are given, in order, repeats included; and each
+// text the notice is given.
 const TEXT_RECORDER = `(() => {
   window.__toasts = [];
   window.__saveStates = [];
+  window.__notices = [];
   new MutationObserver((records) => {
     for (const record of records) {
       const target = record.target.nodeType === 1 ? record.target : record.target.parentElement;
       if (!target) continue;
       if (target.id === 'toast') window.__toasts.push(target.textContent);
       if (target.id === 'save-state') window.__saveStates.push(target.textContent);
+      if (target.id === 'notice' && record.type === 'childList' && target.querySelector('.notice-text')) {
+        window.__notices.push(target.querySelector('.notice-text').textContent);
+      }
     }
   }).observe(document, { subtree: true, childList: true, characterData: true });
 })();`;
@@ -456,6 +461,18 @@ function pageHide(page) {
   return page.evaluate(() => window.dispatchEvent(new Event('pagehide')));
 }
 
+// The notice's text while it is shown, else null; and every notice shown since the page loaded.
+function notice(page) {
+  return page.evaluate(() => {
+    const box = document.getElementById('notice');
+    return box.hidden ? null : box.querySelector('.notice-text').textContent;
+  });
+}
+
+function notices(page) {
+  return page.evaluate(() => window.__notices.slice());
+}
+
 // The save-state texts shown since the page loaded.
 async function saveStates(page) {
   return page.evaluate(() => window.__saveStates.slice());
@@ -473,13 +490,29 @@ async function isOpen(page, dialogId) {
 // the plan as the page holds it. storedPlanText gives the text with it.
 async function storedText(page, key) {
   const text = await storedPlanText(page, key);
-  if (text === null || key !== STORAGE_KEY) return text;
+  if (text === null || !key.startsWith('nestwork.planner.doc.')) return text;
   const at = text.lastIndexOf(',"saved":');
   return at < 0 ? text : text.slice(0, at) + '}';
 }
 
+// The keys of the plan stored under `id` ("" for the first plan), and of the plan the page has in use.
+function planKeys(id) {
+  const tail = id ? `.${id}.v1` : '.v1';
+  return { doc: `nestwork.planner.doc${tail}`, collapsed: `nestwork.planner.collapsed${tail}`, stamp: `nestwork.planner.doc-stamp${tail}` };
+}
+
+async function currentPlanKeys(page) {
+  const id = await page.evaluate((key) => JSON.parse(localStorage.getItem(key) || '""'), CURRENT_KEY);
+  return planKeys(id);
+}
+
+function stampKeyOf(key) {
+  if (key === TEMPLATES_KEY) return TEMPLATES_STAMP_KEY;
+  return key.replace(/^nestwork\.planner\.(doc|collapsed)\./, 'nestwork.planner.doc-stamp.');
+}
+
 function storedPlanText(page, key) {
-  const stampKey = key === TEMPLATES_KEY ? TEMPLATES_STAMP_KEY : DOC_STAMP_KEY;
+  const stampKey = stampKeyOf(key);
   return page.evaluate(async ([k, sk]) => {
     const stamp = JSON.parse(localStorage.getItem(sk) || 'null');
     if (!stamp || stamp.store !== 'indexeddb') return localStorage.getItem(k);
@@ -552,5 +585,6 @@ module.exports = {
   openEditor, openWindow, sharedBrowser, defineEditorTests,
   outline, readRows, readNames, text, row, rowById, showRow, select, selectedId, focusedId, selectedName, action, history,
   undoAll, redoAll, toast, toasts, lastToast, waitForToast, waitForSaveState, VISIBILITY, pageHide, saveStates, isOpen,
+  notice, notices, planKeys, currentPlanKeys,
   storedText, storedPlanText, storedValue, flushedText, flushedDoc, importPlan, reloadKeepingStorage, downloadExport,
 };
