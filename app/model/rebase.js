@@ -13,19 +13,22 @@ Planner.part('rebase', ['plan'], function (plan) {
     return ref ? ref.node.name : '';
   }
 
-  function idAfter(root, id) {
+  // Where an entry stands among its siblings: after which one (null: first), or last.
+  function placeOf(root, id) {
     var ref = find(root, id);
-    return ref && ref.parent && ref.index > 0 ? ref.parent.children[ref.index - 1].id : null;
+    if (!ref || !ref.parent) return { after: undefined, last: false };
+    var kids = ref.parent.children;
+    return { after: ref.index > 0 ? kids[ref.index - 1].id : null, last: ref.index === kids.length - 1 };
   }
 
   // Undoes `undos` (oldest first) on `doc`, newest first, and gives the changes they undo, oldest
   // first: each the record that makes it again (`make`), the undo record that tells what it found,
-  // its place in `undos` (`at`), the name of its entry and, for an entry put in place, the entry it
-  // came after. A replaced plan
-  // ends the walk: nothing before it reaches the plan after it.
+  // its place in `undos` (`at`), the name of its entry and, for an entry put in place, where it stood
+  // (`place`). A replaced plan ends the walk: nothing before it reaches the plan after it.
   function unwind(doc, undos) {
     var changes = [];
     var root = doc.root;
+    var shown = namesShown(root, undos);
     for (var i = undos.length - 1; i >= 0; i--) {
       var undo = undos[i];
       if (undo.op === 'doc') {
@@ -37,21 +40,39 @@ Planner.part('rebase', ['plan'], function (plan) {
       if (!result.done) continue;
       change.make = result.undo;
       change.at = i;
+      // Named as the window shows it now, not as it was then.
+      var id = change.make.id !== undefined ? change.make.id : change.make.node ? change.make.node.id : null;
+      if (id !== null && shown.has(id)) change.name = shown.get(id);
       changes.push(change);
     }
     return changes.reverse();
+  }
+
+  // The names the plan shows now for the entries the changes touch, in one walk.
+  function namesShown(root, undos) {
+    var wanted = new Set();
+    for (var i = 0; i < undos.length; i++) {
+      var undo = undos[i];
+      if (undo.id !== undefined) wanted.add(undo.id);
+      else if (undo.node) wanted.add(undo.node.id);
+    }
+    var shown = new Map();
+    plan.walk(root, function (n) {
+      if (wanted.has(n.id)) shown.set(n.id, n.name);
+    });
+    return shown;
   }
 
   // What a change found, read before its undo takes it out.
   function describe(root, undo) {
     switch (undo.op) {
       case 'remove':
-        return { undo: undo, name: nameOf(root, undo.id), after: idAfter(root, undo.id) };
+        return { undo: undo, name: nameOf(root, undo.id), place: placeOf(root, undo.id) };
       case 'insert':
         // The entry as it was taken out: only that entry may go.
         return { undo: undo, name: undo.node.name, shape: JSON.stringify(undo.node) };
       case 'move':
-        return { undo: undo, name: nameOf(root, undo.id), after: idAfter(root, undo.id) };
+        return { undo: undo, name: nameOf(root, undo.id), place: placeOf(root, undo.id) };
       case 'order':
         return { undo: undo, name: undo.orders.length ? nameOf(root, undo.orders[0].id) : '' };
       default:
@@ -122,11 +143,11 @@ Planner.part('rebase', ['plan'], function (plan) {
         return JSON.stringify(ref.node) === change.shape ? applyChange(root, make) : refusal();
       case 'insert':
         if (!canPutBack(make.node, hasId)) return refusal();
-        return applyChange(root, placed(root, make, change.after));
+        return applyChange(root, placed(root, make, change.place));
       case 'move':
         ref = find(root, make.id);
         if (!ref || !ref.parent || ref.parent.id !== undo.parentId) return refusal();
-        return applyChange(root, placed(root, make, change.after, make.id));
+        return applyChange(root, placed(root, make, change.place, make.id));
       default:
         return applyChange(root, make);
     }
@@ -144,19 +165,23 @@ Planner.part('rebase', ['plan'], function (plan) {
     return free;
   }
 
-  // At the same place: after the entry it came after, where that entry still is in the folder.
-  function placed(root, make, afterId, movingId) {
+  // At the same place: last if it was last, else after the entry it came after where that entry is
+  // still in the folder. A move counts the place once the entry has left its own.
+  function placed(root, make, place, movingId) {
     var parent = find(root, make.parentId);
     if (!parent || parent.node.type !== FOLDER) return make;
     var kids = parent.node.children;
     var index = make.index;
-    if (afterId === null) {
+    var afterId = place.after;
+    if (place.last) {
+      index = kids.length;
+      for (var k = 0; k < kids.length; k++) if (kids[k].id === movingId) index--;
+    } else if (afterId === null) {
       index = 0;
     } else if (afterId !== undefined) {
       for (var i = 0; i < kids.length; i++) {
         if (kids[i].id !== afterId) continue;
         index = i + 1;
-        // A move counts the place once the entry has left its own.
         for (var j = 0; j < i; j++) if (kids[j].id === movingId) index--;
         break;
       }

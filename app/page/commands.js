@@ -227,7 +227,7 @@ Planner.part('commands', ['plan', 'stored', 'elements', 'state', 'services', 'hi
     function takeOtherWindowPlan(doc) {
       const treeFocused = el.tree.contains(document.activeElement);
       state.doc = doc;
-      finish({ selectAny: true, focusSelected: treeFocused }, null);
+      finish({ selectAny: true, focusSelected: treeFocused, keepFocus: true }, null);
       showToast(MSG.otherWindow);
     }
 

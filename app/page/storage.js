@@ -270,8 +270,9 @@ Planner.part('storage', ['plan', 'stored', 'rebase', 'elements', 'state', 'servi
           return null;
         }
       };
+      // A text stored before stamps went into it names no stamp.
       const finish = (found) => {
-        if (found) found.saved = savedOf(found.text) || (record ? { stamp: record.stamp, past: [] } : null);
+        if (found) found.saved = savedOf(found.text);
         done(found);
       };
       if (!record || record.store !== DB) return finish(fromLocal());
@@ -347,7 +348,7 @@ Planner.part('storage', ['plan', 'stored', 'rebase', 'elements', 'state', 'servi
         chunks: [],
         edits: 0, sentEdits: 0, writtenEdits: 0, sentCollapsed: null,
         size: 0, store: LOCAL, pending: 0, whole: 0, checking: null, currentWritten: false,
-        summary: null, stored: false, gone: false,
+        summary: null, stored: false, gone: false, textWaiting: false,
       };
     }
 
@@ -420,6 +421,7 @@ Planner.part('storage', ['plan', 'stored', 'rebase', 'elements', 'state', 'servi
       saveTimer = null;
       const left = typeof sent === 'function' ? sent : () => {};
       if (!loaded || open.gone) return left();
+      if (hiding !== true && heldByRename()) return left();
       if (checkStored(() => flushSave(hiding, left))) return undefined;
       const collapsedText = JSON.stringify(state.collapsed);
       const again = hiding === true && open.whole > 0;
@@ -611,6 +613,23 @@ Planner.part('storage', ['plan', 'stored', 'rebase', 'elements', 'state', 'servi
 
     // --- another window's saves ---
 
+    let renameWait = null;
+
+    // An open rename box holds writes and other windows' plans back, so that what is typed stays; both
+    // follow once it closes (its name then on top).
+    function heldByRename() {
+      if (state.editingId == null) return false;
+      if (renameWait === null) {
+        const retry = () => {
+          renameWait = null;
+          if (state.editingId != null) renameWait = setTimeout(retry, SAVE_DELAY);
+          else flushSave();
+        };
+        renameWait = setTimeout(retry, SAVE_DELAY);
+      }
+      return true;
+    }
+
     // Reads the plan in use again when its stamp record changed; true when `then` waits for that.
     function checkStored(then) {
       const slot = open;
@@ -623,6 +642,12 @@ Planner.part('storage', ['plan', 'stored', 'rebase', 'elements', 'state', 'servi
         raw = getLocal(slot.keys.stamp);
       } catch (err) {
         return false;
+      }
+      // A text that changed while a rename box was open.
+      if (slot.textWaiting) {
+        slot.textWaiting = false;
+        const text = readLocal(slot.keys.doc);
+        if (text) takeStored(text, savedOf(text));
       }
       if (raw === slot.seen) return false;
       slot.checking = then ? [then] : [];
@@ -640,11 +665,11 @@ Planner.part('storage', ['plan', 'stored', 'rebase', 'elements', 'state', 'servi
     // Another window's plan, unless it is one this window has: this window's changes it lacks go on top.
     function takeStored(text, saved) {
       const slot = open;
-      const stamp = saved ? saved.stamp : null;
-      if (stamp && (slot.lineage.includes(stamp) || slot.own.includes(stamp))) return;
+      // A text without a stamp is one this window started from, or of a version that knows none.
+      if (!saved || slot.lineage.includes(saved.stamp) || slot.own.includes(saved.stamp)) return;
       const read = planFrom(text, false);
       if (!read.doc) return;
-      const past = saved ? [saved.stamp].concat(saved.past) : [];
+      const past = [saved.stamp].concat(saved.past);
       // An open rename goes in first, as a change of this window.
       hooks.beforeTake();
       let last = -1;
@@ -828,15 +853,18 @@ Planner.part('storage', ['plan', 'stored', 'rebase', 'elements', 'state', 'servi
       const moved = store !== LIST.store;
       const recordText = JSON.stringify({ stamp: plan.uid(), store });
       if (store === LOCAL) {
+        // The list carries no stamp of its own: it goes first, and back if its stamp cannot follow, so
+        // that a window reading the new stamp finds the new list.
+        const before = readLocal(TEMPLATES_KEY);
         try {
-          setLocal(TEMPLATES_STAMP_KEY, recordText);
+          setLocal(TEMPLATES_KEY, text);
         } catch (err) {
           return done(false);
         }
         try {
-          setLocal(TEMPLATES_KEY, text);
+          setLocal(TEMPLATES_STAMP_KEY, recordText);
         } catch (err) {
-          putBack(TEMPLATES_STAMP_KEY, earlier);
+          putBack(TEMPLATES_KEY, before);
           return done(false);
         }
         LIST.seen = recordText;
@@ -962,7 +990,10 @@ Planner.part('storage', ['plan', 'stored', 'rebase', 'elements', 'state', 'servi
 
     function onStorageEvent(event) {
       if (!loaded) return;
-      if (event.key === open.keys.stamp) {
+      if ((event.key === open.keys.stamp || event.key === open.keys.doc) && heldByRename()) {
+        // Taken once the rename box closes.
+        if (event.key === open.keys.doc) open.textWaiting = true;
+      } else if (event.key === open.keys.stamp) {
         checkStored(null);
       } else if (event.key === open.keys.doc) {
         // Read as it is now: an event may be older than the value.

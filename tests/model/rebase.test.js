@@ -50,9 +50,9 @@ const sort = (name) => (doc) => TM.sortFolder(doc.root, byName(doc, name).id);
 
 const CASES = [
   {
-    label: 'both add into the same folder: both entries stay, ours after the one it followed',
+    label: 'both add at the end of the same folder: both entries stay, ours last',
     ours: [add('mine.ts', 'src')], theirs: [add('theirs.ts', 'src')],
-    shape: { 'web/': [{ 'src/': ['main.ts', 'util/', 'mine.ts', 'theirs.ts'] }, { 'docs/': ['guide.md'] }, 'README.md'] },
+    shape: { 'web/': [{ 'src/': ['main.ts', 'util/', 'theirs.ts', 'mine.ts'] }, { 'docs/': ['guide.md'] }, 'README.md'] },
     refused: [],
   },
   {
@@ -100,7 +100,7 @@ const CASES = [
   {
     label: 'a sort of a folder the other window added to no longer applies',
     ours: [rename('main.ts', 'z.ts'), add('a.ts', 'src'), sort('src')], theirs: [add('b.ts', 'src')],
-    shape: { 'web/': [{ 'src/': ['z.ts', 'util/', 'a.ts', 'b.ts'] }, { 'docs/': ['guide.md'] }, 'README.md'] },
+    shape: { 'web/': [{ 'src/': ['z.ts', 'util/', 'b.ts', 'a.ts'] }, { 'docs/': ['guide.md'] }, 'README.md'] },
     refused: ['src'],
   },
 ];
