@@ -15,6 +15,8 @@ Planner.part('storage', ['plan', 'stored', 'rebase', 'elements', 'state', 'servi
     const CURRENT_KEY = PREFIX + 'current.v1';
     const PLAN_KEY_RE = /^nestwork\.planner\.doc(?:-stamp)?\.(?:([0-9a-z]+)\.)?v1$/;
     const SAVE_DELAY = 300;
+    // How often an open rename box is looked at, to write once it closes.
+    const RENAME_POLL = 50;
     // Local storage: ~5 Mi characters per origin, room for a plan and its map at 2 Mi.
     const LOCAL_MAX = 2 * 1024 * 1024;
     // Plans this small are written at once: nothing waits for a closing window.
@@ -173,7 +175,12 @@ Planner.part('storage', ['plan', 'stored', 'rebase', 'elements', 'state', 'servi
       request(0);
     }
 
+    // A database given up on is asked again, under the same time limit.
     function withDb(use) {
+      if (!dbQueue && !db) {
+        dbQueue = [];
+        openDb();
+      }
       if (dbQueue) dbQueue.push(use);
       else use(db);
     }
@@ -213,11 +220,10 @@ Planner.part('storage', ['plan', 'stored', 'rebase', 'elements', 'state', 'servi
     // All requests leave in this task, so a write at hide gets out before the page goes. A throw in
     // `announce` drops the write; a null text removes the key.
     function writeDb(keys, texts, stamp, piece, announce, done) {
-      if (dbQueue) {
+      if (!db) {
         withDb((base) => (base ? writeDb(keys, texts, stamp, piece, announce, done) : done(false)));
         return;
       }
-      if (!db) return done(false);
       const size = piece || Infinity;
       let tx = null;
       try {
@@ -622,10 +628,10 @@ Planner.part('storage', ['plan', 'stored', 'rebase', 'elements', 'state', 'servi
       if (renameWait === null) {
         const retry = () => {
           renameWait = null;
-          if (state.editingId != null) renameWait = setTimeout(retry, SAVE_DELAY);
+          if (state.editingId != null) renameWait = setTimeout(retry, RENAME_POLL);
           else flushSave();
         };
-        renameWait = setTimeout(retry, SAVE_DELAY);
+        renameWait = setTimeout(retry, RENAME_POLL);
       }
       return true;
     }

@@ -8,8 +8,9 @@ const TM = require('../lib/model.js').TreeModel;
 const { makePlan } = require('../../bench/lib/plan.js');
 const {
   STORAGE_KEY, DOC_STAMP_KEY, TEMPLATES_STAMP_KEY, CURRENT_KEY, defineEditorTests, text, waitForToast, reloadKeepingStorage,
-  undoAll, redoAll, history, shapeOf, flushedText, importPlan, waitForSaveState: saved, VISIBILITY,
+  undoAll, redoAll, history, shapeOf, flushedText, importPlan, waitForSaveState: saved, VISIBILITY, planDoc, storedText,
 } = require('./lib/editor-session.js');
+const { PAGE_URL } = require('../lib/browser.js');
 const { profileTest } = require('./lib/profile.js');
 
 const editorTest = defineEditorTests();
@@ -267,3 +268,73 @@ editorTest('60 edits of a 100,000-entry plan are undone to the plan before them 
     assert.equal(await flushedText(page), after);
     assert.deepEqual(await history(page), { undo: true, redo: false });
   });
+
+editorTest('a plan too big to serialise says so, keeps the stored plan as it was, and saves again once it fits',
+  { doc: planDoc('kept/\n  a.txt'), init: VISIBILITY }, async ({ page }) => {
+    // 33 entries sharing one note of 16 Mi characters: more than the longest string the browser makes.
+    await page.evaluate(() => {
+      const note = 'x'.repeat(1 << 24);
+      const root = window.TreeModel.node('huge', 'folder');
+      for (let i = 0; i < 33; i++) {
+        const file = window.TreeModel.node(`part-${i}.txt`, 'file');
+        file.note = note;
+        root.children.push(file);
+      }
+      window.Planner.need('commands').replaceDoc({ version: 1, root }, 'Nestwork imported');
+    });
+    await saved(page, 'Not saved — the plan is too big to store');
+    await page.evaluate(() => { window.__visibility = 'hidden'; document.dispatchEvent(new Event('visibilitychange')); });
+    assert.equal(await text(page, '#save-state'), 'Not saved — the plan is too big to store');
+    assert.equal(shape(await storedText(page, STORAGE_KEY)), 'kept/\n  a.txt');
+    await page.evaluate(() => { window.__visibility = 'visible'; });
+    await page.click('#btn-undo');
+    await saved(page);
+    assert.equal(shape(await storedText(page, STORAGE_KEY)), 'kept/\n  a.txt');
+  });
+
+// In a page of the profile: another window's upgrade of the page's database that never ends, as a
+// blocked upgrade leaves it; window.__release ends it.
+const HOLD_UPGRADE = `new Promise((resolve, reject) => {
+  const probe = indexedDB.open('nestwork');
+  probe.onerror = () => reject(probe.error);
+  probe.onsuccess = () => {
+    const version = probe.result.version;
+    probe.result.close();
+    const open = indexedDB.open('nestwork', version + 1);
+    open.onerror = () => reject(open.error);
+    open.onupgradeneeded = () => {
+      const spin = () => { if (!window.__release) open.transaction.objectStore('values').count().onsuccess = spin; };
+      spin();
+      resolve(version);
+    };
+  };
+})`;
+
+profileTest('a database that never answers: the page starts in time with a new plan and says so, and the stored plan stays for later', async (profile) => {
+  const [first] = await profile.start({});
+  await importPlan(first.page, BIG);
+  await saved(first.page);
+  await first.page.close();
+  const holder = await profile.context.newPage();
+  await holder.goto(PAGE_URL.replace(/index\.html$/, 'manifest.webmanifest'));
+  await holder.evaluate(HOLD_UPGRADE);
+
+  const started = Date.now();
+  const { page } = await profile.open({});
+  await loaded(page);
+  assert.ok(Date.now() - started < 9000, 'the page started within its time limit');
+  assert.equal(await text(page, '#notice .notice-text'),
+    'The saved plan “project” did not open — the browser’s storage does not answer; it is kept, open it from Plans later');
+  await page.click('#btn-add-file');
+  await page.keyboard.press('Enter');
+  await saved(page);
+  assert.equal(await page.locator('#tree .row').count(), 15);
+
+  // Once the database answers, the stored plan opens from the plan list, whole.
+  await holder.evaluate(() => { window.__release = true; });
+  await holder.close();
+  await page.click('#btn-plans');
+  await page.click('#plan-list .template-option:not([aria-current])');
+  await page.waitForFunction(() => document.querySelector('#tree .row .row-name').textContent === 'project');
+  assert.equal(await text(page, '#stats'), statsOf(BIG));
+});

@@ -6,7 +6,7 @@ const fs = require('node:fs');
 const {
   STORAGE_KEY, COLLAPSED_KEY, TEMPLATES_KEY, DOC_STAMP_KEY, CURRENT_KEY, STARTER_OUTLINE, planDoc, readRows, readNames, text,
   storedText, storedValue, rowById, outlineOf, idsOf, defineEditorTests, reloadKeepingStorage, VISIBILITY, notice,
-  currentPlanKeys,
+  currentPlanKeys, waitForSaveState,
 } = require('./lib/editor-session.js');
 
 const editorTest = defineEditorTests();
@@ -76,6 +76,31 @@ editorTest('stored ids that are missing or repeated are replaced, so ids stay un
   assert.equal(new Set(ids).size, 4);
 });
 
+// The idle work the page asks for, held until the test runs it.
+const HELD_IDLE = `window.__idle = []; window.requestIdleCallback = (work) => { window.__idle.push(work); };`;
+const REPEATS = planDoc('r/\n  a\n  b:c\n  c');
+REPEATS.root.children[2].id = 'r/a';
+const runIdle = async (page) => {
+  while (await page.evaluate(() => window.__idle.length)) await page.evaluate(() => window.__idle.shift()());
+};
+editorTest('the first drawing waits for no name check: marks come once the page is idle, and the filter works meanwhile',
+  { doc: planDoc('r/\n  a\n  b:c\n  c'), init: HELD_IDLE }, async ({ page }) => {
+    assert.equal(await text(page, '#stats'), '1 folder · 3 files · depth 2');
+    assert.equal(await page.locator('#tree .row-warning').count(), 0);
+    await page.fill('#search', 'b');
+    assert.deepEqual(await readNames(page), ['r', 'b:c']);
+    await runIdle(page);
+    assert.equal(await text(page, '#stats'), '1 folder · 3 files · depth 2 · 1 name Windows cannot use');
+    assert.equal(await page.locator('#tree .row-warning').count(), 1);
+  });
+
+editorTest('a stored id that an earlier entry carries is found once the page is idle, and renewed', { doc: REPEATS, init: HELD_IDLE }, async ({ page }) => {
+  await runIdle(page);
+  const ids = (await readRows(page)).map((r) => r.id);
+  assert.deepEqual([ids.length, new Set(ids).size, ids[1]], [4, 4, 'r/a']);
+  assert.deepEqual(await readNames(page), ['r', 'a', 'b:c', 'c']);
+});
+
 // Stored texts that are no plan of this version: a new plan is shown, the text stays as it was through
 // edits and the page-hide write, the notice says so until dismissed, and the text goes out as a file
 // exactly as stored, or away on request.
@@ -125,6 +150,7 @@ editorTest('an empty stored value is no plan: the starter plan is shown and stor
   assert.equal(await notice(page), null);
   await page.click('#btn-add-file');
   await page.keyboard.press('Enter');
+  await waitForSaveState(page);
   assert.deepEqual(outlineOf((await storedValue(page, STORAGE_KEY)).root).slice(-1), ['  new-file']);
 });
 

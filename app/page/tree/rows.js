@@ -180,6 +180,8 @@ Planner.part('tree-rows', ['plan', 'elements', 'state', 'services', 'visible'], 
     markedRow = null;
     for (const at of wanted) {
       const id = list.nodes[at].id;
+      // A stored id repeated is drawn once, until it is renewed.
+      if (ids.has(id)) continue;
       ids.add(id);
       let row = drawn.get(id);
       const description = describeRow(at, problems);
