@@ -125,7 +125,8 @@ Planner.part('plans', ['plan', 'elements', 'state', 'services', 'storage', 'hist
       view.render(Object.assign({ focusId: doc.root.id }, look));
     }
 
-    // done(true) once shown; the plan in use is stored first.
+    // done(true) as it is shown (a dialog closed then gives the focus back before the plan takes it);
+    // the plan in use is stored first.
     function openPlan(id, done) {
       if (id === storage.currentId()) return done(true);
       storage.flushSave(false, () => {
@@ -135,10 +136,10 @@ Planner.part('plans', ['plan', 'elements', 'state', 'services', 'storage', 'hist
             else showNotice(MSG.unavailable(read.name));
             return done(false);
           }
+          done(true);
           storage.usePlan(id, read);
           show(read.doc, read.collapsed);
           showToast(MSG.opened(read.doc.root.name));
-          done(true);
         });
       });
     }

@@ -319,7 +319,9 @@ Planner.part('storage', ['plan', 'stored', 'rebase', 'elements', 'state', 'servi
         if (read.problem) return done({ problem: read.problem, name });
         const saved = found.saved;
         done({
-          doc: read.doc, collapsed: collapsedFrom(found.collapsedText), collapsedText: found.collapsedText,
+          // No map stored is as good as an empty one: nothing to write for it.
+          doc: read.doc, collapsed: collapsedFrom(found.collapsedText),
+          collapsedText: found.collapsedText == null ? '{}' : found.collapsedText,
           lineage: saved ? [saved.stamp].concat(saved.past) : [], size: found.text.length, raw,
         });
       });

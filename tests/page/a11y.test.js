@@ -13,6 +13,9 @@ const SAVED_TEMPLATES = JSON.stringify([{
     { id: 't', name: 'main.go', type: 'file', note: '', children: [] }] } },
 }]);
 
+// A stored plan cut short: the page keeps it aside and says so.
+const KEPT_PLAN = `localStorage.setItem('nestwork.planner.doc.v1', '{"version":1,"root":');`;
+
 const STATES = [
   { name: 'the starter plan', act: async () => {} },
   { name: 'a filter without matches', act: async (page) => page.fill('#search', 'no-such-name') },
@@ -22,6 +25,8 @@ const STATES = [
   { name: 'the template dialog with a saved template', act: async (page) => page.click('#btn-templates'),
     init: `localStorage.setItem('nestwork.planner.templates.v1', ${JSON.stringify(SAVED_TEMPLATES)});` },
   { name: 'the details dialog', act: async (page) => page.click('#btn-details') },
+  { name: 'the notice of a plan kept aside', act: async () => {}, init: KEPT_PLAN },
+  { name: 'the plan list with a plan kept aside', act: async (page) => page.click('#btn-plans'), init: KEPT_PLAN },
   { name: 'the narrow layout', act: async () => {}, viewport: { width: 560, height: 860 } },
 ];
 

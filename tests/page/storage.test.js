@@ -179,8 +179,8 @@ editorTest('a small plan is written at once, change by change', { doc: PLAN, clo
   for (const [i, act] of ['down', 'down', 'up'].entries()) {
     await page.click(`#inspector [data-act="${act}"]`);
     assert.equal(await text(page, '#save-state'), 'Saved');
-    // The map goes with the first write, and only when it changes after that.
-    assert.deepEqual(await writes(page), { [STORAGE_KEY]: i + 1, [DOC_STAMP_KEY]: i + 1, [CURRENT_KEY]: 1, [COLLAPSED_KEY]: 1 });
+    // The collapse map has not changed: it is not written.
+    assert.deepEqual(await writes(page), { [STORAGE_KEY]: i + 1, [DOC_STAMP_KEY]: i + 1, [CURRENT_KEY]: 1 });
   }
   assert.deepEqual(outlineOf((await storedValue(page, STORAGE_KEY)).root).slice(0, 2), ['web/', '  docs/']);
 });
@@ -249,7 +249,9 @@ for (const { label, fault, start, write, notice: said = null } of FAULTS) {
     const stampBefore = fault.keys ? await page.evaluate((key) => localStorage.getItem(key), DOC_STAMP_KEY) : null;
 
     // Two changes, each followed by its write: the text tells the outcome every time, memory keeps both.
+    // Where the map is refused, a folder is also closed or opened each time.
     for (let i = 1; i <= 2; i += 1) {
+      if (fault.keys && fault.keys.includes(COLLAPSED_KEY)) await rowById(page, 'web/docs').locator('.twisty').click();
       await page.click('#btn-add-file');
       await page.keyboard.press('Enter');
       await page.clock.runFor(300);

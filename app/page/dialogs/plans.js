@@ -116,7 +116,7 @@ Planner.part('plans-dialog', ['plan', 'elements', 'state', 'services', 'storage'
           entry.unavailable = true;
         }
         const row = el.planList.querySelector('.template-row[data-id="' + entry.id + '"]');
-        if (row && isOpen()) row.replaceWith(buildRow(entry));
+        if (row) row.replaceWith(buildRow(entry));
       });
     }
 
