@@ -3,10 +3,17 @@
 // the rename figure), in the same headless chromium as the browser tests. Every edit runs through the
 // page's own triggers (buttons, keys on the focused row, the rename box, a real mouse drag) and each
 // measurement ends by forcing layout. The floor is JSON.parse of the plan's JSON text in the same page.
-// Ratios are taken within one run; `make bench` runs it.
-const { launchBrowser, PAGE_URL } = require('../tests/lib/browser.js');
+// Start-up and memory are measured for the page of bench/earlier-commit.txt too, beside today's, in the
+// same run. Memory is a user's page: the plan stored by the page itself on a profile folder and read
+// back by a page opened afresh, against the parsed plan alone in a blank page. Ratios are taken within
+// one run; `make bench` runs it.
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { launchBrowser, launchProfile, PAGE_URL } = require('../tests/lib/browser.js');
 const { makePlan } = require('./lib/plan.js');
 const { median } = require('./lib/median.js');
+const { earlierPage } = require('./lib/earlier-page.js');
 
 const SIZES = [100, 10000, 100000];
 const BIG = 100000;
@@ -15,7 +22,7 @@ const SEED = 7;
 const VIEWPORT = { width: 1280, height: 860 };
 const STORAGE_KEY = 'nestwork.planner.doc.v1';
 const RUNS = { startup: 7, floor: 7, edits: 9, filterCycles: 3, moveRounds: 5, moves: 40, scrolls: 30, history: 41 };
-const TARGETS = { startup: 4, edit: 1, filter: 2, sameAsSmall: 1.5, rowsPerView: 3, heap: 2, rename: 0.1 };
+const TARGETS = { startup: 3, checks: 150, edit: 1, filter: 2, sameAsSmall: 1.5, rowsPerView: 3, heap: 2, planHeap: 1.3, rename: 0.1 };
 const EDIT_STEPS = 60;
 
 // Seeds the plan the page reads at start-up. Local storage refuses a plan of 100,000 entries (6 MiB),
@@ -36,9 +43,20 @@ async function seedPlan(context, docText) {
   })();`);
 }
 
-// The times from navigation start to the page's first script (its element inserted, before it runs)
-// and to the first drawn row, laid out.
+// The times from navigation start to the page's first script (its element inserted, before it runs),
+// to the first drawn row, laid out, and to the end of the checks the page leaves until after the first
+// rows (a page that leaves none has no such time).
 const FIRST_ROWS = `(() => {
+  const watchChecks = () => {
+    let state = null;
+    try { state = window.Planner.need('state'); } catch (err) { return; }
+    if (state.namesChecked !== false) return;
+    const poll = () => {
+      if (state.namesChecked) window.__checked = performance.now();
+      else setTimeout(poll, 0);
+    };
+    setTimeout(poll, 0);
+  };
   new MutationObserver((records, observer) => {
     if (window.__firstScript === undefined && document.querySelector('script')) window.__firstScript = performance.now();
     const tree = document.getElementById('tree');
@@ -46,15 +64,16 @@ const FIRST_ROWS = `(() => {
     void tree.scrollHeight;
     window.__firstRows = performance.now();
     observer.disconnect();
+    watchChecks();
   }).observe(document, { subtree: true, childList: true });
 })();`;
 
-async function openSeeded(browser, docText) {
+async function openSeeded(browser, docText, url = PAGE_URL) {
   const context = await browser.newContext({ viewport: VIEWPORT });
   await seedPlan(context, docText);
   await context.addInitScript(FIRST_ROWS);
   const page = await context.newPage();
-  await page.goto(PAGE_URL);
+  await page.goto(url);
   await page.evaluate(installProbes);
   return { context, page };
 }
@@ -172,23 +191,33 @@ function call(page, name, ...args) {
   return page.evaluate(([n, a]) => window.__bench[n](...a), [name, args]);
 }
 
-async function startup(browser, docText) {
-  const times = [];
-  const fromNavigation = [];
-  const fromRead = [];
+// Start-ups of today's page and of the earlier one (url null: none), taking turns run by run.
+async function startup(browser, docText, earlierUrl) {
+  const kinds = [['now', PAGE_URL], ...(earlierUrl ? [['earlier', earlierUrl]] : [])];
+  const t = Object.fromEntries(kinds.map(([kind]) => [kind, { times: [], fromNavigation: [], fromRead: [], checks: [] }]));
   let rows = 0;
   let inView = 0;
   for (let i = 0; i < RUNS.startup; i++) {
-    const { context, page } = await openSeeded(browser, docText);
-    const [script, read, first] = await page.evaluate(() => [window.__firstScript, window.__planRead, window.__firstRows]);
-    times.push(first - script);
-    fromNavigation.push(first);
-    fromRead.push(first - read);
-    rows = await call(page, 'rows');
-    inView = await call(page, 'inView');
-    await context.close();
+    for (const [kind, url] of kinds) {
+      const { context, page } = await openSeeded(browser, docText, url);
+      if (kind === 'now') await page.waitForFunction(() => window.__checked !== undefined);
+      const [script, read, first, checked] = await page.evaluate(() => [window.__firstScript, window.__planRead, window.__firstRows, window.__checked]);
+      t[kind].times.push(first - script);
+      t[kind].fromNavigation.push(first);
+      t[kind].fromRead.push(first - read);
+      if (checked !== undefined) t[kind].checks.push(checked - first);
+      if (kind === 'now') {
+        rows = await call(page, 'rows');
+        inView = await call(page, 'inView');
+      }
+      await context.close();
+    }
   }
-  return { time: median(times), fromNavigation: median(fromNavigation), fromRead: median(fromRead), rows, inView };
+  const result = {};
+  for (const [kind, lists] of Object.entries(t)) {
+    result[kind] = Object.fromEntries(Object.entries(lists).map(([key, list]) => [key, list.length ? median(list) : null]));
+  }
+  return { ...result.now, time: result.now.times, earlier: result.earlier || null, rows, inView };
 }
 
 // Drags the selected (focused) row down onto the middle of the row two below it, a drop into a folder
@@ -276,6 +305,48 @@ async function heap(page, cdp) {
   return (await cdp.send('Runtime.getHeapUsage')).usedSize;
 }
 
+// A user's page: the plan imported and stored by the page (`url`) on a profile folder of its own, then a
+// page opened afresh that reads it back, its heap once drawn and checked, and again after 60 edits.
+// Beside it, the heap of a blank page holding the parsed plan alone.
+async function userHeap(docText, url, withEdits) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'nestwork-bench-'));
+  const context = await launchProfile(dir, { viewport: VIEWPORT });
+  try {
+    let page = await context.newPage();
+    await page.goto(url);
+    await page.waitForFunction(() => document.getElementById('stats').textContent !== '');
+    await page.click('#btn-import');
+    await page.evaluate((text) => {
+      document.getElementById('import-input').value = text;
+      document.getElementById('btn-apply-import').click();
+    }, docText);
+    await page.waitForFunction(() => document.getElementById('save-state').textContent === 'Saved');
+    await page.close();
+    page = await context.newPage();
+    await page.addInitScript(FIRST_ROWS);
+    await page.goto(url);
+    await page.waitForFunction(() => window.__firstRows !== undefined && document.getElementById('stats').textContent !== '');
+    // A page that leaves checks until after its first rows has them done.
+    await page.waitForFunction(() => { try { return window.Planner.need('state').namesChecked !== false; } catch (err) { return true; } });
+    const cdp = await context.newCDPSession(page);
+    const result = { loaded: await heap(page, cdp) };
+    if (withEdits) {
+      await page.evaluate(installProbes);
+      result.steps = await sixtyEdits(page);
+      await page.waitForFunction(() => document.getElementById('save-state').textContent === 'Saved');
+      result.edited = await heap(page, cdp);
+    }
+    const blank = await context.newPage();
+    const blankCdp = await context.newCDPSession(blank);
+    await blank.evaluate((text) => { window.plan = JSON.parse(text); }, docText);
+    result.parsed = await heap(blank, blankCdp);
+    return result;
+  } finally {
+    await context.close();
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
+
 // Sixty edits that stay on the undo list: adds with their renames, moves, indents and deletes.
 async function sixtyEdits(page) {
   let done = 0;
@@ -341,11 +412,12 @@ async function main() {
     lines.push(`${name.padEnd(60)} ${fmt(ms)} ${shown}  ${target}`);
     if (ok !== undefined) met.push([name, ok]);
   };
+  const earlier = earlierPage();
   try {
     const bySize = {};
     for (const size of SIZES) {
       const docText = JSON.stringify(makePlan(size, SEED));
-      const start = await startup(browser, docText);
+      const start = await startup(browser, docText, earlier.url);
       const { context, page } = await openSeeded(browser, docText);
       const floors = [];
       for (let i = 0; i < RUNS.floor; i++) floors.push(await call(page, 'floor'));
@@ -354,20 +426,15 @@ async function main() {
       result.scroll = await scrollFrames(page);
       result.inView = await call(page, 'inView');
       if (size === BIG) {
-        const cdp = await context.newCDPSession(page);
-        result.heapLoaded = await heap(page, cdp);
         result.edits = await edits(page);
         result.filter = await filter(page);
-        await page.reload();
-        await page.evaluate(installProbes);
-        result.heapReloaded = await heap(page, cdp);
-        result.steps = await sixtyEdits(page);
-        // The debounced write has run (storage refuses a plan this big), so none is under way.
-        await page.waitForFunction(() => document.getElementById('save-state').textContent !== 'Saving…');
-        result.heapEdited = await heap(page, cdp);
       }
       bySize[size] = result;
       await context.close();
+      if (size === BIG) {
+        result.heap = await userHeap(docText, PAGE_URL, true);
+        if (earlier.url) result.earlierHeap = await userHeap(docText, earlier.url, false);
+      }
     }
     const rename = await renameFigure(browser, JSON.stringify(makePlan(RENAME_SIZE, SEED)));
 
@@ -376,12 +443,18 @@ async function main() {
     for (const size of SIZES) {
       const r = bySize[size];
       // A ratio to a floor of a few ticks of the page's clock (0.1 ms) would say nothing.
-      const perFloor = (ms) => (r.floor >= 1 ? ms / r.floor : null);
+      const perFloor = (ms) => (r.floor >= 1 && ms != null ? ms / r.floor : null);
+      const was = r.start.earlier;
       row(`floor: JSON.parse of the plan, ${size} entries (${(r.bytes / 1e6).toFixed(2)} MB)`, r.floor, perFloor(r.floor), '');
       row(`start-up, first page script to first drawn rows, ${size}`, r.start.time, perFloor(r.start.time),
         size === BIG ? `≤ ${TARGETS.startup}× floor` : '', size === BIG ? r.start.time <= TARGETS.startup * r.floor : undefined);
+      if (was) row(`  earlier page, ${size}`, was.times, perFloor(was.times), '(the same, beside it)');
       row(`  from navigation start, ${size}`, r.start.fromNavigation, perFloor(r.start.fromNavigation), '');
+      if (was) row(`    earlier page, ${size}`, was.fromNavigation, perFloor(was.fromNavigation), '');
       row(`  from the page's read of the stored plan, ${size}`, r.start.fromRead, perFloor(r.start.fromRead), '');
+      if (was) row(`    earlier page, ${size}`, was.fromRead, perFloor(was.fromRead), '');
+      row(`  checks left for after the first rows, done after them, ${size}`, r.start.checks, null,
+        size === BIG ? `≤ ${TARGETS.checks} ms` : '', size === BIG ? r.start.checks <= TARGETS.checks : undefined);
     }
     for (const [name, ms] of Object.entries(big.edits)) {
       row(`edit at ${BIG}: ${name}`, ms, ms / big.floor, `≤ ${TARGETS.edit}× floor`, ms <= TARGETS.edit * big.floor);
@@ -410,10 +483,18 @@ async function main() {
       met.push([`rows in the document at ${size}`, ratio <= TARGETS.rowsPerView]);
     }
     const mb = (bytes) => (bytes / 1048576).toFixed(1);
-    const heapRatio = big.heapEdited / big.heapReloaded;
+    const h = big.heap;
+    const heapRatio = h.edited / h.loaded;
+    const planRatio = h.loaded / h.parsed;
     lines.push('');
-    lines.push(`JavaScript heap at ${BIG} entries after a forced collection: loaded ${mb(big.heapReloaded)} MiB, after ` +
-      `${big.steps} edits ${mb(big.heapEdited)} MiB: ${heapRatio.toFixed(2)}× (≤ ${TARGETS.heap}×)`);
+    lines.push(`JavaScript heap at ${BIG} entries after a forced collection, a user's page (plan read from its profile):`);
+    lines.push(`  loaded ${mb(h.loaded)} MiB, the parsed plan alone in a blank page ${mb(h.parsed)} MiB: ${planRatio.toFixed(2)}× (≤ ${TARGETS.planHeap}×)`);
+    if (big.earlierHeap) {
+      const e = big.earlierHeap;
+      lines.push(`  earlier page: loaded ${mb(e.loaded)} MiB, the parsed plan alone ${mb(e.parsed)} MiB: ${(e.loaded / e.parsed).toFixed(2)}×`);
+    }
+    lines.push(`  after ${h.steps} edits ${mb(h.edited)} MiB: ${heapRatio.toFixed(2)}× loaded (≤ ${TARGETS.heap}×)`);
+    met.push(['heap after loading', planRatio <= TARGETS.planHeap]);
     met.push(['heap after 60 edits', heapRatio <= TARGETS.heap]);
     const undoRatio = rename.after.undo / rename.before.undo;
     const arrowRatio = rename.after.arrow / rename.before.arrow;
@@ -424,6 +505,7 @@ async function main() {
     met.push(['ArrowDown after a rename', Math.abs(arrowRatio - 1) <= TARGETS.rename]);
 
     console.log(`\nPlanner page on generated plans (medians, ms; each measurement forces layout; ${VIEWPORT.width}×${VIEWPORT.height})`);
+    if (earlier.url) console.log(`earlier page: commit ${earlier.commit.slice(0, 7)}, measured in the same run, turn by turn`);
     console.log(`${'measurement'.padEnd(60)} ${'median'.padStart(9)} ${'ratio'.padStart(8)}  target`);
     for (const line of lines) console.log(line);
     console.log(`targets: ${met.map(([name, ok]) => `${name} ${ok ? 'met' : 'MISSED'}`).join(', ')}`);

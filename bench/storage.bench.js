@@ -9,18 +9,21 @@
 // The floors, in the same page: JSON.stringify of the stored form (a save cannot avoid it); the
 // browser's own quickest way to keep that text, JSON.stringify and one IndexedDB put of it; and its
 // quickest way back to a plan, one IndexedDB get, JSON.parse and the model's reading of a stored plan
-// (normalizeDoc keeping the ids, which every start-up must do). `make bench` runs it.
+// (normalizeDoc keeping the ids, which every start-up must do). The page of bench/earlier-commit.txt is
+// measured the same way in the same run, on a profile of its own, and printed beside today's.
+// `make bench` runs it.
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { launchProfile, PAGE_URL } = require('../tests/lib/browser.js');
 const { makePlan } = require('./lib/plan.js');
 const { median } = require('./lib/median.js');
+const { earlierPage } = require('./lib/earlier-page.js');
 
 const SIZES = [10000, 30000, 100000];
 const SEED = 3;
 const RUNS = 7;
-const TARGETS = { saveBlocking: 2, saveDone: 1.5, startup: 1.5 };
+const TARGETS = { saveBlocking: 1.5, saveDone: 1.2, startup: 1.3 };
 
 // The time of the first drawn row, from navigation start.
 const FIRST_ROW = `new MutationObserver((records, observer) => {
@@ -38,10 +41,10 @@ const NO_PLAN = `(() => {
   };
 })();`;
 
-async function openPage(context, init = []) {
+async function openPage(context, url, init = []) {
   const page = await context.newPage();
   for (const script of [FIRST_ROW, ...init]) await page.addInitScript(script);
-  await page.goto(PAGE_URL);
+  await page.goto(url);
   await page.waitForFunction(() => window.__firstRow !== undefined && document.getElementById('stats').textContent);
   return page;
 }
@@ -111,11 +114,11 @@ function timeFloors(page, planText) {
 }
 
 // Start-ups with the stored plan, each beside one that finds none: both lists of times.
-async function timeStartups(context, expected) {
+async function timeStartups(context, url, expected) {
   const times = { plan: [], none: [] };
   for (let i = 0; i < RUNS; i++) {
     for (const [kind, init, name] of [['none', [NO_PLAN], 'my-project'], ['plan', [], expected]]) {
-      const page = await openPage(context, init);
+      const page = await openPage(context, url, init);
       const shown = await page.$eval('#tree .row .row-name', (node) => node.textContent);
       if (shown !== name) throw new Error(`start-up showed "${shown}", not "${name}"`);
       times[kind].push(await page.evaluate(() => window.__firstRow));
@@ -125,14 +128,14 @@ async function timeStartups(context, expected) {
   return times;
 }
 
-async function measure(size) {
+async function measure(size, url) {
   const planText = JSON.stringify(makePlan(size, SEED));
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'nestwork-bench-'));
   const context = await launchProfile(dir);
   const lists = ['blocking', 'done', 'hideBlocking', 'hideDone', 'stringify', 'put', 'get'];
   const result = { size, chars: planText.length, ...Object.fromEntries(lists.map((key) => [key, []])) };
   try {
-    let page = await openPage(context);
+    let page = await openPage(context, url);
     await storePlan(page, planText);
     result.store = await page.evaluate(() => JSON.parse(localStorage.getItem('nestwork.planner.doc-stamp.v1')).store);
     for (let i = 0; i < RUNS; i++) {
@@ -146,12 +149,12 @@ async function measure(size) {
       for (const key of ['stringify', 'put', 'get']) result[key].push(floors[key]);
     }
     await page.close();
-    ({ plan: result.startup, none: result.none } = await timeStartups(context, `project-${RUNS - 1}`));
+    ({ plan: result.startup, none: result.none } = await timeStartups(context, url, `project-${RUNS - 1}`));
     // Once more after a page-hide write, which leaves the text in pieces for the next start-up.
-    page = await openPage(context);
+    page = await openPage(context, url);
     await timeSave(page, 'hidden', true);
     await page.close();
-    ({ plan: result.hideStartup, none: result.hideNone } = await timeStartups(context, 'hidden'));
+    ({ plan: result.hideStartup, none: result.hideNone } = await timeStartups(context, url, 'hidden'));
   } finally {
     await context.close();
     fs.rmSync(dir, { recursive: true, force: true });
@@ -165,27 +168,33 @@ function cell(value, width) {
 }
 
 async function main() {
+  const earlier = earlierPage();
   const results = [];
-  for (const size of SIZES) results.push(await measure(size));
+  for (const size of SIZES) {
+    results.push(await measure(size, PAGE_URL));
+    if (earlier.url) results.push({ ...(await measure(size, earlier.url)), earlier: true });
+  }
   console.log('\nStorage of big plans (medians of 7, ms)\n');
+  if (earlier.url) console.log(`"earlier": the page of commit ${earlier.commit.slice(0, 7)}, measured in the same run right after today's\n`);
   const head = ['entries', 'chars', 'write', 'stringify', 'put', 'read', 'blocking', '×', 'until Saved', '×',
     'start-up', 'added', '×'];
-  const widths = [7, 8, 20, 9, 6, 6, 8, 5, 11, 5, 8, 6, 5];
+  const widths = [7, 8, 29, 9, 6, 6, 8, 5, 11, 5, 8, 6, 5];
   const row = (values) => console.log(values.map((v, i) => cell(v, widths[i])).join(' '));
   row(head);
   const checks = [];
   for (const r of results) {
     const m = Object.fromEntries(Object.keys(r).filter((key) => Array.isArray(r[key])).map((key) => [key, median(r[key])]));
     const local = r.store === 'local';
+    const was = r.earlier ? 'earlier, ' : '';
     const kinds = [
-      [local ? 'local storage' : 'debounced, whole', m.blocking, m.done, m.startup, m.none],
-      [local ? 'local, page hide' : 'page hide, pieces', m.hideBlocking, m.hideDone, m.hideStartup, m.hideNone],
+      [was + (local ? 'local storage' : 'debounced, whole'), m.blocking, m.done, m.startup, m.none],
+      [was + (local ? 'local, page hide' : 'page hide, pieces'), m.hideBlocking, m.hideDone, m.hideStartup, m.hideNone],
     ];
     kinds.forEach(([kind, blocking, done, startup, none], i) => {
       const ratios = { blocking: blocking / m.stringify, done: done / m.put, startup: (startup - none) / m.get };
       const first = i === 0 ? [r.size, r.chars, kind, m.stringify, m.put, m.get] : ['', '', kind, '', '', ''];
       row([...first, blocking, ratios.blocking, done, ratios.done, startup, startup - none, ratios.startup]);
-      if (r.size === SIZES[SIZES.length - 1] && i === 0) {
+      if (r.size === SIZES[SIZES.length - 1] && i === 0 && !r.earlier) {
         checks.push([`save, main thread, within ${TARGETS.saveBlocking}× of JSON.stringify`, ratios.blocking <= TARGETS.saveBlocking, ratios.blocking]);
         checks.push([`save, until Saved, within ${TARGETS.saveDone}× of stringify + one put`, ratios.done <= TARGETS.saveDone, ratios.done]);
         checks.push([`start-up, added by the plan, within ${TARGETS.startup}× of get, parse, normalizeDoc`, ratios.startup <= TARGETS.startup, ratios.startup]);
