@@ -47,15 +47,16 @@ async function seedPlan(context, docText) {
 // to the first drawn row, laid out, and to the end of the checks the page leaves until after the first
 // rows (a page that leaves none has no such time).
 const FIRST_ROWS = `(() => {
+  // The name check is the last of them; the task it runs in ends before the timer set in it fires.
   const watchChecks = () => {
     let state = null;
     try { state = window.Planner.need('state'); } catch (err) { return; }
     if (state.namesChecked !== false) return;
-    const poll = () => {
-      if (state.namesChecked) window.__checked = performance.now();
-      else setTimeout(poll, 0);
+    const check = state.checkNames;
+    state.checkNames = () => {
+      setTimeout(() => { window.__checked = performance.now(); }, 0);
+      return check();
     };
-    setTimeout(poll, 0);
   };
   new MutationObserver((records, observer) => {
     if (window.__firstScript === undefined && document.querySelector('script')) window.__firstScript = performance.now();

@@ -107,17 +107,24 @@ Planner.part('stored', ['plan', 'reader'], function (plan, reader) {
     return { version: 1, root: convert(source, 0) };
   }
 
-  // A fresh id for each node whose id an earlier node carries; the ids given, in plan order.
+  // A fresh id for each node whose id an earlier node carries; the ids given, in plan order. One set
+  // operation a node: a repeat leaves the set's size as it was.
   function renewRepeatedIds(root) {
     var seen = new Set();
     var renewed = [];
-    plan.walk(root, function (n) {
-      if (seen.has(n.id)) {
+    var stack = [root];
+    while (stack.length) {
+      var n = stack.pop();
+      var size = seen.size;
+      seen.add(n.id);
+      if (seen.size === size) {
         do n.id = uid(); while (seen.has(n.id));
+        seen.add(n.id);
         renewed.push(n.id);
       }
-      seen.add(n.id);
-    });
+      var kids = n.children;
+      for (var i = kids.length - 1; i >= 0; i--) stack.push(kids[i]);
+    }
     return renewed;
   }
 

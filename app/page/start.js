@@ -115,15 +115,16 @@ Planner.part('start',
       else setTimeout(work, 0);
     }
 
-    // What no first row needs waits for them: the check that stored ids are unique (a repeated one
-    // gets a fresh id), then the Windows name check and its marks.
+    // What no first row needs waits for them, once they are shown: the check that stored ids are
+    // unique (a repeated one gets a fresh id), then, in a task of its own so that keys come between,
+    // the Windows name check and its marks.
     function checkLater() {
       const doc = state.doc;
       whenIdle(() => {
         if (state.doc === doc && stored.renewRepeatedIds(doc.root).length) view.render({ keepFocus: true });
-        whenIdle(() => {
+        setTimeout(() => {
           if (state.checkNames().size) view.render({ keepFocus: true });
-        });
+        }, 0);
       });
     }
 

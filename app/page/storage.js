@@ -33,6 +33,8 @@ Planner.part('storage', ['plan', 'stored', 'rebase', 'elements', 'state', 'servi
     const DB = 'indexeddb';
     // Stamps a save names as built on, and own saves remembered.
     const LINEAGE = 32;
+    // Characters at the end of a stored plan that hold its stamps: LINEAGE ids and their punctuation.
+    const SAVED_TAIL = 64 * LINEAGE;
     // Own saved changes kept until another window's save shows it has them.
     const KEPT_CHUNKS = 30;
 
@@ -234,7 +236,8 @@ Planner.part('storage', ['plan', 'stored', 'rebase', 'elements', 'state', 'servi
           store.delete(piecesOf(key));
           if (text == null) return;
           let count = 0;
-          for (let at = 0; at < text.length; at += size) store.put(text.slice(at, at + size), [key, count++]);
+          if (text.length <= size) store.put(text, [key, count++]);
+          else for (let at = 0; at < text.length; at += size) store.put(text.slice(at, at + size), [key, count++]);
           store.put({ stamp, pieces: count }, [key, -1]);
         });
         announce();
@@ -259,10 +262,12 @@ Planner.part('storage', ['plan', 'stored', 'rebase', 'elements', 'state', 'servi
     // --- stored plans ---
 
     // The stamp a stored plan text carries, read from its end without parsing the plan: { stamp, past }.
+    // It is the last member, within its last few hundred characters.
     function savedOf(text) {
       if (typeof text !== 'string') return null;
-      const at = text.lastIndexOf('"saved":');
-      const value = at < 0 ? undefined : parseText(text.slice(at + 8, -1));
+      const tail = text.length > SAVED_TAIL ? text.slice(-SAVED_TAIL) : text;
+      const at = tail.lastIndexOf('"saved":');
+      const value = at < 0 ? undefined : parseText(tail.slice(at + 8, -1));
       return value && typeof value.stamp === 'string' && Array.isArray(value.past) ? value : null;
     }
 

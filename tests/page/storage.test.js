@@ -80,8 +80,10 @@ editorTest('stored ids that are missing or repeated are replaced, so ids stay un
 const HELD_IDLE = `window.__idle = []; window.requestIdleCallback = (work) => { window.__idle.push(work); };`;
 const REPEATS = planDoc('r/\n  a\n  b:c\n  c');
 REPEATS.root.children[2].id = 'r/a';
+// Runs the held idle work, then lets the task it leaves for the name check run.
 const runIdle = async (page) => {
   while (await page.evaluate(() => window.__idle.length)) await page.evaluate(() => window.__idle.shift()());
+  await page.evaluate(() => new Promise((resolve) => { setTimeout(resolve, 20); }));
 };
 editorTest('the first drawing waits for no name check: marks come once the page is idle, and the filter works meanwhile',
   { doc: planDoc('r/\n  a\n  b:c\n  c'), init: HELD_IDLE }, async ({ page }) => {
