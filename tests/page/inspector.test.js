@@ -104,7 +104,7 @@ editorTest('the inspector\'s parts, in order, with the action grid', { doc: WEB 
     };
   });
   assert.deepEqual(parts, {
-    children: ['div.inspector-title', 'div.path-line', 'label.field', 'div.'],
+    children: ['div.inspector-title', 'div.path-line', 'label.field', 'div.inspector-actions'],
     title: ['span.row-icon', 1, ['div.inspector-name', 'span.tag']],
     field: ['Notes', 'textarea.code', 'Why does this exist? Constraints, owner, next step…'],
     actionsCaption: ['div.section-label', 'Edit nestwork'],
@@ -130,7 +130,7 @@ editorTest('the root is shown at start-up, and every selection change or command
   await select(page, 'docs');
   assert.equal((await readInspector(page)).tag, 'folder · 1 item');
   await action(page, 'add-file').click();
-  await page.keyboard.press('Escape');
+  await page.keyboard.press('Enter');
   assert.deepEqual((await readInspector(page)).name, 'new-file');
   await select(page, 'docs');
   assert.deepEqual(await readInspector(page), {

@@ -246,10 +246,10 @@ editorTest('removing a saved template puts the focus on the entry that takes its
   const { page } = s;
   await page.click('#btn-templates');
   const focusedOption = () => page.evaluate(() => document.activeElement.closest('.template-option')?.querySelector('strong').textContent || null);
-  s.answer(true);
+  await s.answer(true);
   await page.click('#template-list button[aria-label="Remove template first"]');
   assert.equal(await focusedOption(), 'second');
-  s.answer(true);
+  await s.answer(true);
   await page.click('#template-list button[aria-label="Remove template second"]');
   assert.equal(await focusedOption(), 'Next.js app');
   assert.deepEqual(await storedValue(page, TEMPLATES_KEY), []);

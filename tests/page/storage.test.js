@@ -186,12 +186,12 @@ for (const { label, fault, start, write } of FAULTS) {
 
 editorTest('a template that cannot be written is not kept, in memory or in the dialog', { fault: { write: true, keys: [TEMPLATES_KEY] }, clock: true }, async ({ page, answer }) => {
   await page.click('#btn-templates');
-  answer(true);
+  await answer(true);
   await page.click('#btn-save-template');
   assert.equal(await text(page, '#toast'), 'Storage is full — template not kept');
   assert.equal(await page.locator('#template-list .template-row').count(), 0);
   await page.evaluate(() => { window.__storageFault = {}; });
-  answer(true);
+  await answer(true);
   await page.click('#btn-save-template');
   assert.equal(await page.locator('#template-list .template-row').count(), 1);
   assert.equal((await storedValue(page, TEMPLATES_KEY)).length, 1);
