@@ -45,7 +45,7 @@ Planner.part('history', ['plan'], function (plan) {
   }
 
   // The entry a change touches, read before it is applied: { id, name }. For an entry the change takes
-  // away, `id` is where it was: the entry before it, else its folder.
+  // away, `id` is what a delete would select: the entry after it, else the one before, else its folder.
   function touchedBy(root, change) {
     switch (change.op) {
       case 'doc':
@@ -57,8 +57,8 @@ Planner.part('history', ['plan'], function (plan) {
       case 'remove': {
         const ref = plan.find(root, change.id);
         if (!ref || !ref.parent) return null;
-        const before = ref.parent.children[ref.index - 1];
-        return { id: (before || ref.parent).id, name: ref.node.name };
+        const siblings = ref.parent.children;
+        return { id: (siblings[ref.index + 1] || siblings[ref.index - 1] || ref.parent).id, name: ref.node.name };
       }
       default:
         return named(root, change.id);

@@ -33,12 +33,13 @@ editorTest('Details opens the page\'s own dialog: what Nestwork is, its version,
   await page.keyboard.press('Enter');
   await page.click('#btn-details');
   assert.equal(await isOpen(page, 'details-dialog'), true);
-  const [about, kept] = await page.$$eval('#details-dialog p.hint', (nodes) => nodes.map((n) => n.textContent));
+  const [about, kept, dragging] = await page.$$eval('#details-dialog p.hint', (nodes) => nodes.map((n) => n.textContent));
   assert.match(about, /^Nestwork plans the folders and files of a project as a tree/);
   assert.equal(about.endsWith(` Version ${VERSION}.`), true, about);
   assert.match(kept, /in the profile folder inside Nestwork's install folder \(%LOCALAPPDATA%\\Quenmoor\\Nestwork\\profile\)\. Uninstalling Nestwork keeps that folder/);
   const rows = await page.$$eval('#details-dialog tbody tr', (list) => list.map((r) => [...r.cells].map((c) => c.textContent)));
   assert.deepEqual(rows, SHORTCUTS);
+  assert.match(dragging, /^Rows can be dragged with the mouse: drop one on a folder to put it inside/);
 
   // Escape closes it where the page is, history and all, with the focus back on the button.
   await page.keyboard.press('Escape');
@@ -48,12 +49,25 @@ editorTest('Details opens the page\'s own dialog: what Nestwork is, its version,
   assert.deepEqual(await history(page), { undo: true, redo: false });
 });
 
-editorTest('Apps ↗ opens in a new window without a hold on the planner, which stays as it was', async ({ page, context }) => {
+// The launcher adds "apps=1" to the address when the page of all apps exists.
+const WITH_APPS = `${PAGE_URL}?apps=1`;
+
+editorTest('Apps ↗ opens in a new window without a hold on the planner, which stays as it was', { url: WITH_APPS }, async ({ page, context }) => {
   await page.click('#btn-add-file');
   await page.keyboard.press('Enter');
   const [opened] = await Promise.all([context.waitForEvent('page'), page.click('.topbar a[title="All apps"]')]);
-  assert.equal(page.url(), PAGE_URL);
+  assert.equal(page.url(), WITH_APPS);
   assert.deepEqual(await history(page), { undo: true, redo: false });
   assert.equal(await opened.evaluate(() => window.opener), null);
   await opened.close();
 });
+
+// Without the launcher's word the link would lead to a page that is not there: it is not shown, in the
+// bar or in its "⋯" menu.
+for (const [query, shown] of [['', false], ['?apps=0', false], ['?apps=yes', false], ['?apps=1', true]]) {
+  editorTest(`the Apps link is ${shown ? 'shown' : 'hidden'} with the address ending "index.html${query}"`, { url: PAGE_URL + query }, async ({ page }) => {
+    const seen = await page.$$eval('#link-apps, #menu-apps', (links) => links.map((a) => [a.hidden, a.getAttribute('href')]));
+    assert.deepEqual(seen, [[!shown, '../../index.html'], [!shown, '../../index.html']]);
+    assert.equal(await page.isVisible('#link-apps'), shown);
+  });
+}

@@ -59,7 +59,7 @@ const DROPS = [
   { from: 'web/src/main.ts', to: 'web/README.md', where: 'after', expected: WEB_OUTLINE.replace('    main.ts\n', '') + '\n  main.ts' },
   { from: 'web/README.md', to: 'web/src/util', where: 'into', expected: WEB_OUTLINE.replace('    util/', '    util/\n      README.md').replace(/\n {2}README\.md$/, '') },
   // Within one folder: down past a sibling, and up before the first.
-  { from: 'web/src', to: 'web/docs', where: 'after', expected: 'web/\n  docs/\n    guide.md\n    api/\n      ref.md\n  src/\n    main.ts\n    util/\n  README.md' },
+  { from: 'web/src', to: 'web/README.md', where: 'before', expected: 'web/\n  docs/\n    guide.md\n    api/\n      ref.md\n  src/\n    main.ts\n    util/\n  README.md' },
   { from: 'web/docs/api', to: 'web/docs/guide.md', where: 'before', expected: WEB_OUTLINE.replace('    guide.md\n    api/\n      ref.md', '    api/\n      ref.md\n    guide.md') },
   // Into a folder with children: at its end.
   { from: 'web/README.md', to: 'web/docs', where: 'into', expected: WEB_OUTLINE.replace('      ref.md', '      ref.md\n    README.md').replace(/\n {2}README\.md$/, '') },

@@ -205,7 +205,7 @@ describe('import', () => {
     { doc: WEB, collapsed: ['web/src'] }, async ({ page }) => {
       await select(page, 'README.md');
       await page.click('#btn-add-file');
-      await page.keyboard.press('Escape');
+      await page.keyboard.press('Enter');
       await page.click('#btn-undo'); // a step on the redo list, which the import must clear
       await page.fill('#search', 'read');
       await page.click('#btn-import');

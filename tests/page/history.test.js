@@ -82,7 +82,7 @@ for (const { name, steps, redo, afterRedo } of HISTORY_CASES) {
   });
 }
 
-editorTest('undo and redo keep ids and selection, select the root when the selection is gone, and show their toast', { doc: PLAN, clock: true }, async ({ page }) => {
+editorTest('undo and redo keep ids, select the entry they changed (or its place) and say what they did', { doc: PLAN, clock: true }, async ({ page }) => {
   // Nothing to undo: no toast.
   await click(page, '#btn-undo');
   assert.equal(await page.isHidden('#toast'), true);
@@ -93,18 +93,19 @@ editorTest('undo and redo keep ids and selection, select the root when the selec
   const added = await selectedId(page);
   assert.equal((await readRows(page)).find((r) => r.id === added).name, 'new-file');
 
+  // The entry taken away leaves the selection where a delete would put it: here the file before it.
   await click(page, '#btn-undo');
-  assert.equal(await text(page, '#toast'), 'Undo');
-  assert.equal(await selectedId(page), 'web');
+  assert.equal(await text(page, '#toast'), 'Undo: add “new-file”');
+  assert.equal(await selectedId(page), 'web/docs/guide.md');
   // The focus goes to the selected row, never to the page body.
-  assert.equal(await focusedId(page), 'web');
+  assert.equal(await focusedId(page), 'web/docs/guide.md');
   assert.deepEqual((await readRows(page)).map((r) => r.id), idsOf(PLAN.root));
 
   await click(page, '#btn-redo');
-  assert.equal(await text(page, '#toast'), 'Redo');
+  assert.equal(await text(page, '#toast'), 'Redo: add “new-file”');
   const rows = await readRows(page);
   assert.equal(rows.find((r) => r.name === 'new-file').id, added);
-  assert.equal(await selectedId(page), 'web');
+  assert.equal(await selectedId(page), added);
   assert.equal(await page.isDisabled('#btn-redo'), true);
   assert.equal(await page.isDisabled('#btn-undo'), false);
   assert.equal(await text(page, '#save-state'), 'Saving…');

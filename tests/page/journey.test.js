@@ -174,7 +174,7 @@ test('a new user plans, reloads, exports, re-imports and keeps the plan as a tem
     assert.equal(await isOpen(page, 'template-dialog'), true);
     assert.ok(await row(page, 'e2e.test.tsx').count() === 1, 'the plan is untouched');
     assert.deepEqual(second.errors.map(String), []);
-    assert.deepEqual(second.answers, []);
+    assert.deepEqual(await second.unanswered(), []);
   } finally {
     await second.context.close();
   }

@@ -222,7 +222,7 @@ editorTest('a row with the keyboard focus shows the blue focus ring', { doc: WEB
 // ---------- the focus after commands ----------
 
 const COMMANDS = [
-  { name: 'undo by its button', on: 'web/docs/guide.md', act: async (page) => { await page.keyboard.press('Delete'); await page.click('#btn-undo'); }, at: 'web/docs/api' },
+  { name: 'undo by its button', on: 'web/docs/guide.md', act: async (page) => { await page.keyboard.press('Delete'); await page.click('#btn-undo'); }, at: 'web/docs/guide.md' },
   { name: 'redo by Ctrl+Shift+Z', on: 'web/docs/guide.md', act: async (page) => { await page.keyboard.press('Delete'); await page.keyboard.press('Control+z'); await page.keyboard.press('Control+Shift+z'); }, at: 'web/docs/api' },
   { name: 'undo by Ctrl+Z', on: 'web/README.md', act: async (page) => { await page.keyboard.press('Alt+ArrowUp'); await page.keyboard.press('Control+z'); }, at: 'web/README.md' },
   { name: 'convert by its button', on: 'web/README.md', act: (page) => action(page, 'toggle-type').click(), at: 'web/README.md' },

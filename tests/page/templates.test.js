@@ -190,18 +190,21 @@ describe('saving the plan as a template', () => {
     assert.deepEqual((await storedValue(page, TEMPLATES_KEY))[0].doc, SMALL);
   });
 
+  // A name cut at its limit says so.
   const names = [
-    ['a name of 70 characters keeps its first 60', 'n'.repeat(70), 'n'.repeat(60)],
-    ['slashes become hyphens', 'web/app\\plan', 'web-app-plan'],
-    ['white space is cleaned', '  my \t  plan  ', 'my plan'],
+    ['a name of 70 characters keeps its first 60', 'n'.repeat(70), 'n'.repeat(60), 'Template saved — name cut to 60 characters'],
+    ['a name of 60 characters is kept whole', 'n'.repeat(60), 'n'.repeat(60), 'Template saved'],
+    ['a name of 90 characters keeps its first 60', `${'m'.repeat(85)} tail`, 'm'.repeat(60), 'Template saved — name cut to 60 characters'],
+    ['slashes become hyphens', 'web/app\\plan', 'web-app-plan', 'Template saved'],
+    ['white space is cleaned', '  my \t  plan  ', 'my plan', 'Template saved'],
   ];
-  for (const [label, typed, name] of names) {
+  for (const [label, typed, name, said] of names) {
     editorTest(`saving: ${label}`, { doc: SMALL }, async (s) => {
       await s.page.click('#btn-templates');
       await s.answer(typed);
       await s.page.click('#btn-save-template');
       assert.deepEqual((await storedValue(s.page, TEMPLATES_KEY)).map((t) => t.name), [name]);
-      assert.equal(await lastToast(s.page), 'Template saved');
+      assert.equal(await lastToast(s.page), said);
     });
   }
 
@@ -467,7 +470,7 @@ describe('a page without some template parts', () => {
       assert.equal(await page.locator(`#${id}`).count(), 0);
       await select(page, 'small');
       await page.click('#btn-add-file');
-      await page.keyboard.press('Escape');
+      await page.keyboard.press('Enter');
       assert.equal(await outline(page), 'small/\n  notes.md\n  new-file');
       await page.click('#btn-export');
       assert.equal(await page.locator('#export-output').inputValue(), 'small/\n├── notes.md\n└── new-file');

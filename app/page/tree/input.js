@@ -250,15 +250,16 @@ Planner.part('tree-input', ['plan', 'elements', 'state', 'storage', 'tree-rows',
     }
 
     // Before, after or (on a folder's middle half) into the row under the pointer; below the last row,
-    // the end of the root. A place inside the dragged entry, or beside the root, is refused.
+    // the end of the root. A place inside the dragged entry, or beside the root, is refused: no line, the
+    // cursor says so, and a release there gets the refusal's message.
     function aimDrop() {
       const hit = rows.entryAt(drag.x, drag.y);
       const aim = hit ? aimAtRow(hit.node, hit.part) : aimBelowRows();
       const refused = Boolean(aim && aim.refused);
-      drag.target = aim && !refused ? aim.target : null;
-      rows.markDrop(drag.target ? aim.mark : null);
+      drag.target = aim ? aim.target : null;
+      rows.markDrop(aim && !refused ? aim.mark : null);
       el.tree.classList.toggle('is-drop-refused', refused);
-      aimHover(drag.target && drag.target.where === 'into' ? hit.node : null);
+      aimHover(aim && !refused && aim.target.where === 'into' ? hit.node : null);
     }
 
     // { target: { id, where } for the model, mark: { id, where, depth } for the line, refused }.
