@@ -115,8 +115,9 @@ Planner.part('services', ['plan', 'elements'], function (plan, el) {
     const native = typeof dialog.close === 'function';
     fallbackOpen.delete(dialog);
     if (native) {
-      // The browser puts the focus back and sends "close".
+      // The browser puts the focus back; its "close" event comes later.
       dialog.close();
+      forgetDialog(dialog);
       return;
     }
     dialog.removeAttribute('open');
