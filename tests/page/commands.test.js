@@ -5,7 +5,7 @@ const { describe } = require('node:test');
 const assert = require('node:assert/strict');
 const {
   planDoc, chainDoc, outline, shapeOf, normalizeOutline: o, flushedDoc, storedValue, row, select, action, history,
-  undoAll, toasts, lastToast, waitForToast, selectedName, isOpen, saveStates, waitForSaveState, COLLAPSED_KEY, defineEditorTests,
+  undoAll, redoAll, toasts, lastToast, waitForToast, selectedName, isOpen, saveStates, waitForSaveState, COLLAPSED_KEY, defineEditorTests,
 } = require('./lib/editor-session.js');
 
 const editorTest = defineEditorTests();
@@ -202,6 +202,127 @@ describe('adding', () => {
       await page.keyboard.press('Enter');
       assert.equal(await outline(page), 'README.md/\n  new-file');
     });
+});
+
+// The first name of an entry just added: Escape or an empty name takes the entry back with its history
+// step; a typed path makes the folders on its way (reusing those there), all as the one step of the add.
+describe("a new entry's first name", () => {
+  const withdrawals = [
+    ['Escape', async (page) => page.keyboard.press('Escape')],
+    ['an empty name', async (page) => { await page.keyboard.press('Backspace'); await page.keyboard.press('Enter'); }],
+    ['spaces only, left by a click elsewhere', async (page) => { await page.keyboard.type('   '); await row(page, 'api.md').click(); }],
+  ];
+  for (const [how, finish] of withdrawals) {
+    editorTest(`${how} in the rename box of a new entry takes it back, leaving no history step`, { doc: WEB }, async ({ page }) => {
+      await select(page, 'guide.md');
+      await action(page, 'down').click();
+      await page.click('#btn-add-file');
+      await finish(page);
+      const moved = WEB_OUTLINE.replace('    guide.md\n    api.md', '    api.md\n    guide.md');
+      assert.equal(await outline(page), o(moved));
+      assert.equal(o(shapeOf((await flushedDoc(page)).root)), o(moved));
+      assert.equal(await undoAll(page), 1, 'only the move is left to undo');
+      assert.deepEqual(await history(page), { undo: false, redo: true });
+    });
+  }
+
+  editorTest('after Escape the selection and the focus go back to where they were', { doc: WEB }, async ({ page }) => {
+    await select(page, 'api.md');
+    await page.keyboard.press('Control+n');
+    await page.keyboard.press('Escape');
+    assert.equal(await selectedName(page), 'api.md');
+    assert.equal(await focusedRowName(page), 'api.md');
+  });
+
+  editorTest('Escape in the rename box of an entry that was there before changes nothing, as always', { doc: WEB }, async ({ page }) => {
+    await page.click('#btn-add-file');
+    await page.keyboard.type('kept.md');
+    await page.keyboard.press('Enter');
+    await page.keyboard.press('F2');
+    await page.keyboard.press('Escape');
+    assert.equal(await outline(page), o(`${WEB_OUTLINE}\n  kept.md`));
+  });
+
+  // [typed, selected first, the plan after, the entry selected after]
+  const paths = [
+    ['src/utils/helpers.ts', 'web', WEB_OUTLINE.replace('    util/', '    util/\n    utils/\n      helpers.ts'), 'helpers.ts'],
+    ['lib/x.ts', 'main.ts', WEB_OUTLINE.replace('    main.ts', '    main.ts\n    lib/\n      x.ts'), 'x.ts'],
+    ['util/deep/a.ts', 'main.ts', WEB_OUTLINE.replace('    util/', '    util/\n      deep/\n        a.ts'), 'a.ts'],
+    // Windows sees no letter case, nor does this; a backslash is a separator too.
+    ['DOCS\\extra.md', 'web', WEB_OUTLINE.replace('    faq.md', '    faq.md\n    extra.md'), 'extra.md'],
+    // A trailing separator names a folder; empty steps and spaces around them go.
+    ['/public//  icons /', 'web', WEB_OUTLINE.replace('    favicon.svg', '    favicon.svg\n    icons/'), 'icons/'],
+  ];
+  for (const [typed, first, after, selected] of paths) {
+    editorTest(`a new entry named "${typed}" makes the folders on its way, as one step`, { doc: WEB }, async ({ page }) => {
+      await select(page, first);
+      await page.click('#btn-add-file');
+      await page.keyboard.type(typed);
+      await page.keyboard.press('Enter');
+      assert.equal(await outline(page), o(after));
+      assert.equal(await selectedName(page), selected);
+      assert.equal(await focusedRowName(page), selected.replace(/\/$/, ''));
+      assert.equal(o(shapeOf((await flushedDoc(page)).root)), o(after));
+      assert.equal(await undoAll(page), 1, 'one history step');
+      assert.equal(await outline(page), o(WEB_OUTLINE));
+      assert.equal(await redoAll(page), 1);
+      assert.equal(await outline(page), o(after));
+    });
+  }
+
+  editorTest('a path into a collapsed folder opens it', { doc: WEB, collapsed: ['web/docs'] }, async ({ page }) => {
+    await page.click('#btn-add-file');
+    await page.keyboard.type('docs/new.md');
+    await page.keyboard.press('Enter');
+    assert.equal(await outline(page), o(WEB_OUTLINE.replace('    faq.md', '    faq.md\n    new.md')));
+    assert.equal(await focusedRowName(page), 'new.md');
+  });
+
+  editorTest('a slash typed into the name of an entry that was there before still becomes a hyphen', { doc: WEB }, async ({ page }) => {
+    await select(page, 'main.ts');
+    await page.keyboard.press('F2');
+    await page.keyboard.type('a/b.ts');
+    await page.keyboard.press('Enter');
+    assert.equal(await outline(page), o(WEB_OUTLINE.replace('    main.ts', '    a-b.ts')));
+  });
+
+  editorTest('a path too deep for the nesting limit is refused and the new entry stays as it was added', { doc: chainDoc(79) }, async ({ page }) => {
+    await select(page, 'd79');
+    await page.click('#btn-add-file');
+    await page.keyboard.type('a/b/c.md');
+    await page.keyboard.press('Enter');
+    assert.equal(await lastToast(page), 'Nesting is limited to 81 levels');
+    const last = await page.$$eval('#tree .row', (rows) => rows.slice(-1).map((r) => [r.querySelector('.row-name').textContent, r.getAttribute('aria-level')]));
+    assert.deepEqual(last, [['new-file', '81']]);
+    assert.equal(await undoAll(page), 1, 'the add is still its own step');
+  });
+});
+
+// A name longer than the limit is cut, and the page says so.
+describe('names cut at 80 characters', () => {
+  const LONG = 'n'.repeat(90);
+  const cases = [
+    ['a rename', async (page) => { await select(page, 'main.ts'); await page.keyboard.press('F2'); }, LONG, 'n'.repeat(80)],
+    ['a new entry', async (page) => { await select(page, 'util'); await page.click('#btn-add-file'); }, LONG, 'n'.repeat(80)],
+    ['a step of a typed path', async (page) => { await select(page, 'util'); await page.click('#btn-add-file'); }, `${LONG}/x.ts`, 'n'.repeat(80)],
+  ];
+  for (const [what, open, typed, kept] of cases) {
+    editorTest(`${what}: the name keeps its first 80 characters, and a message says so`, { doc: WEB }, async ({ page }) => {
+      await open(page);
+      await page.fill('#tree .row-rename', typed);
+      await page.keyboard.press('Enter');
+      assert.ok((await outline(page)).split('\n').some((line) => line.trim().replace(/\/$/, '') === kept), 'the cut name');
+      assert.equal(await lastToast(page), 'Name cut to 80 characters');
+    });
+  }
+
+  editorTest('a name of exactly 80 characters says nothing', { doc: WEB }, async ({ page }) => {
+    await select(page, 'main.ts');
+    await page.keyboard.press('F2');
+    await page.fill('#tree .row-rename', 'm'.repeat(80));
+    await page.keyboard.press('Enter');
+    assert.deepEqual(await toasts(page), []);
+  });
 });
 
 describe('the nesting limit of 81 levels when adding', () => {
