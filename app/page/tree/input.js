@@ -259,10 +259,11 @@ Planner.part('tree-input', ['plan', 'elements', 'state', 'storage', 'tree-rows',
       drag.target = aim ? aim.target : null;
       rows.markDrop(aim && !refused ? aim.mark : null);
       el.tree.classList.toggle('is-drop-refused', refused);
-      aimHover(aim && !refused && aim.target.where === 'into' ? hit.node : null);
+      aimHover(aim && !refused && aim.target.where === 'into' ? aim.into : null);
     }
 
-    // { target: { id, where } for the model, mark: { id, where, depth } for the line, refused }.
+    // { target: { id, where } for the model, mark: { id, where, depth } for the line, refused, and the
+    // folder it would go into }.
     function aimAtRow(node, part) {
       if (node.id === drag.id) return null;
       const at = list.positionOf(node.id);
@@ -277,14 +278,14 @@ Planner.part('tree-input', ['plan', 'elements', 'state', 'storage', 'tree-rows',
         return { target: { id: first.id, where: 'before' }, mark, refused: rows.isDragged(at + 1) };
       }
       const refused = rows.isDragged(at) || (at === 0 && where !== 'into');
-      return { target: { id: node.id, where }, mark: { id: node.id, where, depth }, refused };
+      return { target: { id: node.id, where }, mark: { id: node.id, where, depth }, refused, into: node };
     }
 
     function aimBelowRows() {
       const root = list.count ? list.nodes[0] : null;
       if (!root || root.type !== FOLDER || !rows.isBelowRows(drag.x, drag.y)) return null;
       const last = list.nodes[list.count - 1];
-      return { target: { id: root.id, where: 'into' }, mark: { id: last.id, where: 'after', depth: 1 }, refused: false };
+      return { target: { id: root.id, where: 'into' }, mark: { id: last.id, where: 'after', depth: 1 }, refused: false, into: root };
     }
 
     function aimHover(node) {
