@@ -67,7 +67,8 @@ Planner.part('topbar', ['elements', 'details-dialog'], function (el, detailsDial
   function onMenuClick(event) {
     const item = event.target.closest('[data-act]');
     if (!item) return;
-    closeMenu(item.getAttribute('data-act') !== 'details');
+    // The focus goes back to "⋯" first: the dialog gives it back there when it closes.
+    closeMenu(true);
     if (item.getAttribute('data-act') === 'details') detailsDialog.openDetails();
   }
 

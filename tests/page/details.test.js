@@ -71,3 +71,56 @@ for (const [query, shown] of [['', false], ['?apps=0', false], ['?apps=yes', fal
     assert.equal(await page.isVisible('#link-apps'), shown);
   });
 }
+
+// At 560 px and below the bar has no room for Details and Apps: the "⋯" menu holds them.
+const NARROW = { width: 560, height: 860 };
+const menu = (page) => page.evaluate(() => ({
+  open: !document.getElementById('more-menu').hidden,
+  expanded: document.getElementById('btn-more').getAttribute('aria-expanded'),
+  items: [...document.querySelectorAll('#more-menu [role="menuitem"]')].filter((i) => !i.hidden).map((i) => i.textContent),
+  focus: document.activeElement.textContent,
+}));
+
+editorTest('at 560 px the "⋯" menu holds Details and Apps, opened and walked with the keys', { url: WITH_APPS, viewport: NARROW }, async ({ page }) => {
+  assert.deepEqual(await page.$$eval('#btn-details, #link-apps, #btn-more', (list) => list.map((b) => getComputedStyle(b).display)),
+    ['none', 'none', 'inline-flex']);
+  await page.focus('#btn-more');
+  await page.keyboard.press('Enter');
+  assert.deepEqual(await menu(page), { open: true, expanded: 'true', items: ['Details', 'Apps ↗'], focus: 'Details' });
+  for (const [key, focus] of [['ArrowDown', 'Apps ↗'], ['ArrowDown', 'Details'], ['ArrowUp', 'Apps ↗'], ['Home', 'Details'], ['End', 'Apps ↗']]) {
+    await page.keyboard.press(key);
+    assert.equal((await menu(page)).focus, focus, key);
+  }
+  await page.keyboard.press('Escape');
+  assert.deepEqual(await menu(page), { open: false, expanded: 'false', items: ['Details', 'Apps ↗'], focus: '⋯' });
+  // ArrowUp opens it on its last item; Enter on Details opens the dialog, and the focus comes back after.
+  await page.keyboard.press('ArrowUp');
+  assert.equal((await menu(page)).focus, 'Apps ↗');
+  await page.keyboard.press('ArrowUp');
+  await page.keyboard.press('Enter');
+  assert.equal(await isOpen(page, 'details-dialog'), true);
+  assert.equal((await menu(page)).open, false);
+  await page.keyboard.press('Escape');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'btn-more');
+});
+
+editorTest('the "⋯" menu opens on a click, closes on a click elsewhere, and without the launcher\'s word it holds Details alone', { viewport: NARROW }, async ({ page }) => {
+  await page.click('#btn-more');
+  assert.deepEqual((await menu(page)).items, ['Details']);
+  await page.click('#search');
+  assert.equal((await menu(page)).open, false);
+  await page.click('#btn-more');
+  await page.click('#btn-more');
+  assert.equal((await menu(page)).open, false, 'a second click closes it');
+  await page.click('#btn-more');
+  await page.click('#more-menu [data-act="details"]');
+  assert.equal(await isOpen(page, 'details-dialog'), true);
+});
+
+editorTest('Apps ↗ in the "⋯" menu opens the page of all apps in a window of its own', { url: WITH_APPS, viewport: NARROW }, async ({ page, context }) => {
+  await page.click('#btn-more');
+  const [opened] = await Promise.all([context.waitForEvent('page'), page.click('#menu-apps')]);
+  assert.equal(await opened.evaluate(() => window.opener), null);
+  assert.equal((await menu(page)).open, false);
+  await opened.close();
+});

@@ -7,7 +7,8 @@ const fs = require('node:fs');
 const path = require('node:path');
 const {
   planDoc, outline, shapeOf, normalizeOutline: o, flushedDoc, storedValue, select, row, history, undoAll, toasts,
-  lastToast, waitForToast, isOpen, downloadExport, STARTER_OUTLINE, OBJECT_URL_RECORDER, COLLAPSED_KEY, defineEditorTests,
+  lastToast, waitForToast, isOpen, downloadExport, STARTER_OUTLINE, OBJECT_URL_RECORDER, COLLAPSED_KEY, reloadKeepingStorage,
+  defineEditorTests,
 } = require('./lib/editor-session.js');
 
 const editorTest = defineEditorTests();
@@ -163,6 +164,11 @@ describe('export options', () => {
     ascii: !document.getElementById('export-ascii').disabled,
     comments: !document.getElementById('export-comments').disabled,
   }));
+  // A box shows its tick only where its format takes it.
+  const ticks = (page) => page.evaluate(() => ({
+    ascii: document.getElementById('export-ascii').checked,
+    comments: document.getElementById('export-comments').checked,
+  }));
 
   editorTest('each format offers the options it takes, and the output follows the ticked ones', { doc: WEB }, async ({ page }) => {
     await page.click('#btn-export');
@@ -174,7 +180,11 @@ describe('export options', () => {
     for (const [format, offered] of OFFERED) {
       await page.selectOption('#export-format', format);
       assert.deepEqual(await boxes(page), offered, format);
+      assert.deepEqual(await ticks(page), offered, `${format}: a format without the option shows it unticked`);
     }
+    // Back on a format that takes them, the ticks the user chose come back.
+    await page.selectOption('#export-format', 'ascii');
+    assert.deepEqual(await ticks(page), { ascii: true, comments: true });
     // Ticked boxes do not reach the formats that do not take them.
     for (const f of FORMATS.filter((x) => x.value === 'paths' || x.value === 'json')) {
       await page.selectOption('#export-format', f.value);
@@ -195,6 +205,23 @@ describe('export options', () => {
     assert.equal(await exportText(page), ascii);
     const file = await downloadExport(page);
     assert.deepEqual(file.bytes, Buffer.from(ascii, 'utf8'));
+  });
+
+  editorTest('the format and the options chosen come back after a reload', { doc: WEB }, async ({ page }) => {
+    await page.click('#btn-export');
+    await page.selectOption('#export-format', 'markdown');
+    await page.check('#export-comments');
+    await reloadKeepingStorage(page);
+    await page.click('#btn-export');
+    assert.equal(await page.inputValue('#export-format'), 'markdown');
+    assert.deepEqual(await ticks(page), { ascii: false, comments: true });
+    assert.equal(await exportText(page), FORMATS[1].text.replace('- README.md', '- README.md  # Start here'));
+  });
+
+  editorTest('a storage that refuses to keep the choices still lets them work for this page', { doc: WEB, fault: { write: true } }, async ({ page }) => {
+    await page.click('#btn-export');
+    await page.check('#export-comments');
+    assert.equal(await exportText(page), 'web/\n├── src/\n│   ├── main.ts\n│   └── util/\n└── README.md  # Start here');
   });
 });
 
