@@ -1,33 +1,74 @@
 // Nestwork model/disk.js: the plan as entries to make on disk: the entry list and the shell script.
-Planner.part('disk', ['plan'], function (plan) {
+Planner.part('disk', ['plan', 'names'], function (plan, names) {
   'use strict';
 
   var FOLDER = plan.FOLDER;
   var walk = plan.walk;
+  var isHereRoot = names.isHereRoot;
 
-  function isPathSegment(name) {
-    return name !== '' && name !== '.' && name !== '..' && !/[\/\\\u0000]/.test(name);
+  // A zip stores a path's UTF-8 length in 16 bits; a folder's path carries its "/".
+  var PATH_BYTES_MAX = 65535;
+
+  // Why a name cannot be made as it is, or '' when it can: one segment, nothing Windows reads as a
+  // drive or a stream, no longer than file systems take.
+  function describeUnsafeName(name) {
+    if (name === '') return 'an empty name';
+    if (name === '.') return '\u201c.\u201d stands for the folder itself';
+    if (name === '..') return '\u201c..\u201d stands for the folder above';
+    var bad = /[\/\\:\u0000]/.exec(name);
+    if (bad) {
+      if (bad[0] === ':') return '\u201c:\u201d names a drive or a stream on Windows';
+      return bad[0] === '\u0000' ? 'a name cannot hold a NUL' : 'a name cannot hold \u201c' + bad[0] + '\u201d';
+    }
+    return names.isTooLong(name) ? names.TOO_LONG : '';
   }
 
-  // Pre-order relative paths; a name that is no single segment drops its subtree, so none escapes.
+  // A zip holds a path of at most 65,535 bytes, a folder's with its "/".
+  function isPathTooLong(path, type) {
+    return path.length * 3 + 1 > PATH_BYTES_MAX && names.utf8Length(path) + (type === FOLDER ? 1 : 0) > PATH_BYTES_MAX;
+  }
+
+  // Pre-order relative paths. An entry that cannot be made drops its subtree, so that none escapes;
+  // `leftOut` says which, why, and how many entries were inside. Paths are told apart as they are
+  // written (a lone surrogate becomes U+FFFD): a folder of an earlier folder's path is that folder,
+  // any other repeat is left out. A root named "." is the folder the entries go into.
   function listEntries(root) {
     var entries = [];
-    var leftOut = 0;
-    var paths = [];
+    var leftOut = [];
+    var made = new Map();
+    var prefixes = [];
     var cut = -1;
+    var dropped = null;
+    var here = isHereRoot(root);
     walk(root, function (n, d) {
       if (cut !== -1 && d > cut) {
-        leftOut++;
+        dropped.inside++;
         return;
       }
       cut = -1;
-      if (!isPathSegment(n.name)) {
-        cut = d;
-        leftOut++;
+      if (d === 0 && here) {
+        prefixes[0] = '';
         return;
       }
-      paths[d] = d === 0 ? n.name : paths[d - 1] + '/' + n.name;
-      entries.push({ path: paths[d], type: n.type });
+      var path = (d === 0 ? '' : prefixes[d - 1]) + n.name;
+      var reason = describeUnsafeName(n.name);
+      if (!reason && isPathTooLong(path, n.type)) reason = 'the path is longer than the 65,535 bytes a zip can hold';
+      var key = path.isWellFormed() ? path : path.toWellFormed();
+      var earlier = reason ? undefined : made.get(key);
+      if (earlier !== undefined && (earlier !== FOLDER || n.type !== FOLDER)) {
+        reason = earlier === FOLDER ? 'a folder of the same name comes before it' : 'a file of the same name comes before it';
+      }
+      if (reason) {
+        cut = d;
+        dropped = { path: path, type: n.type, reason: reason, inside: 0 };
+        leftOut.push(dropped);
+        return;
+      }
+      if (n.type === FOLDER) prefixes[d] = path + '/';
+      if (earlier === undefined) {
+        made.set(key, n.type);
+        entries.push({ path: path, type: n.type });
+      }
     });
     return { entries: entries, leftOut: leftOut };
   }
@@ -36,27 +77,41 @@ Planner.part('disk', ['plan'], function (plan) {
     return "'" + text.replace(/'/g, "'\\''") + "'";
   }
 
-  // Each path a quoted "./" word: no option, no expansion. `set -C` spares existing files.
+  // Each path a quoted "./" word: no option, no expansion. Folders come before what they hold, and
+  // each is checked not to be a link before anything goes into it. `set -C` spares existing files.
   function toShellScript(root) {
     var list = listEntries(root).entries;
     var lines = [
       '#!/bin/sh',
       'set -eu',
       '# Makes the planned folders and empty files here; anything already there is left as it is.',
+      '# It stops at a symbolic link where a folder is planned: nothing is made through one.',
       'set -C',
+      'new_dir() {',
+      '  if [ -L "$1" ]; then printf \'%s\\n\' "Stopped: $1 is a symbolic link; nothing was made through it" >&2; exit 1; fi',
+      '  [ -d "$1" ] || mkdir "$1"',
+      '}',
       'new_file() { [ -e "$1" ] || [ -L "$1" ] || : > "$1"; }'
     ];
     var files = [];
     for (var i = 0; i < list.length; i++) {
       var word = quoteShell('./' + list[i].path);
-      if (list[i].type === FOLDER) lines.push('mkdir -p ' + word);
+      if (list[i].type === FOLDER) lines.push('new_dir ' + word);
       else files.push('new_file ' + word);
     }
     return lines.concat(files).join('\n');
   }
 
+  // The base of an export's file name: the cleaned root name in lower case, runs of anything but
+  // a-z, 0-9, ".", "_" and "-" as one "-"; "nestwork" when nothing or only dots are left.
+  function exportFileName(name, ext) {
+    var base = name.toLowerCase().replace(/[^a-z0-9._-]+/g, '-');
+    return (/^\.*$/.test(base) ? 'nestwork' : base) + '-nestwork.' + ext;
+  }
+
   return {
     listEntries: listEntries,
-    toShellScript: toShellScript
+    toShellScript: toShellScript,
+    exportFileName: exportFileName
   };
 });

@@ -38,7 +38,9 @@ Planner.part('tree-model', ['plan', 'render', 'reader', 'stored', 'decode', 'nam
       listEntries: disk.listEntries,
       toShellScript: disk.toShellScript,
       MAX_DEPTH: plan.MAX_DEPTH,
-      updateWindowsNameProblems: names.updateWindowsNameProblems
+      updateWindowsNameProblems: names.updateWindowsNameProblems,
+      isHereRoot: names.isHereRoot,
+      exportFileName: disk.exportFileName
     };
 
     globalThis.TreeModel = TreeModel;

@@ -69,8 +69,7 @@
   }
 
   function downloadName(ext) {
-    const base = sanitizeName(state.doc.root.name).toLowerCase().replace(/[^a-z0-9._-]+/g, '-') || 'nestwork';
-    return base + '-nestwork.' + ext;
+    return TM.exportFileName(sanitizeName(state.doc.root.name), ext);
   }
 
   function saveFile(blob, name) {

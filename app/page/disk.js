@@ -91,8 +91,7 @@
   // --- the export dialog ---
 
   function downloadZip() {
-    const names = TM.listEntries(state.doc.root).entries.map((e) => (e.type === FOLDER ? e.path + '/' : e.path));
-    const bytes = P.zip.buildZip([...new Set(names)].map((name) => ({ name })));
+    const bytes = P.zip.buildPlanZip(state.doc.root);
     P.dialogs.saveFile(new Blob([bytes], { type: 'application/zip' }), P.dialogs.downloadName('zip'));
   }
 
@@ -101,8 +100,12 @@
     const warned = P.tree.nameProblems().size;
     const leftOut = TM.listEntries(state.doc.root).leftOut;
     const parts = [];
-    if (warned) parts.push(plural(warned, 'name') + ' Windows cannot use: kept in the zip and the shell script, skipped by “Create folders…”');
-    if (leftOut) parts.push(entries(leftOut) + ' left out of both, for a name that is “.” or “..” or holds “/”, “\\” or a NUL');
+    if (warned) parts.push(plural(warned, 'name') + ' Windows cannot use: skipped by “Create folders…”');
+    if (leftOut.length) {
+      const count = leftOut.reduce((sum, e) => sum + 1 + e.inside, 0);
+      parts.push(entries(count) + ' left out of the zip and the shell script: ' + leftOut.map((e) =>
+        e.path + (e.type === FOLDER ? '/' : '') + ' — ' + e.reason + (e.inside ? ' (and ' + entries(e.inside) + ' inside)' : '')).join('; '));
+    }
     el.exportWarning.textContent = parts.join('. ');
     el.exportWarning.hidden = !parts.length;
   }
