@@ -38,9 +38,7 @@ Planner.part('tree-model', ['plan', 'render', 'reader', 'stored', 'decode', 'nam
       listEntries: disk.listEntries,
       toShellScript: disk.toShellScript,
       MAX_DEPTH: plan.MAX_DEPTH,
-      updateWindowsNameProblems: names.updateWindowsNameProblems,
-      isHereRoot: names.isHereRoot,
-      exportFileName: disk.exportFileName
+      updateWindowsNameProblems: names.updateWindowsNameProblems
     };
 
     globalThis.TreeModel = TreeModel;

@@ -8,7 +8,8 @@ const os = require('node:os');
 const path = require('node:path');
 const { execFileSync, spawnSync } = require('node:child_process');
 const fc = require('fast-check');
-const TM = require('../lib/model.js').TreeModel;
+const { TreeModel: TM, Planner } = require('../lib/model.js');
+const { exportFileName } = Planner.need('disk');
 const { build, EDIT_OPS, runEdit } = require('./tree.js');
 
 const DEVICE = (name) => `“${name}” is a device name on Windows`;
@@ -238,7 +239,7 @@ test('export file names: the root name in lower case, other runs as "-"; "nestwo
   for (const [name, ext, file] of [['My Project', 'zip', 'my-project-nestwork.zip'], ['web_app.v2', 'sh', 'web_app.v2-nestwork.sh'],
     ['.', 'zip', 'nestwork-nestwork.zip'], ['..', 'txt', 'nestwork-nestwork.txt'], ['', 'json', 'nestwork-nestwork.json'],
     ['.github', 'md', '.github-nestwork.md'], ['Проект', 'txt', '--nestwork.txt'], ['My Project!', 'txt', 'my-project--nestwork.txt']]) {
-    assert.equal(TM.exportFileName(name, ext), file, JSON.stringify(name));
+    assert.equal(exportFileName(name, ext), file, JSON.stringify(name));
   }
 });
 
