@@ -85,13 +85,13 @@ Planner.part('tree-rows', ['plan', 'elements', 'state', 'services', 'visible'], 
   }
 
   // Key of a row's content; the row is rebuilt when it changes.
-  function describeRow(at) {
+  function describeRow(at, problems) {
     const node = list.nodes[at];
     return kindOf(node) + (showsClosed(at) ? '+' : '-') + (node.note ? 'n' : '') +
-      '!' + (state.nameProblems().get(node.id) || '') + (list.isMatch(node) ? '*' + list.needle : '') + '|' + node.name;
+      '!' + (problems.get(node.id) || '') + (list.isMatch(node) ? '*' + list.needle : '') + '|' + node.name;
   }
 
-  function buildRow(at) {
+  function buildRow(at, problems) {
     const node = list.nodes[at];
     const row = ROW_PROTOS[kindOf(node)][showsClosed(at) ? 1 : 0].cloneNode(true);
     row.setAttribute('data-id', node.id);
@@ -101,7 +101,7 @@ Planner.part('tree-rows', ['plan', 'elements', 'state', 'services', 'visible'], 
     } else {
       row.lastChild.textContent = node.name;
     }
-    const reason = state.nameProblems().get(node.id);
+    const reason = problems.get(node.id);
     if (reason) {
       const mark = make('span', 'row-warning');
       mark.title = reason;
@@ -176,18 +176,19 @@ Planner.part('tree-rows', ['plan', 'elements', 'state', 'services', 'visible'], 
     const focusedId = focusedRow && focusedRow.getAttribute('data-id');
     const rows = [];
     const ids = new Set();
+    const problems = state.nameProblems();
     markedRow = null;
     for (const at of wanted) {
       const id = list.nodes[at].id;
       ids.add(id);
       let row = drawn.get(id);
-      const description = describeRow(at);
+      const description = describeRow(at, problems);
       if (row && shown.get(row) !== description && id !== pinnedId) {
-        const fresh = buildRow(at);
+        const fresh = buildRow(at, problems);
         row.replaceWith(fresh);
         row = fresh;
       } else if (!row) {
-        row = buildRow(at);
+        row = buildRow(at, problems);
       }
       shown.set(row, description);
       drawn.set(id, row);
