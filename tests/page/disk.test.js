@@ -469,6 +469,16 @@ describe('a root named "."', () => {
     execFileSync('dash', [path.join(box, 'here.sh')], { cwd: work });
     assert.deepEqual(listTree(work), ['README.md', 'src/', 'src/main.ts']);
   });
+
+  diskTest('is the folder picked by "Create folders…": no root row, its entries straight in', {
+    doc: planDoc('./\n  src/\n    main.ts\n  README.md'),
+  }, async ({ page, box, picker }) => {
+    mkdirs(box, { 'src/old.ts': 'old' });
+    const dialog = await openCreate(page, picker, box);
+    assert.deepEqual([dialog.rootShown, dialog.summary, dialog.report], [false, 'Makes 0 folders and 2 files', ['Already there: 1 folder and 0 files', '  src/']]);
+    assert.equal((await runCreate(page)).summary, 'Created 0 folders and 2 files');
+    assert.deepEqual(listTree(box), ['README.md', 'src/', 'src/main.ts', 'src/old.ts']);
+  });
 });
 
 const LONG = 'Longer than 255 bytes in UTF-8: too long for most file systems';
