@@ -3,6 +3,7 @@ Planner.part('disk', ['plan', 'names'], function (plan, names) {
   'use strict';
 
   var FOLDER = plan.FOLDER;
+  var FILE = plan.FILE;
   var walk = plan.walk;
   var isHereRoot = names.isHereRoot;
 
@@ -29,14 +30,18 @@ Planner.part('disk', ['plan', 'names'], function (plan, names) {
   }
 
   // Pre-order relative paths. An entry that cannot be made drops its subtree, so that none escapes;
-  // `leftOut` says which, why, and how many entries were inside. Paths are told apart as they are
-  // written (a lone surrogate becomes U+FFFD): a folder of an earlier folder's path is that folder,
-  // any other repeat is left out. A root named "." is the folder the entries go into.
+  // `leftOut` says which, why, and how many entries were inside. Names are told apart as they are
+  // written (a lone surrogate becomes U+FFFD): a folder of an earlier folder's name is that folder,
+  // so what both hold is told apart too; any other repeat is left out. A root named "." is the
+  // folder the entries go into.
   function listEntries(root) {
     var entries = [];
     var leftOut = [];
-    var made = new Map();
     var prefixes = [];
+    // For each folder made, the written names made in it so far: a file's maps to FILE, a
+    // folder's to its own record, { names }.
+    var made = [];
+    var top = { names: null };
     var cut = -1;
     var dropped = null;
     var here = isHereRoot(root);
@@ -48,15 +53,17 @@ Planner.part('disk', ['plan', 'names'], function (plan, names) {
       cut = -1;
       if (d === 0 && here) {
         prefixes[0] = '';
+        made[0] = top;
         return;
       }
       var path = (d === 0 ? '' : prefixes[d - 1]) + n.name;
       var reason = describeUnsafeName(n.name);
       if (!reason && isPathTooLong(path, n.type)) reason = 'the path is longer than the 65,535 bytes a zip can hold';
-      var key = path.isWellFormed() ? path : path.toWellFormed();
-      var earlier = reason ? undefined : made.get(key);
-      if (earlier !== undefined && (earlier !== FOLDER || n.type !== FOLDER)) {
-        reason = earlier === FOLDER ? 'a folder of the same name comes before it' : 'a file of the same name comes before it';
+      var folder = d === 0 ? top : made[d - 1];
+      var key = n.name.isWellFormed() ? n.name : n.name.toWellFormed();
+      var earlier = reason ? undefined : findMade(folder, key);
+      if (earlier !== undefined && (earlier === FILE || n.type !== FOLDER)) {
+        reason = earlier === FILE ? 'a file of the same name comes before it' : 'a folder of the same name comes before it';
       }
       if (reason) {
         cut = d;
@@ -64,13 +71,41 @@ Planner.part('disk', ['plan', 'names'], function (plan, names) {
         leftOut.push(dropped);
         return;
       }
-      if (n.type === FOLDER) prefixes[d] = path + '/';
       if (earlier === undefined) {
-        made.set(key, n.type);
+        earlier = n.type === FOLDER ? { names: null } : FILE;
+        addMade(folder, key, earlier);
         entries.push({ path: path, type: n.type });
+      }
+      if (n.type === FOLDER) {
+        prefixes[d] = path + '/';
+        made[d] = earlier;
       }
     });
     return { entries: entries, leftOut: leftOut };
+  }
+
+  // A few names are looked up faster in a list than in a map.
+  var LIST_MAX = 16;
+
+  function findMade(folder, key) {
+    var names = folder.names;
+    if (names === null) return undefined;
+    if (names instanceof Map) return names.get(key);
+    for (var i = 0; i < names.length; i += 2) if (names[i] === key) return names[i + 1];
+    return undefined;
+  }
+
+  function addMade(folder, key, value) {
+    var names = folder.names;
+    if (names === null) folder.names = [key, value];
+    else if (names instanceof Map) names.set(key, value);
+    else if (names.length < LIST_MAX * 2) names.push(key, value);
+    else {
+      var map = new Map();
+      for (var i = 0; i < names.length; i += 2) map.set(names[i], names[i + 1]);
+      map.set(key, value);
+      folder.names = map;
+    }
   }
 
   function quoteShell(text) {

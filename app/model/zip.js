@@ -56,17 +56,24 @@ Planner.part('zip', ['plan', 'disk'], function (plan, disk) {
     return true;
   }
 
-  // `entries`: [{ name, data }], folders ending in "/", `data` (bytes) optional. Null when a name
-  // cannot be carried (see canCarry): the plan's entry list leaves such entries out beforehand.
-  function buildZip(entries, date) {
-    const stamp = dosStamp(date || new Date());
+  function encodeEntries(entries) {
     const encoder = new TextEncoder();
-    const items = entries.map((entry) => {
+    return entries.map((entry) => {
       const data = entry.data || new Uint8Array(0);
       const folder = entry.name.endsWith('/');
       return { text: entry.name, name: encoder.encode(entry.name), data, crc: crc32(data), folder };
     });
-    if (!canCarry(items)) return null;
+  }
+
+  // `entries`: [{ name, data }], folders ending in "/", `data` (bytes) optional. Null when a name
+  // cannot be carried (see canCarry).
+  function buildZip(entries, date) {
+    const items = encodeEntries(entries);
+    return canCarry(items) ? writeZip(items, date) : null;
+  }
+
+  function writeZip(items, date) {
+    const stamp = dosStamp(date || new Date());
     let local = 0;
     let central = 0;
     for (const item of items) {
@@ -107,10 +114,11 @@ Planner.part('zip', ['plan', 'disk'], function (plan, disk) {
     return out;
   }
 
-  // The plan's entries as a zip: folders and empty files, a root named "." giving its entries at the top.
+  // The plan's entries as a zip: folders and empty files, a root named "." giving its entries at the
+  // top. The entry list leaves out whatever canCarry refuses, so it is not asked again.
   function buildPlanZip(root, date) {
-    const names = disk.listEntries(root).entries.map((e) => (e.type === plan.FOLDER ? e.path + '/' : e.path));
-    return buildZip(names.map((name) => ({ name })), date);
+    const names = disk.listEntries(root).entries.map((e) => ({ name: e.type === plan.FOLDER ? e.path + '/' : e.path }));
+    return writeZip(encodeEntries(names), date);
   }
 
   return { crc32: crc32, buildZip: buildZip, buildPlanZip: buildPlanZip };

@@ -183,6 +183,14 @@ test('entry list: paths in pre-order; an entry that cannot be made is left out w
   assert.deepEqual(TM.listEntries(TM.node('..', TM.FOLDER)), { entries: [], leftOut: [out('..', 'folder', 'up')] });
 });
 
+test('entry list: repeats are found among many siblings too, in a folder and in one merged into it', () => {
+  const many = Array.from({ length: 40 }, (_, i) => `f${i}`);
+  const root = build({ 'web/': [{ 'big/': many }, { 'big/': ['f39', { 'f7/': [] }, 'new'] }, ...many.slice(0, 20), 'f3'] }, TM);
+  const { entries, leftOut } = TM.listEntries(root);
+  assert.equal(entries.length, 1 + 1 + 40 + 1 + 20);
+  assert.deepEqual(leftOut, [out('web/big/f39', 'file', 'file'), out('web/big/f7', 'folder', 'file'), out('web/f3', 'file', 'file')]);
+});
+
 test('entry list: a root folder named "." gives its entries at the top; a root file "." is left out', () => {
   const root = build({ './': [{ 'src/': ['main.ts'] }, 'README.md', '.', 'a:b'] }, TM);
   assert.deepEqual(TM.listEntries(root), {

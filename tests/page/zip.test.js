@@ -9,6 +9,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { execFileSync } = require('node:child_process');
+const fc = require('fast-check');
 const { TreeModel: TM, Planner } = require('../lib/model.js');
 const { build } = require('../model/tree.js');
 
@@ -168,6 +169,25 @@ test('the plan\'s zip: repeats, clashes, names with ":" or over 255 bytes left o
   assert.deepEqual(zipNames(root).map((n) => n.toWellFormed()), names);
   assert.deepEqual(extractBoth(file, box), [...names].sort());
 }));
+
+// Names that repeat, clash, cannot be made, or are written alike.
+const POOL = ['a', 'A', 'src', 'src', '.', '..', 'a:b', 'x/y', 'p\ud800', 'p\udc00', 'q'.repeat(256), 'é'];
+
+test('whatever the plan, the entries its zip is made from are ones the writer takes', () => {
+  const step = fc.record({ parent: fc.nat(), name: fc.constantFrom(...POOL), folder: fc.boolean() });
+  fc.assert(fc.property(fc.constantFrom('r', '.'), fc.array(step, { maxLength: 40 }), (top, steps) => {
+    const root = TM.node(top, TM.FOLDER);
+    const folders = [root];
+    for (const s of steps) {
+      const child = TM.node(s.name, s.folder ? TM.FOLDER : TM.FILE);
+      folders[s.parent % folders.length].children.push(child);
+      if (s.folder) folders.push(child);
+    }
+    const names = zipNames(root);
+    assert.notEqual(buildZip(names.map((name) => ({ name }))), null, JSON.stringify(names));
+    assert.equal(new Set(names.map((n) => n.toWellFormed())).size, names.length);
+  }), { numRuns: 500 });
+});
 
 test('the plan\'s zip of a root "." has its entries at the top', () => inBox((box) => {
   const file = path.join(box, 'here.zip');
