@@ -9,6 +9,8 @@ Planner.part('disk', ['plan', 'names'], function (plan, names) {
 
   // A zip stores a path's UTF-8 length in 16 bits; a folder's path carries its "/".
   var PATH_BYTES_MAX = 65535;
+  // A folder's first names are looked up faster in a list than in a map.
+  var LIST_MAX = 16;
 
   // Why a name cannot be made as it is, or '' when it can: one segment, nothing Windows reads as a
   // drive or a stream, no longer than file systems take.
@@ -83,9 +85,6 @@ Planner.part('disk', ['plan', 'names'], function (plan, names) {
     });
     return { entries: entries, leftOut: leftOut };
   }
-
-  // A few names are looked up faster in a list than in a map.
-  var LIST_MAX = 16;
 
   function findMade(folder, key) {
     var names = folder.names;
