@@ -1,35 +1,42 @@
 // Nestwork model/disk.js: the plan as entries to make on disk: the entry list and the shell script.
-Planner.part('disk', ['plan'], function (plan) {
+Planner.part('disk', ['plan', 'rules'], function (plan, rules) {
   'use strict';
 
   var FOLDER = plan.FOLDER;
   var walk = plan.walk;
+  var isPatternName = rules.isPatternName;
 
   function isPathSegment(name) {
     return name !== '' && name !== '.' && name !== '..' && !/[\/\\\u0000]/.test(name);
   }
 
   // Pre-order relative paths; a name that is no single segment drops its subtree, so none escapes.
+  // A pattern names no one entry: it and what it holds are counted in `patterns` instead.
   function listEntries(root) {
     var entries = [];
     var leftOut = 0;
+    var patterns = 0;
     var paths = [];
     var cut = -1;
+    var cutByPattern = false;
     walk(root, function (n, d) {
       if (cut !== -1 && d > cut) {
-        leftOut++;
+        if (cutByPattern) patterns++;
+        else leftOut++;
         return;
       }
       cut = -1;
-      if (!isPathSegment(n.name)) {
+      cutByPattern = isPatternName(n.name);
+      if (cutByPattern || !isPathSegment(n.name)) {
         cut = d;
-        leftOut++;
+        if (cutByPattern) patterns++;
+        else leftOut++;
         return;
       }
       paths[d] = d === 0 ? n.name : paths[d - 1] + '/' + n.name;
       entries.push({ path: paths[d], type: n.type });
     });
-    return { entries: entries, leftOut: leftOut };
+    return { entries: entries, leftOut: leftOut, patterns: patterns };
   }
 
   function quoteShell(text) {
@@ -38,7 +45,8 @@ Planner.part('disk', ['plan'], function (plan) {
 
   // Each path a quoted "./" word: no option, no expansion. `set -C` spares existing files.
   function toShellScript(root) {
-    var list = listEntries(root).entries;
+    var listed = listEntries(root);
+    var list = listed.entries;
     var lines = [
       '#!/bin/sh',
       'set -eu',
@@ -46,6 +54,10 @@ Planner.part('disk', ['plan'], function (plan) {
       'set -C',
       'new_file() { [ -e "$1" ] || [ -L "$1" ] || : > "$1"; }'
     ];
+    if (listed.patterns) {
+      lines.splice(3, 0, '# Left out: ' + listed.patterns + (listed.patterns === 1 ? ' entry' : ' entries') +
+        ', patterns and what they hold.');
+    }
     var files = [];
     for (var i = 0; i < list.length; i++) {
       var word = quoteShell('./' + list[i].path);

@@ -1,17 +1,20 @@
 // Nestwork model/names.js: names Windows cannot use, for a whole plan and kept up to date edit by edit.
-Planner.part('names', ['plan'], function (plan) {
+Planner.part('names', ['plan', 'rules'], function (plan, rules) {
   'use strict';
 
   var FOLDER = plan.FOLDER;
   var find = plan.find;
   var walk = plan.walk;
   var isRecord = plan.isRecord;
+  var isPatternName = rules.isPatternName;
 
   // Banned in Windows names ("/" splits one); device names, bare or with an extension.
   var WIN_BAD_CHAR_RE = /[<>:"|?*\\/\u0000-\u001f]/;
   var WIN_DEVICE_RE = /^(con|prn|aux|nul|com[1-9\u00b9\u00b2\u00b3]|lpt[1-9\u00b9\u00b2\u00b3])(\.|$)/i;
 
+  // A pattern names no one entry on disk.
   function describeWindowsProblem(name) {
+    if (isPatternName(name)) return '';
     var bad = WIN_BAD_CHAR_RE.exec(name);
     if (bad) {
       return bad[0] < ' ' ? 'Windows does not allow control characters in a name' :
@@ -102,6 +105,7 @@ Planner.part('names', ['plan'], function (plan) {
     if (kids.length < 2) return;
     var seen = new Map();
     for (var i = 0; i < kids.length; i++) {
+      if (isPatternName(kids[i].name)) continue;
       var key = kids[i].name.toLowerCase();
       var first = seen.get(key);
       if (first === undefined) {

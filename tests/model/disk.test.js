@@ -26,7 +26,7 @@ const NAMES = [
   ['com³.txt', DEVICE('com³')], ['LPT²', DEVICE('LPT²')], ['COM0', ''], ['COM10', ''], ['LPT', ''], ['console', ''],
   ['nul-device', ''], ['con_', ''], ['auxiliary.txt', ''], ['my.con', ''],
   ['a<b', CHAR('<')], ['a>b', CHAR('>')], ['a:b', CHAR(':')], ['say "hi"', CHAR('"')], ['a|b', CHAR('|')],
-  ['why?', CHAR('?')], ['*.log', CHAR('*')], ['a\\b', CHAR('\\')], ['a/b', CHAR('/')], ['tab\there', CONTROL],
+  ['why?', ''], ['*.log', ''], ['{PascalCase}.tsx', ''], ['a\\b', CHAR('\\')], ['a/b', CHAR('/')], ['tab\there', CONTROL],
   ['line\nbreak', CONTROL], ['nul\u0000byte', CONTROL], ['bell\u0007', CONTROL], ['del\u007f', ''],
   ['ends.', TRAILING], ['ends ', TRAILING], ['.', TRAILING], ['..', TRAILING], ['...', TRAILING],
   ['.gitignore', ''], ['$(touch pwned)', ''], ["'; rm -rf ~ '", ''], ['`id`', ''], ['-rf', ''], ['~x', ''],
@@ -137,7 +137,7 @@ test('entry list: paths in pre-order; names that are no single segment left out 
   ]);
   assert.equal(leftOut, 6);
   assert.deepEqual(TM.listEntries(TM.node('README.md', TM.FILE)).entries, [{ path: 'README.md', type: 'file' }]);
-  assert.deepEqual(TM.listEntries(TM.node('..', TM.FOLDER)), { entries: [], leftOut: 1 });
+  assert.deepEqual(TM.listEntries(TM.node('..', TM.FOLDER)), { entries: [], leftOut: 1, patterns: 0 });
 });
 
 test('shell script: the example, line by line', () => {
@@ -204,11 +204,13 @@ for (const shell of ['bash', 'dash']) {
       execFileSync(shell, [script], { cwd: work, env, stdio: 'pipe' });
 
       const made = snapshot(work);
+      // Names with * are patterns, left out.
+      const literal = HOSTILE.filter((n) => !n.includes('*'));
       const expected = ['-my project', '-my project/$(touch pwned-dir)', '-my project/$(touch pwned-dir)/-p',
-        '-my project/$(touch pwned-dir)/inner *', ...HOSTILE.map((n) => `-my project/${n}`), '-my project/keep.txt'];
+        ...literal.map((n) => `-my project/${n}`), '-my project/keep.txt'];
       assert.deepEqual(Object.keys(made).sort(), expected.sort());
       assert.deepEqual(made['-my project/keep.txt'], ['file', 'do not touch', Date.parse('2020-01-02T03:04:05Z')]);
-      for (const name of HOSTILE) assert.equal(made[`-my project/${name}`][1], '', `${JSON.stringify(name)} is an empty file`);
+      for (const name of literal) assert.equal(made[`-my project/${name}`][1], '', `${JSON.stringify(name)} is an empty file`);
       assert.deepEqual(fs.readdirSync(box).sort(), ['home', 'plan.sh', 'work'], 'nothing beside the working folder');
       assert.deepEqual(fs.readdirSync(home), ['precious'], 'nothing ran in the home folder');
 
