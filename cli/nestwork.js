@@ -1,0 +1,12 @@
+#!/usr/bin/env node
+'use strict';
+// The `nestwork` program: see `nestwork --help` and docs/cli.md.
+const { main } = require('./main.js');
+
+// Written whole before exiting, even into a pipe.
+const code = main(process.argv.slice(2), {
+  out: (text) => process.stdout.write(text),
+  err: (text) => process.stderr.write(text),
+  stderr: process.stderr,
+});
+process.exitCode = code;

@@ -1,0 +1,151 @@
+'use strict';
+// A real folder read into a listing in the plan's node shape, by names alone: symbolic links are
+// entries of their own and never followed, `.git` is always left out, the skip list's names and what
+// git's ignore files ignore are kept as entries marked `ignored` and not read further.
+const fs = require('node:fs');
+const nodePath = require('node:path');
+
+const PROGRESS_EVERY = 1024;
+
+// "permission denied" rather than EACCES: the line is read by a person.
+function describeError(err) {
+  switch (err && err.code) {
+    case 'EACCES':
+    case 'EPERM': return 'permission denied';
+    case 'ENOENT': return 'gone while it was read';
+    case 'ENOTDIR': return 'not a folder';
+    case 'ELOOP': return 'too many symbolic links';
+    default: return (err && err.code) || String(err);
+  }
+}
+
+function readOptional(file) {
+  try {
+    return fs.readFileSync(file, 'utf8');
+  } catch (err) {
+    return null;
+  }
+}
+
+// The folder holding `.git` at or above `dir`, and the path from there down to `dir` ("" when the same).
+function findRepository(dir, path = nodePath) {
+  let at = path.resolve(dir);
+  for (;;) {
+    let stat = null;
+    try {
+      stat = fs.lstatSync(path.join(at, '.git'));
+    } catch (err) {
+      stat = null;
+    }
+    if (stat) return { top: at, below: path.relative(at, path.resolve(dir)).split(path.sep).filter(Boolean).join('/'), git: path.join(at, '.git'), gitIsFile: stat.isFile() };
+    const up = path.dirname(at);
+    if (up === at) return null;
+    at = up;
+  }
+}
+
+// .git/info/exclude; a worktree's `.git` file names its own folder, whose `commondir` names the shared one.
+function readExclude(repo, path = nodePath) {
+  let gitDir = repo.git;
+  if (repo.gitIsFile) {
+    const link = /^gitdir:\s*(.+?)\s*$/m.exec(readOptional(repo.git) || '');
+    if (!link) return null;
+    gitDir = path.resolve(repo.top, link[1]);
+    const common = readOptional(path.join(gitDir, 'commondir'));
+    if (common !== null) gitDir = path.resolve(gitDir, common.trim());
+  }
+  return readOptional(path.join(gitDir, 'info', 'exclude'));
+}
+
+// The ignore files that apply at `dir` before its own: info/exclude and those of the folders above it
+// up to the repository's top, each with its folder as the base.
+function readOuterIgnores(TM, dir, options) {
+  const repo = findRepository(dir);
+  if (!repo) return { files: [], prefix: '' };
+  const files = [];
+  const exclude = readExclude(repo);
+  if (exclude !== null) files.push(TM.readIgnoreFile(exclude, '', options));
+  const parts = repo.below === '' ? [] : repo.below.split('/');
+  for (let i = 0; i < parts.length; i++) {
+    const base = parts.slice(0, i).join('/');
+    const text = readOptional(nodePath.join(repo.top, ...parts.slice(0, i), '.gitignore'));
+    if (text !== null) files.push(TM.readIgnoreFile(text, base, options));
+  }
+  return { files, prefix: repo.below };
+}
+
+function byName(a, b) {
+  return a.name < b.name ? -1 : a.name > b.name ? 1 : 0;
+}
+
+// { root, entries, unreadable }; throws only when `dir` itself cannot be read. `options`: `gitignore`
+// (default true), `skip` (names, any case), `ignoreCase` (as git on Windows and macOS), `onProgress`
+// (called with the count every so many entries).
+function readListing(TM, dir, options = {}) {
+  const useGit = options.gitignore !== false;
+  const skip = new Set((options.skip || TM.SKIP_NAMES).map((name) => name.toLowerCase()));
+  const ruleOptions = { ignoreCase: Boolean(options.ignoreCase) };
+  const onProgress = options.onProgress || null;
+  const outer = useGit ? readOuterIgnores(TM, dir, ruleOptions) : { files: [], prefix: '' };
+  const stack = outer.files;
+  const result = { root: { name: nodePath.basename(nodePath.resolve(dir)), type: TM.FOLDER, children: [] }, entries: 0, unreadable: 0 };
+
+  function readFolder(full, rel, record, isRoot) {
+    let dirents;
+    try {
+      dirents = fs.readdirSync(full, { withFileTypes: true });
+    } catch (err) {
+      if (isRoot) throw err;
+      record.unreadable = true;
+      record.error = describeError(err);
+      result.unreadable++;
+      return;
+    }
+    let pushed = false;
+    if (useGit) {
+      for (let i = 0; i < dirents.length; i++) {
+        if (dirents[i].name !== '.gitignore' || dirents[i].isDirectory()) continue;
+        const text = readOptional(nodePath.join(full, '.gitignore'));
+        if (text !== null) {
+          stack.push(TM.readIgnoreFile(text, rel, ruleOptions));
+          pushed = true;
+        }
+        break;
+      }
+    }
+    const kids = record.children;
+    const prefix = rel === '' ? '' : rel + '/';
+    for (let i = 0; i < dirents.length; i++) {
+      const d = dirents[i];
+      const name = d.name;
+      if (name === '.git') continue;
+      const isDir = d.isDirectory();
+      const child = { name, type: isDir ? TM.FOLDER : TM.FILE, children: [] };
+      if (d.isSymbolicLink()) child.link = true;
+      if (skip.has(name.toLowerCase()) || (stack.length !== 0 && TM.isIgnoredEntry(stack, prefix + name, name, isDir))) {
+        child.ignored = true;
+      }
+      kids.push(child);
+    }
+    kids.sort(byName);
+    result.entries += kids.length;
+    if (onProgress !== null && (result.entries & (PROGRESS_EVERY - 1)) < kids.length) onProgress(result.entries);
+    for (let i = 0; i < kids.length; i++) {
+      const child = kids[i];
+      if (child.type === TM.FOLDER && child.ignored !== true) readFolder(full + nodePath.sep + child.name, prefix + child.name, child, false);
+    }
+    if (pushed) stack.pop();
+  }
+
+  readFolder(nodePath.resolve(dir), outer.prefix, result.root, true);
+  return result;
+}
+
+// The listing without what was left out: for `nestwork tree`, which draws only the project.
+function dropIgnored(node) {
+  node.children = node.children.filter((c) => c.ignored !== true);
+  for (const c of node.children) dropIgnored(c);
+  return node;
+}
+
+module.exports = { readListing, dropIgnored, describeError, findRepository };
