@@ -9,7 +9,7 @@ JOBS := $(shell nproc 2>/dev/null || echo 2)
 
 node_tests = $(sort $(shell find $(1) -name '*.test.js' 2>/dev/null))
 
-.PHONY: all deps page windows test test-native test-model test-page test-windows test-e2e bench demo screenshots clean
+.PHONY: all deps page windows test test-native test-model test-cli test-page test-windows test-e2e bench demo screenshots clean
 
 all: deps page windows
 
@@ -40,6 +40,9 @@ test-native: deps
 
 test-model: deps
 	node --test $(call node_tests,tests/model)
+
+test-cli: deps
+	node --test $(call node_tests,tests/cli)
 
 test-page: page
 	node --test $(call node_tests,tests/page)

@@ -296,7 +296,7 @@ Planner.part('rules', ['plan'], function (plan) {
     for (var p = 0; p < patterns.length; p++) {
       var pattern = patterns[p].pattern;
       if (pattern.shape !== null && fitsType(entry, patterns[p].node) && pattern.shape.test(entry.name)) {
-        names.push(patterns[p].node.name);
+        names.push(labelOf(patterns[p].node.name, patterns[p].node.type));
       }
     }
     return names;
