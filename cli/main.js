@@ -115,7 +115,7 @@ function makeProgress(stream, now = Date.now) {
   };
 }
 
-function readFolder(TM, dir, values, stderr) {
+function requireFolder(dir) {
   let stat;
   try {
     stat = fs.statSync(dir);
@@ -123,6 +123,10 @@ function readFolder(TM, dir, values, stderr) {
     throw new PlanError('cannot read the folder ' + dir + ': ' + (err.code === 'ENOENT' ? 'no such folder' : describeError(err)));
   }
   if (!stat.isDirectory()) throw new PlanError('cannot read the folder ' + dir + ': not a folder');
+}
+
+function readFolder(TM, dir, values, stderr) {
+  requireFolder(dir);
   const progress = makeProgress(stderr);
   try {
     return readListing(TM, dir, Object.assign(walkOptions(values), { onProgress: progress.onProgress }));
@@ -150,6 +154,7 @@ function runCheck(TM, args, io) {
   const format = values.format || 'text';
   if (!FORMATS[format]) throw new UsageError('unknown format "' + format + '": text, json, sarif or github');
   const started = Date.now();
+  requireFolder(dir);
   const plan = readPlan(TM, locatePlan(dir, values.plan));
   const listing = readFolder(TM, dir, values, io.stderr);
   const result = TM.compare(plan.doc.root, listing.root, { matches: false });

@@ -15,6 +15,7 @@ const TEXT_FENCES = new Set(['', 'text', 'txt', 'plain', 'plaintext', 'tree', 'a
 const FENCE_RE = /^ {0,3}(`{3,}|~{3,})\s*([^\s`]*)/;
 const ATX_RE = /^ {0,3}(#{1,6})(?:[ \t]+(.*?))?(?:[ \t]+#+)?[ \t]*$/;
 const SETEXT_RE = /^ {0,3}(=+|-+)[ \t]*$/;
+const FOLDER_LINE_RE = /\/[ \t]*$/m;
 const LIST_RE = /^\s*(?:[-*+]|\d+[.)])\s+\S/;
 
 class PlanError extends Error {}
@@ -106,13 +107,14 @@ function holdsFolder(root, TM) {
   return found;
 }
 
-// A plan when the block is a drawing, or prose-like and holding a folder below its root.
+// A plan when the block is a drawing, or prose-like with a folder in it: a line marked "/" or an
+// entry below the root that holds entries.
 function readBlock(TM, part) {
   const drawn = CONNECTOR_RE.test(part.text);
   if (!drawn && !TEXT_FENCES.has(part.info)) return null;
   const doc = TM.parseDocText(part.text);
   if (doc === null || doc.root.type !== TM.FOLDER || doc.root.children.length === 0) return null;
-  return drawn || holdsFolder(doc.root, TM) ? doc : null;
+  return drawn || FOLDER_LINE_RE.test(part.text) || holdsFolder(doc.root, TM) ? doc : null;
 }
 
 function firstTree(TM, parts) {
