@@ -138,11 +138,11 @@ function readFolder(TM, dir, values, stderr) {
 }
 
 // Where GitHub's annotations must point: paths from the checkout's top.
-function workspaceOf(dir) {
-  const top = process.env.GITHUB_WORKSPACE;
+function workspaceOf(dir, env = process.env, path = nodePath) {
+  const top = env.GITHUB_WORKSPACE;
   if (top) {
-    const rel = nodePath.relative(nodePath.resolve(top), nodePath.resolve(dir));
-    if (!rel.startsWith('..') && !nodePath.isAbsolute(rel)) return rel.split(nodePath.sep).filter(Boolean).join('/');
+    const rel = path.relative(path.resolve(top), path.resolve(dir));
+    if (!rel.startsWith('..') && !path.isAbsolute(rel)) return rel.split(path.sep).filter(Boolean).join('/');
   }
   const repo = findRepository(dir);
   return repo ? repo.below : '';
