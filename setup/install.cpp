@@ -20,9 +20,9 @@ namespace {
 constexpr DWORD kNumberValue = 1;
 
 // Below the install folder, in payload order, the uninstaller copy last.
-List<Text> InstalledFiles(const Payload& payload) {
+List<Text> InstalledFiles(const List<PayloadFile>& payload) {
   List<Text> files;
-  for (std::uint64_t i = 0; i < payload.count; ++i) files.Add(RelativePathFromName(payload.entries[i].name));
+  for (const PayloadFile& file : payload) files.Add(RelativePathFromName(file.name));
   files.Add(kUninstallerFileName);
   return files;
 }
@@ -34,9 +34,9 @@ std::uint64_t FileSize(const Text& path) {
 }
 
 // The payload and the uninstaller copy, all staged at once beside the files they replace.
-std::uint64_t BytesToWrite(const Payload& payload, const Text& ownProgramPath) {
+std::uint64_t BytesToWrite(const List<PayloadFile>& payload, const Text& ownProgramPath) {
   List<std::uint64_t> sizes;
-  for (std::uint64_t i = 0; i < payload.count; ++i) sizes.Add(std::uint64_t{payload.entries[i].size});
+  for (const PayloadFile& file : payload) sizes.Add(std::uint64_t{file.size});
   sizes.Add(FileSize(ownProgramPath));
   return SpaceNeeded(sizes);
 }
@@ -55,15 +55,15 @@ bool EnoughFreeSpace(const Text& installFolder, std::uint64_t needed) {
 }
 
 // The names are ASCII (the build refuses others), so each byte is the UTF-16 unit of the same value.
-Text EntryFailure(const wchar_t* what, const PayloadEntry& entry) {
+Text EntryFailure(const wchar_t* what, const PayloadFile& file) {
   Text failure = what;
-  failure.AppendAscii(entry.name);
+  failure.AppendAscii(file.name);
   return failure;
 }
 
 // Writes every file of the install or none: on any failure the earlier install is left as it was.
 // `relativeFiles` are those of InstalledFiles(payload).
-bool InstallFiles(const Payload& payload, const List<Text>& relativeFiles, const SetupContext& context,
+bool InstallFiles(const List<PayloadFile>& payload, const List<Text>& relativeFiles, const SetupContext& context,
                   Text& failure) {
   const SetupPaths& paths = context.paths;
   StagedFiles files(paths.installFolder);
@@ -71,8 +71,8 @@ bool InstallFiles(const Payload& payload, const List<Text>& relativeFiles, const
     failure = CouldNotCreateText(paths.installFolder);
     return false;
   }
-  for (std::uint64_t i = 0; i < payload.count; ++i) {
-    const PayloadEntry& entry = payload.entries[i];
+  for (std::size_t i = 0; i < payload.size(); ++i) {
+    const PayloadFile& entry = payload[i];
     const Text target = paths.installFolder + L"\\" + relativeFiles[i];
     if (!files.CreateFolders(target.Prefix(target.LastSeparator()))) {
       failure = EntryFailure(kCannotCreate, entry);
@@ -91,7 +91,7 @@ bool InstallFiles(const Payload& payload, const List<Text>& relativeFiles, const
   }
   std::size_t failed = 0;
   if (!files.SwapIn(failed)) {
-    failure = failed < payload.count ? EntryFailure(kCannotReplace, payload.entries[failed]) : kCouldNotWriteUninstaller;
+    failure = failed < payload.size() ? EntryFailure(kCannotReplace, payload[failed]) : kCouldNotWriteUninstaller;
     return false;
   }
   files.Commit();
@@ -152,11 +152,12 @@ Text StartMenuProgramsFolder() {
 
 InstallOutcome RunInstallSequence(const SetupContext& context, StatusLabel& status) {
   // Nothing is written before these checks have passed.
-  const Payload payload = BuiltInPayload();
-  if (!PayloadIntact(payload)) {
+  UnpackedPayload unpacked;
+  if (!unpacked.Unpack(BuiltInPayload())) {
     status.ShowMuted(kSetupDamaged);
     return InstallOutcome::kDamaged;
   }
+  const List<PayloadFile>& payload = unpacked.files();
   if (context.localAppData.empty()) {
     status.ShowMuted(kNoLocalAppDataInstall);
     return InstallOutcome::kFailed;

@@ -17,6 +17,11 @@ const DRIVER_EXE = path.join(WIN_BUILD_DIR, 'tests', 'setup', 'tools', 'setup_dr
 const RECORDER_EXE = path.join(WIN_BUILD_DIR, 'tests', 'launcher', 'tools', 'record_start.exe');
 const APP_DIR = path.join(REPO_ROOT, 'app');
 
+// The deflated payload stream that the build embedded in a setup program (of this build).
+function payloadStream(program = 'Nestwork-Setup') {
+  return path.join(WIN_BUILD_DIR, 'setup', `${program}-payload.deflate`);
+}
+
 // The page files as the payload lists them, relative to app/.
 const { PAGE_FILES } = require('../../lib/page-files.js');
 const UNINSTALL_KEY = 'Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Nestwork';
@@ -375,6 +380,7 @@ module.exports = {
   installFolder,
   listTree,
   lnkCommands,
+  payloadStream,
   prefixWithSetup,
   removedText,
   settledRows,
