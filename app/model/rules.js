@@ -85,6 +85,7 @@ Planner.part('rules', ['plan'], function (plan) {
   function makeRuleSet(list, more) {
     var items = [];
     var byName = new Map();
+    var claims = [];
     var patterns = [];
     var globstars = [];
     var seen = new Set();
@@ -112,13 +113,13 @@ Planner.part('rules', ['plan'], function (plan) {
         if (same) same.push(item);
         else byName.set(n.name, [item]);
       } else if (!isGlobstar(n)) {
-        patterns.push(item);
+        (item.pattern.shape !== null ? claims : patterns).push(item);
       }
       return item;
     }
 
     add(list);
-    return { items: items, byName: byName, byLower: null, patterns: patterns.concat(globstars), more: more };
+    return { items: items, byName: byName, byLower: null, claims: claims, patterns: patterns.concat(globstars), more: more };
   }
 
   function lowerNames(rules) {
@@ -168,16 +169,12 @@ Planner.part('rules', ['plan'], function (plan) {
         }
       }
       if (entry.ignored === true) continue;
-      var patterns = rules.patterns;
-      for (var p = 0; p < patterns.length; p++) {
-        item = patterns[p];
-        if (!fitsType(entry, item.node) || !testPattern(item.pattern, entry.name, real.name)) continue;
-        owner[k] = item.index;
-        if (owned === null) owned = new Array(items.length);
-        if (owned[item.index] === undefined) owned[item.index] = [k];
-        else owned[item.index].push(k);
-        break;
-      }
+      item = matchPatterns(rules, entry, real.name);
+      if (item === null) continue;
+      owner[k] = item.index;
+      if (owned === null) owned = new Array(items.length);
+      if (owned[item.index] === undefined) owned[item.index] = [k];
+      else owned[item.index].push(k);
     }
     for (var i = 0; i < items.length; i++) {
       item = items[i];
@@ -187,6 +184,25 @@ Planner.part('rules', ['plan'], function (plan) {
     for (k = 0; k < count; k++) {
       if (owner[k] === -1 && kids[k].ignored !== true) reportUnplanned(job, rules, kids[k], real.name, path);
     }
+  }
+
+  // A placeholder pattern claims the names of its shape: one of them that no such pattern matches is
+  // left unplanned, whatever wider pattern (`*`) would take it. Then the other patterns in plan order.
+  function matchPatterns(rules, entry, parentName) {
+    var claimed = false;
+    var list = rules.claims;
+    var p;
+    for (p = 0; p < list.length; p++) {
+      if (!fitsType(entry, list[p].node)) continue;
+      if (testPattern(list[p].pattern, entry.name, parentName)) return list[p];
+      if (!claimed) claimed = list[p].pattern.shape.test(entry.name);
+    }
+    if (claimed) return null;
+    list = rules.patterns;
+    for (p = 0; p < list.length; p++) {
+      if (fitsType(entry, list[p].node) && testPattern(list[p].pattern, entry.name, parentName)) return list[p];
+    }
+    return null;
   }
 
   // The same name may stand twice (in a folder and under its `**`): one entry meets both.
@@ -292,10 +308,10 @@ Planner.part('rules', ['plan'], function (plan) {
   // Patterns of the entry's type whose shape fits its name: what the plan expected there instead.
   function expectedFor(rules, entry) {
     var names = [];
-    var patterns = rules.patterns;
+    var patterns = rules.claims;
     for (var p = 0; p < patterns.length; p++) {
       var pattern = patterns[p].pattern;
-      if (pattern.shape !== null && fitsType(entry, patterns[p].node) && pattern.shape.test(entry.name)) {
+      if (fitsType(entry, patterns[p].node) && pattern.shape.test(entry.name)) {
         names.push(labelOf(patterns[p].node.name, patterns[p].node.type));
       }
     }

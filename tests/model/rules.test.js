@@ -70,6 +70,8 @@ const COMPARISONS = [
   ['a file pattern does not take a folder', ['*.ts'], [{ 'lib.ts/': [] }], ['lib.ts/: unplanned']],
   ['unplanned says which pattern it missed', ['{PascalCase}.tsx', '*.css'], ['button.tsx', 'notes.txt'],
     ['button.tsx: unplanned — expected {PascalCase}.tsx', 'notes.txt: unplanned']],
+  ['a placeholder claims its shape against a wider pattern', ['*', '{kebab-case}.ts'], ['Bad.ts', 'ok.ts', 'x.md', 'a.d.ts'],
+    ['Bad.ts: unplanned — expected {kebab-case}.ts']],
   ['a placeholder still claims its shape in a folder that may hold more', ['{kebab-case}.ts', '...'],
     ['date-utils.ts', 'DateUtils.ts', 'types.d.ts', 'README.md', { 'Any/': [] }], ['DateUtils.ts: unplanned — expected {kebab-case}.ts']],
   ['{parent} is the real folder\'s name, at each level', [{ '{kebab-case}/': ['{parent}.module.css', '...'] }],
