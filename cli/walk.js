@@ -74,6 +74,9 @@ function readOuterIgnores(TM, dir, options) {
   return { files, prefix: repo.below };
 }
 
+// Files share one empty list: a listing of a million entries makes no million arrays.
+const NO_CHILDREN = Object.freeze([]);
+
 function byName(a, b) {
   return a.name < b.name ? -1 : a.name > b.name ? 1 : 0;
 }
@@ -84,6 +87,8 @@ function byName(a, b) {
 function readListing(TM, dir, options = {}) {
   const useGit = options.gitignore !== false;
   const skip = new Set((options.skip || TM.SKIP_NAMES).map((name) => name.toLowerCase()));
+  // Lower-cased only for a name of a skipped name's length.
+  const skipLengths = new Set([...skip].map((name) => name.length));
   const ruleOptions = { ignoreCase: Boolean(options.ignoreCase) };
   const onProgress = options.onProgress || null;
   const outer = useGit ? readOuterIgnores(TM, dir, ruleOptions) : { files: [], prefix: '' };
@@ -120,9 +125,10 @@ function readListing(TM, dir, options = {}) {
       const name = d.name;
       if (name === '.git') continue;
       const isDir = d.isDirectory();
-      const child = { name, type: isDir ? TM.FOLDER : TM.FILE, children: [] };
+      const child = { name, type: isDir ? TM.FOLDER : TM.FILE, children: isDir ? [] : NO_CHILDREN };
       if (d.isSymbolicLink()) child.link = true;
-      if (skip.has(name.toLowerCase()) || (stack.length !== 0 && TM.isIgnoredEntry(stack, prefix + name, name, isDir))) {
+      if ((skipLengths.has(name.length) && skip.has(name.toLowerCase())) ||
+        (stack.length !== 0 && TM.isIgnoredEntry(stack, prefix + name, name, isDir))) {
         child.ignored = true;
       }
       kids.push(child);

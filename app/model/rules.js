@@ -57,7 +57,11 @@ Planner.part('rules', ['plan'], function (plan) {
       }
     }
     var byParent = source.indexOf('\u0000') !== -1;
+    var last = pieces.length ? pieces[pieces.length - 1] : '';
     return {
+      // A fixed ending, tested before the expression: most names fail there.
+      suffix: /^[^*?{]/.test(last) && !(last.length > 2 && PLACEHOLDER_RE.test(last)) ? last : '',
+      any: source === '.*',
       source: source,
       re: byParent ? null : new RegExp('^' + source + '$', 'su'),
       shape: placeholders ? new RegExp('^' + shape + '$', 'su') : null,
@@ -68,12 +72,18 @@ Planner.part('rules', ['plan'], function (plan) {
   }
 
   function testPattern(p, name, parentName) {
+    if (p.any) return true;
+    if (p.suffix !== '' && !name.endsWith(p.suffix)) return false;
     if (!p.byParent) return p.re.test(name);
     if (p.lastParent !== parentName) {
       p.lastParent = parentName;
       p.lastRe = new RegExp('^' + p.source.split('\u0000').join(escapeText(parentName)) + '$', 'su');
     }
     return p.lastRe.test(name);
+  }
+
+  function fitsShape(p, name) {
+    return (p.suffix === '' || name.endsWith(p.suffix)) && p.shape.test(name);
   }
 
   function isGlobstar(n) {
@@ -195,7 +205,7 @@ Planner.part('rules', ['plan'], function (plan) {
     for (p = 0; p < list.length; p++) {
       if (!fitsType(entry, list[p].node)) continue;
       if (testPattern(list[p].pattern, entry.name, parentName)) return list[p];
-      if (!claimed) claimed = list[p].pattern.shape.test(entry.name);
+      if (!claimed) claimed = fitsShape(list[p].pattern, entry.name);
     }
     if (claimed) return null;
     list = rules.patterns;
@@ -311,7 +321,7 @@ Planner.part('rules', ['plan'], function (plan) {
     var patterns = rules.claims;
     for (var p = 0; p < patterns.length; p++) {
       var pattern = patterns[p].pattern;
-      if (fitsType(entry, patterns[p].node) && pattern.shape.test(entry.name)) {
+      if (fitsType(entry, patterns[p].node) && fitsShape(pattern, entry.name)) {
         names.push(labelOf(patterns[p].node.name, patterns[p].node.type));
       }
     }
