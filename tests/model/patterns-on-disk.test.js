@@ -26,7 +26,7 @@ test('entry list and shell script: patterns left out with what they hold, counte
   assert.equal(listed.leftOut, 1);
   const script = TM.toShellScript(root).split('\n');
   assert.equal(script[3], '# Left out: 7 entries, patterns and what they hold.');
-  assert.deepEqual(script.filter((l) => l.startsWith('mkdir') || l.startsWith('new_file')), [
+  assert.deepEqual(script.filter((l) => /^(mkdir -p|new_file) '/.test(l)), [
     "mkdir -p './app'", "mkdir -p './app/src'", "new_file './app/src/main.ts'", "new_file './app/README.md'",
   ]);
   assert.ok(!TM.toShellScript(TM.node('a', TM.FOLDER)).includes('Left out'), 'said only when something is left out');
