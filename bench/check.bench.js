@@ -100,9 +100,9 @@ function measureScale(planFile) {
 
 // The listing of a generated 100,000-entry project in memory, compared with the plan; JSON.parse of
 // the same listing's JSON beside it.
-function measureCompare(planFile) {
+async function measureCompare(planFile) {
   const dir = generate(path.join(ROOT, 'gen-100000'), 100000);
-  const listing = readListing(TM, dir, { skip: [] }).root;
+  const listing = (await readListing(TM, dir, { skip: [] })).root;
   const plan = TM.parseDocText(fs.readFileSync(planFile, 'utf8')).root;
   const json = JSON.stringify(listing);
   const compareMs = [];
@@ -123,17 +123,20 @@ function measureCompare(planFile) {
   console.log(`  compare is ${(c / p).toFixed(2)}× JSON.parse (target ≤ ${TARGETS.compareRatio}×)`);
 }
 
-function main() {
+async function main() {
   fs.mkdirSync(ROOT, { recursive: true });
   const planFile = path.join(ROOT, 'plan.txt');
   const lsConfig = path.join(ROOT, 'ls-lint.yml');
   fs.writeFileSync(planFile, PLAN);
   fs.writeFileSync(lsConfig, LS_LINT_CONFIG);
+  // `node bench/check.bench.js folders` (or scale, compare) runs one part.
+  const only = process.argv[2];
   console.log('nestwork check (folders made once under build/bench/check/)');
+  if (only && only !== 'folders') return only === 'scale' ? measureScale(planFile) : measureCompare(planFile);
   measureFolder('mirror of /usr, /etc and /var/lib', mirror(['/usr', '/etc', '/var/lib'], path.join(ROOT, 'real-200000'), 200000), planFile, lsConfig);
   measureFolder('generated project', generate(path.join(ROOT, 'gen-200000'), 200000), planFile, lsConfig);
   measureScale(planFile);
-  measureCompare(planFile);
+  await measureCompare(planFile);
 }
 
 main();

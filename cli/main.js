@@ -125,11 +125,11 @@ function requireFolder(dir) {
   if (!stat.isDirectory()) throw new PlanError('cannot read the folder ' + dir + ': not a folder');
 }
 
-function readFolder(TM, dir, values, stderr) {
+async function readFolder(TM, dir, values, stderr) {
   requireFolder(dir);
   const progress = makeProgress(stderr);
   try {
-    return readListing(TM, dir, Object.assign(walkOptions(values), { onProgress: progress.onProgress }));
+    return await readListing(TM, dir, Object.assign(walkOptions(values), { onProgress: progress.onProgress }));
   } catch (err) {
     throw new PlanError('cannot read the folder ' + dir + ': ' + describeError(err));
   } finally {
@@ -148,7 +148,7 @@ function workspaceOf(dir, env = process.env, path = nodePath) {
   return repo ? repo.below : '';
 }
 
-function runCheck(TM, args, io) {
+async function runCheck(TM, args, io) {
   const { dir, values } = parse('check', args);
   if (values.help) return io.out(HELP.check + '\n'), 0;
   const format = values.format || 'text';
@@ -156,7 +156,7 @@ function runCheck(TM, args, io) {
   const started = Date.now();
   requireFolder(dir);
   const plan = readPlan(TM, locatePlan(dir, values.plan));
-  const listing = readFolder(TM, dir, values, io.stderr);
+  const listing = await readFolder(TM, dir, values, io.stderr);
   const result = TM.compare(plan.doc.root, listing.root, { matches: false });
   const run = {
     result, entries: listing.entries, ms: Date.now() - started, folder: dir, folderPath: nodePath.resolve(dir),
@@ -173,7 +173,7 @@ function trimTree(TM, node, depth, dirsOnly) {
   return node;
 }
 
-function runTree(TM, args, io) {
+async function runTree(TM, args, io) {
   const { dir, values } = parse('tree', args);
   if (values.help) return io.out(HELP.tree + '\n'), 0;
   const format = values.format || 'ascii';
@@ -184,7 +184,7 @@ function runTree(TM, args, io) {
     if (!/^\d+$/.test(values.depth)) throw new UsageError('--depth takes a whole number, not "' + values.depth + '"');
     depth = Number(values.depth);
   }
-  const root = trimTree(TM, dropIgnored(readFolder(TM, dir, values, io.stderr).root), depth, Boolean(values['dirs-only']));
+  const root = trimTree(TM, dropIgnored((await readFolder(TM, dir, values, io.stderr)).root), depth, Boolean(values['dirs-only']));
   const text = {
     ascii: () => TM.toAscii(root, { charset: values.charset }),
     indented: () => TM.toIndented(root),
@@ -209,8 +209,8 @@ function runCreate(TM, args, io) {
 
 const COMMANDS = { check: runCheck, tree: runTree, create: runCreate };
 
-// `io`: { out(text), err(text), stderr } so tests and the program share one path. Returns the exit code.
-function main(argv, io) {
+// `io`: { out(text), err(text), stderr } so tests and the program share one path. Gives the exit code.
+async function main(argv, io) {
   const [command, ...args] = argv;
   try {
     if (command === undefined) return io.err(HELP.main + '\n'), 2;
@@ -220,7 +220,7 @@ function main(argv, io) {
     }
     if (command === '--version' || command === '-v') return io.out(VERSION + '\n'), 0;
     if (!COMMANDS[command]) throw new UsageError('unknown command "' + command + '": check, tree or create');
-    return COMMANDS[command](loadModel().TreeModel, args, io);
+    return await COMMANDS[command](loadModel().TreeModel, args, io);
   } catch (err) {
     if (err instanceof UsageError) {
       io.err('nestwork: ' + err.message + ' (see nestwork ' + (COMMANDS[command] ? command + ' ' : '') + '--help)\n');

@@ -4,9 +4,14 @@
 const { main } = require('./main.js');
 
 // Written whole before exiting, even into a pipe.
-const code = main(process.argv.slice(2), {
+main(process.argv.slice(2), {
   out: (text) => process.stdout.write(text),
   err: (text) => process.stderr.write(text),
   stderr: process.stderr,
+}).then((code) => {
+  process.exitCode = code;
+}, (err) => {
+  // A fault of the program, never mistaken for findings.
+  process.stderr.write('nestwork: ' + ((err && err.stack) || String(err)) + '\n');
+  process.exitCode = 2;
 });
-process.exitCode = code;

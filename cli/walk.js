@@ -1,5 +1,5 @@
 'use strict';
-// A real folder read into a listing in the plan's node shape, by names alone: symbolic links are
+// A real folder read into a listing in the plan's node shape, by names alone, many folders at once: symbolic links are
 // entries of their own and never followed, `.git` is always left out, the skip list's names and what
 // git's ignore files ignore are kept as entries marked `ignored` and not read further.
 const fs = require('node:fs');
@@ -81,9 +81,12 @@ function byName(a, b) {
   return a.name < b.name ? -1 : a.name > b.name ? 1 : 0;
 }
 
-// { root, entries, unreadable }; throws only when `dir` itself cannot be read. `options`: `gitignore`
-// (default true), `skip` (names, any case), `ignoreCase` (as git on Windows and macOS), `onProgress`
-// (called with the count every so many entries).
+// Folders read at once: readdir runs on libuv's threads, so many small folders are read in parallel.
+const IN_FLIGHT = 64;
+
+// A promise of { root, entries, unreadable }, rejected only when `dir` itself cannot be read.
+// `options`: `gitignore` (default true), `skip` (names, any case), `ignoreCase` (as git on Windows
+// and macOS), `onProgress` (called with the count every so many entries).
 function readListing(TM, dir, options = {}) {
   const useGit = options.gitignore !== false;
   const skip = new Set((options.skip || TM.SKIP_NAMES).map((name) => name.toLowerCase()));
@@ -92,59 +95,72 @@ function readListing(TM, dir, options = {}) {
   const ruleOptions = { ignoreCase: Boolean(options.ignoreCase) };
   const onProgress = options.onProgress || null;
   const outer = useGit ? readOuterIgnores(TM, dir, ruleOptions) : { files: [], prefix: '' };
-  const stack = outer.files;
-  const result = { root: { name: nodePath.basename(nodePath.resolve(dir)), type: TM.FOLDER, children: [] }, entries: 0, unreadable: 0 };
+  const top = nodePath.resolve(dir);
+  const result = { root: { name: nodePath.basename(top), type: TM.FOLDER, children: [] }, entries: 0, unreadable: 0 };
+  // Each folder's ignore files are its parent's, and its own .gitignore last.
+  const waiting = [];
+  let running = 0;
 
-  function readFolder(full, rel, record, isRoot) {
-    let dirents;
-    try {
-      dirents = fs.readdirSync(full, { withFileTypes: true });
-    } catch (err) {
-      if (isRoot) throw err;
-      record.unreadable = true;
-      record.error = describeError(err);
-      result.unreadable++;
-      return;
-    }
-    let pushed = false;
-    if (useGit) {
-      for (let i = 0; i < dirents.length; i++) {
-        if (dirents[i].name !== '.gitignore' || dirents[i].isDirectory()) continue;
-        const text = readOptional(nodePath.join(full, '.gitignore'));
-        if (text !== null) {
-          stack.push(TM.readIgnoreFile(text, rel, ruleOptions));
-          pushed = true;
+  return new Promise((resolve, reject) => {
+    function start(full, rel, record, files) {
+      if (running >= IN_FLIGHT) {
+        waiting.push([full, rel, record, files]);
+        return;
+      }
+      running++;
+      fs.readdir(full, { withFileTypes: true }, (err, dirents) => {
+        if (err && record === result.root) return reject(err);
+        if (err) {
+          record.unreadable = true;
+          record.error = describeError(err);
+          result.unreadable++;
+        } else {
+          take(full, rel, record, files, dirents);
         }
-        break;
-      }
+        running--;
+        while (running < IN_FLIGHT && waiting.length) start(...waiting.pop());
+        if (running === 0) resolve(result);
+      });
     }
-    const kids = record.children;
-    const prefix = rel === '' ? '' : rel + '/';
-    for (let i = 0; i < dirents.length; i++) {
-      const d = dirents[i];
-      const name = d.name;
-      if (name === '.git') continue;
-      const isDir = d.isDirectory();
-      const child = { name, type: isDir ? TM.FOLDER : TM.FILE, children: isDir ? [] : NO_CHILDREN };
-      if (d.isSymbolicLink()) child.link = true;
-      if ((skipLengths.has(name.length) && skip.has(name.toLowerCase())) ||
-        (stack.length !== 0 && TM.isIgnoredEntry(stack, prefix + name, name, isDir))) {
-        child.ignored = true;
-      }
-      kids.push(child);
-    }
-    kids.sort(byName);
-    result.entries += kids.length;
-    if (onProgress !== null && (result.entries & (PROGRESS_EVERY - 1)) < kids.length) onProgress(result.entries);
-    for (let i = 0; i < kids.length; i++) {
-      const child = kids[i];
-      if (child.type === TM.FOLDER && child.ignored !== true) readFolder(full + nodePath.sep + child.name, prefix + child.name, child, false);
-    }
-    if (pushed) stack.pop();
-  }
 
-  readFolder(nodePath.resolve(dir), outer.prefix, result.root, true);
-  return result;
+    function take(full, rel, record, files, dirents) {
+      let own = files;
+      if (useGit) {
+        for (let i = 0; i < dirents.length; i++) {
+          if (dirents[i].name !== '.gitignore' || dirents[i].isDirectory()) continue;
+          const text = readOptional(nodePath.join(full, '.gitignore'));
+          if (text !== null) own = files.concat([TM.readIgnoreFile(text, rel, ruleOptions)]);
+          break;
+        }
+      }
+      const kids = record.children;
+      const skipping = skip.size !== 0;
+      const ignoring = own.length !== 0;
+      for (let i = 0; i < dirents.length; i++) {
+        const d = dirents[i];
+        const name = d.name;
+        if (name === '.git') continue;
+        const isDir = d.isDirectory();
+        const child = { name, type: isDir ? TM.FOLDER : TM.FILE, children: isDir ? [] : NO_CHILDREN };
+        if (d.isSymbolicLink()) child.link = true;
+        if ((skipping && skipLengths.has(name.length) && skip.has(name.toLowerCase())) ||
+          (ignoring && TM.isIgnoredEntry(own, rel, name, isDir))) {
+          child.ignored = true;
+        }
+        kids.push(child);
+      }
+      kids.sort(byName);
+      result.entries += kids.length;
+      if (onProgress !== null && (result.entries & (PROGRESS_EVERY - 1)) < kids.length) onProgress(result.entries);
+      const prefix = rel === '' ? '' : rel + '/';
+      for (let i = 0; i < kids.length; i++) {
+        const child = kids[i];
+        if (child.type === TM.FOLDER && child.ignored !== true) start(full + nodePath.sep + child.name, prefix + child.name, child, own);
+      }
+    }
+
+    start(top, outer.prefix, result.root, outer.files);
+  });
 }
 
 // The listing without what was left out: for `nestwork tree`, which draws only the project.

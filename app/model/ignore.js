@@ -181,8 +181,9 @@ Planner.part('ignore', [], function () {
     };
   }
 
-  // The last rule of one file that matches, or null. `path` is from the top, `name` its last part.
-  function matchFile(file, path, name, isDir) {
+  // The last rule of one file that matches, or null, for the entry `name` in the folder `folder`
+  // (a path from the top, "" for the top itself).
+  function matchFile(file, folder, name, isDir) {
     var key = file.ignoreCase ? name.toLowerCase() : name;
     var best = -1;
     var hit = file.names.get(key);
@@ -203,6 +204,7 @@ Planner.part('ignore', [], function () {
         matched = rule.re.test(bytes);
       } else {
         if (rest === null) {
+          var path = folder === '' ? name : folder + '/' + name;
           rest = file.base === '' ? path : path.slice(file.base.length + 1);
           if (file.ignoreCase) rest = rest.toLowerCase();
         }
@@ -216,11 +218,12 @@ Planner.part('ignore', [], function () {
     return best === -1 ? null : file.rules[best];
   }
 
-  // Whether an entry inside folders not themselves ignored is ignored: the deepest file with a
-  // matching rule decides; `files` lists them from the lowest precedence (info/exclude) to the deepest.
-  function isIgnoredEntry(files, path, name, isDir) {
+  // Whether the entry `name` of the folder `folder`, itself not ignored, is ignored: the deepest file
+  // with a matching rule decides; `files` lists them from the lowest precedence (info/exclude) to the
+  // deepest. The entry's path is made only for a rule that needs it.
+  function isIgnoredEntry(files, folder, name, isDir) {
     for (var i = files.length - 1; i >= 0; i--) {
-      var rule = matchFile(files[i], path, name, isDir);
+      var rule = matchFile(files[i], folder, name, isDir);
       if (rule !== null) return !rule.negative;
     }
     return false;
@@ -235,12 +238,13 @@ Planner.part('ignore', [], function () {
   // never looks inside an ignored folder (so no rule can take a file back out of one).
   function isIgnoredPath(files, path, isDir) {
     var parts = path.split('/');
-    var at = '';
+    var folder = '';
     for (var i = 0; i < parts.length; i++) {
-      at = i === 0 ? parts[0] : at + '/' + parts[i];
+      var at = i === 0 ? parts[0] : folder + '/' + parts[i];
       var last = i === parts.length - 1;
       var applying = files.filter(function (file) { return appliesTo(file, at); });
-      if (isIgnoredEntry(applying, at, parts[i], last ? isDir : true)) return true;
+      if (isIgnoredEntry(applying, folder, parts[i], last ? isDir : true)) return true;
+      folder = at;
     }
     return false;
   }

@@ -123,13 +123,14 @@ test('ignore rules: git\'s cases, and git agrees with each', () => {
 
 test('ignore rules: isIgnoredEntry is the walk\'s step: files from the lowest precedence to the deepest', () => {
   const files = [TM.readIgnoreFile('*.tmp', ''), TM.readIgnoreFile('!keep.tmp\nlocal/', 'src')];
-  assert.equal(TM.isIgnoredEntry(files, 'src/a.tmp', 'a.tmp', false), true);
-  assert.equal(TM.isIgnoredEntry(files, 'src/keep.tmp', 'keep.tmp', false), false);
-  assert.equal(TM.isIgnoredEntry(files, 'src/local', 'local', true), true);
-  assert.equal(TM.isIgnoredEntry(files, 'src/local', 'local', false), false);
+  assert.equal(TM.isIgnoredEntry(files, 'src', 'a.tmp', false), true);
+  assert.equal(TM.isIgnoredEntry(files, 'src', 'keep.tmp', false), false);
+  assert.equal(TM.isIgnoredEntry(files, 'src', 'local', true), true);
+  assert.equal(TM.isIgnoredEntry(files, 'src', 'local', false), false);
   const folded = [TM.readIgnoreFile('Build/\n*.LOG', '', { ignoreCase: true })];
-  assert.equal(TM.isIgnoredEntry(folded, 'build', 'build', true), true, 'as git with core.ignorecase');
-  assert.equal(TM.isIgnoredEntry(folded, 'x.log', 'x.log', false), true);
+  assert.equal(TM.isIgnoredEntry(folded, '', 'build', true), true, 'as git with core.ignorecase');
+  assert.equal(TM.isIgnoredEntry(folded, '', 'x.log', false), true);
+  assert.equal(TM.isIgnoredEntry([TM.readIgnoreFile('/src/gen/', '')], 'src', 'gen', true), true, 'a rule with a path');
 });
 
 // ---------- random rule sets and paths against git ----------
