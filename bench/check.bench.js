@@ -1,7 +1,7 @@
 'use strict';
 // Benchmark of `nestwork check`, as ratios measured in one run: the whole program on a mirror of /usr
 // and on a generated project of about 200,000 entries, against a bare recursive fs.readdir walk of the
-// same folder (the floor; the faster of a sync and an async walk) and against ls-lint 2.3.1 checking the same rule (every .ts file under src/
+// same folder (the floor: the fastest of a sync, an async and a 64-at-once walk) and against ls-lint 2.3.1 checking the same rule (every .ts file under src/
 // kebab-case); time per entry from 10,000 to 1,000,000 entries and the peak memory there; and the
 // comparison alone at 100,000 entries against JSON.parse of the listing's JSON.
 const fs = require('node:fs');
@@ -47,10 +47,11 @@ function measureFolder(label, dir, planFile, lsConfig) {
   const commands = {
     walkSync: () => timed(process.execPath, [WALK, 'sync', dir]),
     walkAsync: () => timed(process.execPath, [WALK, 'async', dir]),
+    walkPool: () => timed(process.execPath, [WALK, 'pool', dir]),
     check: () => timed(process.execPath, checkArgs(dir, planFile)),
     lsLint: () => timed(LS_LINT, ['-config', lsConfig, '-workdir', dir]),
   };
-  const times = { walkSync: [], walkAsync: [], check: [], lsLint: [] };
+  const times = { walkSync: [], walkAsync: [], walkPool: [], check: [], lsLint: [] };
   let entries = 0;
   let findings = '';
   let lsFindings = 0;
@@ -64,11 +65,12 @@ function measureFolder(label, dir, planFile, lsConfig) {
     }
   }
   const m = Object.fromEntries(Object.entries(times).map(([k, v]) => [k, median(v)]));
-  const floor = Math.min(m.walkSync, m.walkAsync);
+  const floor = Math.min(m.walkSync, m.walkAsync, m.walkPool);
   console.log(`\n${label}: ${entries} entries (median of ${RUNS} runs each, whole processes)`);
   console.log(`  readdir walk, sync         ${fmt(m.walkSync)}`);
   console.log(`  readdir walk, async        ${fmt(m.walkAsync)}`);
-  console.log(`  nestwork check             ${fmt(m.check)}   ${(m.check / floor).toFixed(2)}× the faster walk (target ≤ ${TARGETS.walkRatio}×)`);
+  console.log(`  readdir walk, 64 at once   ${fmt(m.walkPool)}`);
+  console.log(`  nestwork check             ${fmt(m.check)}   ${(m.check / floor).toFixed(2)}× the fastest walk (target ≤ ${TARGETS.walkRatio}×)`);
   console.log(`  ls-lint 2.3.1              ${fmt(m.lsLint)}   check is ${(m.check / m.lsLint).toFixed(2)}× ls-lint (target < ${TARGETS.lsLintRatio}×)`);
   console.log(`  check says: ${findings}`);
   console.log(`  ls-lint reports ${lsFindings} names`);
@@ -135,6 +137,7 @@ async function main() {
   if (only && only !== 'folders') return only === 'scale' ? measureScale(planFile) : measureCompare(planFile);
   measureFolder('mirror of /usr, /etc and /var/lib', mirror(['/usr', '/etc', '/var/lib'], path.join(ROOT, 'real-200000'), 200000), planFile, lsConfig);
   measureFolder('generated project', generate(path.join(ROOT, 'gen-200000'), 200000), planFile, lsConfig);
+  if (only === 'folders') return undefined;
   measureScale(planFile);
   await measureCompare(planFile);
 }

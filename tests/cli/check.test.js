@@ -185,7 +185,7 @@ test('check: symbolic links are entries of their own and never followed', () => 
   }
 });
 
-test('check: an unreadable folder is a finding, not a crash (run as a user without root rights)', () => {
+test('check: an unreadable folder is a finding, not a crash (run as a user without root rights)', { skip: process.getuid() !== 0 && 'switching to another user needs root' }, () => {
   const dir = layout({ 'open/': { 'a.ts': '' }, 'closed/': { 'b.ts': '' }, 'plan.txt': 'p/\n  open/\n    a.ts\n  closed/\n    b.ts\n  plan.txt\n' });
   try {
     fs.chmodSync(dir, 0o755);

@@ -110,7 +110,7 @@ test('create then check: a new folder made from a plan holds to it; create needs
   }
 });
 
-test('create: a folder that cannot be written stops the run and says what was not made (as a user without root rights)', () => {
+test('create: a folder that cannot be written stops the run and says what was not made (as a user without root rights)', { skip: process.getuid() !== 0 && 'switching to another user needs root' }, () => {
   const plans = layout({ 'plan.txt': 'p/\n  a/\n    b.txt\n  c.txt\n' });
   const dir = layout({});
   try {
