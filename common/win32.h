@@ -1,5 +1,5 @@
-// The Win32 plumbing both programs share: exit codes, owners for Windows resources, the program's own
-// path, known folders, the product's message box and UTF-8 conversion.
+// The Win32 plumbing both programs share: exit codes, owners for Windows resources and for COM, the
+// program's own path, known folders, file checks, the product's message box and UTF-8 conversion.
 #pragma once
 
 #include <windows.h>
@@ -108,16 +108,34 @@ using OwnedGdi = Owned<GdiTraits<T>>;
 template <typename T>
 using ComPtr = Owned<ComTraits<T>>;
 
+// COM for the lifetime of the scope, apartment-threaded.
+class ComScope {
+ public:
+  ComScope() : initialized_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
+  ComScope(const ComScope&) = delete;
+  ComScope& operator=(const ComScope&) = delete;
+  ~ComScope() {
+    if (initialized_) CoUninitialize();
+  }
+
+ private:
+  bool initialized_;
+};
+
 // The running program's file; empty when Windows cannot tell.
 Text OwnProgramPath();
 
 // Empty when Windows does not report the folder.
 Text KnownFolderPath(REFKNOWNFOLDERID folderId);
 
-// A message box with the product's name as its caption, for a text kept as ASCII bytes (Text::AppendAscii).
-// Inline for the reason ToUtf8 below is: programs that show none do not carry it.
-inline void ShowProductMessage(const char* ascii, UINT icon) {
-  MessageBoxW(nullptr, Text().AppendAscii(ascii).c_str(), kProductName, icon | MB_OK);
+// The file checks of both programs. Each is false for a path that does not exist.
+bool PathExists(const Text& path);
+bool IsFile(const Text& path);
+bool IsFolder(const Text& path);
+
+// A message box with the product's name as its caption.
+inline void ShowProductMessage(const wchar_t* text, UINT icon) {
+  MessageBoxW(nullptr, text, kProductName, icon | MB_OK);
 }
 
 // Empty when the text cannot be converted. Defined here, as only the launcher calls it: the link keeps

@@ -36,9 +36,6 @@ class StatusLabel {
   // The colour first, so that the repaint the text change causes already uses it.
   void Show(const wchar_t* text, COLORREF colour);
   void ShowMuted(const wchar_t* text) { Show(text, kMutedColour); }
-  // Texts kept as ASCII bytes.
-  void Show(const char* ascii, COLORREF colour);
-  void ShowMuted(const char* ascii) { Show(ascii, kMutedColour); }
 
  private:
   HWND label_ = nullptr;
@@ -63,9 +60,5 @@ int RunSetupWindow(HINSTANCE instance, const SetupContext& context, const SetupF
 // The sequences, each behind the action button of its mode.
 InstallOutcome RunInstallSequence(const SetupContext& context, StatusLabel& status);
 bool RunUninstallSequence(const SetupContext& context, StatusLabel& status);
-
-// The Start-menu programs folder, or the one below roaming app data; empty when Windows reports neither
-// (install.cpp).
-Text StartMenuProgramsFolder();
 
 }  // namespace nestwork

@@ -16,10 +16,6 @@ void StatusLabel::Show(const wchar_t* text, COLORREF colour) {
   InvalidateRect(label_, nullptr, TRUE);
 }
 
-void StatusLabel::Show(const char* ascii, COLORREF colour) {
-  Show(Text().AppendAscii(ascii).c_str(), colour);
-}
-
 namespace {
 
 constexpr DWORD kLabelStyle = WS_CHILD | WS_VISIBLE;
@@ -45,20 +41,6 @@ struct SetupWindow {
 const ModeTexts& Texts(const SetupWindow& setup) {
   return setup.context.uninstallMode ? kUninstallTexts : kInstallTexts;
 }
-
-// COM for the duration of one sequence, apartment-threaded.
-class ComScope {
- public:
-  ComScope() : initialized_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
-  ComScope(const ComScope&) = delete;
-  ComScope& operator=(const ComScope&) = delete;
-  ~ComScope() {
-    if (initialized_) CoUninitialize();
-  }
-
- private:
-  bool initialized_;
-};
 
 HWND CreateControl(const SetupWindow& setup, const wchar_t* className, DWORD style, ControlIndex index,
                    const wchar_t* text, int id) {
@@ -117,7 +99,8 @@ void ShowFinishedButtons(const SetupWindow& setup) {
 void RunSequence(SetupWindow& setup) {
   bool succeeded;
   {
-    ComScope com;
+    // COM for the duration of one sequence.
+    const ComScope com;
     if (setup.context.uninstallMode) {
       succeeded = RunUninstallSequence(setup.context, setup.status);
     } else {

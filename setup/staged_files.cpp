@@ -13,10 +13,6 @@ constexpr wchar_t kStagingPrefix[] = L"nw";
 // WriteFile takes at most 4 GiB minus one per call; a gigabyte at a time keeps well within it.
 constexpr std::uint64_t kWriteChunk = 1u << 30;
 
-bool Exists(const wchar_t* path) {
-  return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
-}
-
 bool WriteAll(HANDLE file, const unsigned char* bytes, std::uint64_t size) {
   while (size > 0) {
     const DWORD chunk = static_cast<DWORD>(size < kWriteChunk ? size : kWriteChunk);
@@ -53,16 +49,11 @@ bool DeleteClearingReadOnly(const Text& path, DWORD attributes) {
 // come back even when the file could not be made (a full disk), so the file is looked for.
 Text NewTemporaryFile(const Text& folder) {
   wchar_t name[MAX_PATH] = {};
-  if (GetTempFileNameW(folder.c_str(), kStagingPrefix, 0, name) == 0 || !Exists(name)) return Text();
+  if (GetTempFileNameW(folder.c_str(), kStagingPrefix, 0, name) == 0 || !PathExists(name)) return Text();
   return name;
 }
 
 }  // namespace
-
-bool IsFolder(const Text& path) {
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
 
 // MoveFileExW with no new name is Windows' deletion at the next start; the result is not examined.
 void LeaveForRestart(const Text& path) {

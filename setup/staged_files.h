@@ -58,9 +58,6 @@ class StagedFiles {
   bool committed_ = false;
 };
 
-// False for a file and for a path that does not exist.
-bool IsFolder(const Text& path);
-
 // Leaves a file, or a folder that will be empty by then, for deletion at the next start of Windows.
 void LeaveForRestart(const Text& path);
 

@@ -5,6 +5,7 @@
 #include <shlobj.h>
 
 #include "product.h"
+#include "registration.h"
 #include "setup_app.h"
 #include "staged_files.h"
 #include "texts.h"
@@ -12,13 +13,6 @@
 
 namespace nestwork {
 namespace {
-
-void DeleteShortcuts() {
-  const Text programs = StartMenuProgramsFolder();
-  if (!programs.empty()) DeleteFileW((programs + kShortcutFileName).c_str());
-  const Text desktop = KnownFolderPath(FOLDERID_Desktop);
-  if (!desktop.empty()) DeleteFileW((desktop + kShortcutFileName).c_str());
-}
 
 bool IsDotEntry(const wchar_t* name) {
   return name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0'));

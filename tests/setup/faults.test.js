@@ -189,3 +189,53 @@ test('a running launcher is renamed aside by a reinstall and left for deletion a
   await prefix.run('cmd', ['/c', 'exit']);
   assertNewVersion(dir);
 });
+
+// The earlier install a failed one must leave as it was: its files, shortcuts and uninstall entry.
+async function earlierInstallState(prefix, dir) {
+  const links = [prefix.programs, prefix.desktop].map((folder) => prefix.unixPath(`${folder}\\Nestwork.lnk`));
+  return {
+    files: snapshot(dir),
+    links: links.map((link) => (fs.existsSync(link) ? fs.readFileSync(link).toString('base64') : null)),
+    entry: await prefix.regQuery(`HKCU\\${UNINSTALL_KEY}`),
+  };
+}
+
+test('a desktop folder that refuses writes fails a reinstall with its step\'s text, and the earlier install stays as it was', { skip: SKIP }, async (t) => {
+  const { prefix, program, dir } = await userPrefix(t, { disk: false });
+  assert.deepEqual((await install(prefix, program)).statuses, [INSTALLED]);
+  writeEarlierVersion(dir);
+  await prefix.regAdd(`HKCU\\${UNINSTALL_KEY}`, 'DisplayVersion', '0.0.1');
+  const desktop = prefix.unixPath(prefix.desktop);
+  fs.rmSync(path.join(desktop, 'Nestwork.lnk'));
+  fs.chmodSync(desktop, 0o555);
+  const earlier = await earlierInstallState(prefix, dir);
+
+  const refused = await install(prefix, program);
+  assert.deepEqual(refused.statuses, ['Could not create the desktop shortcut.']);
+  assert.deepEqual(await earlierInstallState(prefix, dir), earlier,
+    'the files, the Start-menu shortcut written before the failure, and the entry as they were');
+
+  fs.chmodSync(desktop, 0o755);
+  assert.deepEqual((await install(prefix, program)).statuses, [INSTALLED]);
+  assertNewVersion(dir);
+});
+
+test('an uninstall entry that cannot be written fails a first install, and nothing of it is left', { skip: SKIP }, async (t) => {
+  const { prefix, program, dir } = await userPrefix(t, { disk: false });
+  const parent = UNINSTALL_KEY.slice(0, UNINSTALL_KEY.lastIndexOf('\\'));
+  const users = snapshot(prefix.unixPath('C:\\users'));
+  // Below a volatile key Windows refuses to make one that lasts, as the uninstall entry is.
+  const refused = await drive(prefix, [
+    'volatile', parent, 'start', program, 'click', String(ACTION), ...lnkCommands(prefix), 'values', UNINSTALL_KEY,
+    'press', String(CANCEL),
+  ]);
+  assert.deepEqual(refused.statuses, ['Could not register the uninstaller.']);
+  assert.deepEqual(refused.of('lnk').map((l) => l.missing), [true, true], 'the shortcuts written before are gone');
+  assert.equal(refused.of('values')[0].missing, true);
+  assert.equal(fs.existsSync(dir), false, 'no install folder');
+  assert.deepEqual(snapshot(prefix.unixPath('C:\\users')), users, 'the profile as it was');
+
+  await prefix.regDeleteKey(`HKCU\\${parent}`);
+  assert.deepEqual((await install(prefix, program)).statuses, [INSTALLED]);
+  assertNewVersion(dir);
+});
