@@ -12,6 +12,8 @@ namespace nestwork {
 
 constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
+// The setup program's: it would not run (another one is running, or a switch it does not know).
+constexpr int kExitRefused = 2;
 
 // Owns one Windows resource and releases it when it goes out of scope. Every owner has the same
 // interface: get(), valid(), and receive() for calls that hand a new resource out through a pointer.
@@ -132,6 +134,12 @@ Text KnownFolderPath(REFKNOWNFOLDERID folderId);
 bool PathExists(const Text& path);
 bool IsFile(const Text& path);
 bool IsFolder(const Text& path);
+
+// Deletes the leftovers (kLeftoverPattern) in the install folder that are no longer in use.
+void DeleteLeftovers(const Text& installFolder);
+
+// kSetupMutexPrefix and the current account's SID; empty when Windows cannot tell the SID.
+Text SetupMutexName();
 
 // A message box with the product's name as its caption.
 inline void ShowProductMessage(const wchar_t* text, UINT icon) {

@@ -93,9 +93,17 @@ bool OpenPageWithShell(const Text& pagePath, const Text& installFolder) {
   return reinterpret_cast<INT_PTR>(result) > 32;
 }
 
-// Opens the page in a browser, or says why it cannot; returns the exit code.
+// While a setup program runs, the files it sets aside are its own: it may still put them back.
+bool SetupIsRunning() {
+  const Text name = SetupMutexName();
+  return !name.empty() && OwnedHandle(OpenMutexW(SYNCHRONIZE, FALSE, name.c_str())).valid();
+}
+
+// Opens the page in a browser, or says why it cannot; returns the exit code. First it deletes what an
+// install had to leave beside it (its own earlier file, when it was running then).
 int RunLauncher() {
   const Text installFolder = InstallFolderFromProgramPath(OwnProgramPath());
+  if (!SetupIsRunning()) DeleteLeftovers(installFolder);
 
   const Text pagePath = installFolder + kPageSuffix;
   if (!IsFile(pagePath)) {

@@ -2,6 +2,7 @@
 // the shortcuts and the uninstall entry, all or nothing.
 #include <windows.h>
 
+#include "cleanup_command.h"
 #include "install_plan.h"
 #include "payload.h"
 #include "payload_check.h"
@@ -100,6 +101,15 @@ Text CheckBeforeWriting(const SetupContext& context, const List<PayloadFile>& pa
   return Text();
 }
 
+// Once an install has succeeded, what an earlier uninstall or install left is no longer needed: the
+// leftovers in the install folder, the moved uninstaller and the cleanup command, which names paths that
+// now hold the new install's files.
+void DeleteEarlierLeftovers(const SetupContext& context) {
+  DeleteLeftovers(context.paths.installFolder);
+  DeleteFileW(TempUninstallerPath(context.localAppData).c_str());
+  RegDeleteKeyValueW(HKEY_CURRENT_USER, kRunOnceKey, kRunOnceValue);
+}
+
 }  // namespace
 
 // Every step but the last can fail; a failure puts back the earlier install as it was (the objects'
@@ -138,6 +148,7 @@ InstallOutcome RunInstallSequence(const SetupContext& context, StatusLabel& stat
   }
   registration.Keep();
   files.Commit();
+  DeleteEarlierLeftovers(context);
   status.Show(kInstalled, kNormalColour);
   return InstallOutcome::kInstalled;
 }

@@ -11,6 +11,7 @@ namespace nestwork {
 
 void StatusLabel::Show(const wchar_t* text, COLORREF colour) {
   colour_ = colour;
+  if (console_ != nullptr) console_->WriteLine(text);
   if (label_ == nullptr) return;
   SetWindowTextW(label_, text);
   InvalidateRect(label_, nullptr, TRUE);

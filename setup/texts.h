@@ -13,6 +13,8 @@ inline constexpr wchar_t kFontFace[] = L"Segoe UI";
 
 inline constexpr wchar_t kCannotStart[] = L"Nestwork Setup could not start.";
 inline constexpr wchar_t kCannotOpenWindow[] = L"Nestwork Setup could not open its window.";
+inline constexpr wchar_t kAlreadyRunning[] =
+    L"Nestwork Setup is already running for this account. Finish or close it, then try again.";
 
 struct ModeTexts {
   const wchar_t* windowTitle;
@@ -73,6 +75,14 @@ inline constexpr wchar_t kStartMenuBelowRoaming[] = L"\\Microsoft\\Windows\\Star
 inline constexpr wchar_t kCannotCreate[] = L"cannot create ";
 inline constexpr wchar_t kCannotWrite[] = L"cannot write ";
 inline constexpr wchar_t kCannotReplace[] = L"cannot replace ";
+
+// The switches, for /? (and for a switch the program does not know), under the program's own file name.
+inline Text SwitchesText(const Text& programName, bool uninstallMode) {
+  return programName + L" [/S]\n\n/S\t" +
+         (uninstallMode ? L"removes Nestwork without a window" : L"installs Nestwork without a window") +
+         L"\n/?\tshows this help\n\nExit codes: 0 done, 1 failed, 2 refused (another Nestwork Setup is running, "
+         L"or a switch it does not know). Started from a console, it writes its texts there.";
+}
 
 inline Text PathTooLongText() {
   return L"The install folder's path is too long, so Nestwork cannot install: its files would pass " +
