@@ -119,8 +119,28 @@ Planner.part('names', ['plan'], function (plan) {
       'Windows sees this as the same name as \u201c' + other.name + '\u201d');
   }
 
+  // The check of one plan, kept: whole for a plan it has not seen, then brought up to date by each
+  // edit's undo record, as a whole check walks every node.
+  function makeNameCheck() {
+    var problems = null;
+    var checked = null;
+    return {
+      problemsOf: function (root) {
+        if (problems === null || checked !== root) {
+          problems = findWindowsNameProblems(root);
+          checked = root;
+        }
+        return problems;
+      },
+      followEdit: function (root, undo) {
+        if (problems !== null && checked === root && !updateWindowsNameProblems(problems, root, undo)) problems = null;
+      }
+    };
+  }
+
   return {
     findWindowsNameProblems: findWindowsNameProblems,
-    updateWindowsNameProblems: updateWindowsNameProblems
+    updateWindowsNameProblems: updateWindowsNameProblems,
+    makeNameCheck: makeNameCheck
   };
 });

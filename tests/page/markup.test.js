@@ -1,5 +1,5 @@
 'use strict';
-// The static page shell: its markup, its three drawings, the manifest, and the page with its scripts missing.
+// The static page: its markup, its three drawings, the manifest, and the page with its scripts missing.
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');

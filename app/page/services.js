@@ -1,13 +1,12 @@
-// Nestwork page-services.js: what every script uses: names, toasts, dialogs, clipboard, elements.
-(function (P) {
+// Nestwork page/services.js: what every part of the page uses: the toast, the dialogs, the clipboard,
+// element makers, counted words and icons.
+Planner.part('services', ['plan', 'elements'], function (plan, el) {
   'use strict';
 
-  if (!P) return;
-  const { el } = P;
-  const { FOLDER, FILE } = P.TM;
+  const { FOLDER, FILE } = plan;
 
   const TOAST_DELAY = 1800;
-  const NAME_MAX = 80;
+  const PROGRESS_MS = 180;
   const SVG_NS = 'http://www.w3.org/2000/svg';
   const ICON_PATHS = {
     folder: [['M1.5 4.2A1.7 1.7 0 0 1 3.2 2.5h3l1.6 1.7h5A1.7 1.7 0 0 1 14.5 5.9v6.4a1.7 1.7 0 0 1-1.7 1.7H3.2a1.7 1.7 0 0 1-1.7-1.7z', '']],
@@ -20,14 +19,6 @@
   let toastTimer = null;
   // Dialogs opened by attribute, with no native modals.
   const fallbackOpen = new Set();
-
-  function sanitizeName(value) {
-    return String(value)
-      .replace(/[/\\]/g, '-')
-      .replace(/\s+/g, ' ')
-      .trim()
-      .slice(0, NAME_MAX);
-  }
 
   function showToast(message) {
     el.toast.textContent = message;
@@ -128,12 +119,38 @@
     if (node.textContent !== text) node.textContent = text;
   }
 
-  function plural(count, word) {
-    return count + ' ' + word + (count === 1 ? '' : 's');
+  // "1 folder", "2 folders"; `many` for words that do not just take an "s" ("entries").
+  function plural(count, word, many) {
+    return count + ' ' + (count === 1 ? word : many || word + 's');
   }
 
-  function displayName(node) {
-    return node.type === FOLDER ? node.name + '/' : node.name;
+  // Throttled text of a long job: a large plan makes frames dear, so a write per step would slow the
+  // job to one step a frame. `force` writes at once.
+  function makeProgress(node) {
+    let timer = 0;
+    let last = -Infinity;
+    let latest = null;
+    const write = () => {
+      timer = 0;
+      last = performance.now();
+      node.textContent = latest();
+    };
+    return (text, force) => {
+      latest = text;
+      if (force) {
+        clearTimeout(timer);
+        write();
+      } else if (!timer) {
+        timer = setTimeout(write, Math.max(0, last + PROGRESS_MS - performance.now()));
+      }
+    };
+  }
+
+  // Calls onChange(open) when the dialog opens or closes, natively or by attribute.
+  function watchDialog(dialog, onChange) {
+    new MutationObserver(() => onChange(dialog.hasAttribute('open'))).observe(dialog, {
+      attributes: true, attributeFilter: ['open'],
+    });
   }
 
   function buildIcon(type) {
@@ -167,8 +184,8 @@
     }
   }
 
-  P.services = {
-    sanitizeName, showToast, openDialog, closeDialog, anyDialogOpen, registerDialogHandlers, copyText,
-    make, setText, plural, displayName, iconFor,
+  return {
+    sanitizeName: plan.sanitizeName, showToast, openDialog, closeDialog, anyDialogOpen, registerDialogHandlers,
+    copyText, make, setText, plural, iconFor, makeProgress, watchDialog,
   };
-})(window.Planner);
+});
