@@ -146,8 +146,8 @@ inline void ShowProductMessage(const wchar_t* text, UINT icon) {
   MessageBoxW(nullptr, text, kProductName, icon | MB_OK);
 }
 
-// Empty when the text cannot be converted. Defined here, as only the launcher calls it: the link keeps
-// every function a linked object defines.
+// Empty when the text cannot be converted. Defined here, so that only the programs that call it carry it:
+// the link keeps every function a linked object defines.
 inline ByteText ToUtf8(const Text& text) {
   const int length = static_cast<int>(text.size());
   const int bytes = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), length, nullptr, 0, nullptr, nullptr);
