@@ -25,7 +25,8 @@ windows: deps page
 	  cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/tools/mingw-w64.cmake -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null && \
 	  cmake --build $(WIN_BUILD) -j $(JOBS) && \
 	  cmake --install $(WIN_BUILD) --prefix $(CURDIR)/$(DIST) >/dev/null && \
-	  tools/report-sizes.sh $(DIST) $(WIN_BUILD)/setup; \
+	  tools/report-sizes.sh $(DIST) $(WIN_BUILD)/setup && \
+	  echo "winget manifests: $$(ls -d $(WIN_BUILD)/winget/manifests/*/*/*/*)"; \
 	fi
 
 test: all test-native
