@@ -46,6 +46,7 @@ Planner.part('names', ['plan', 'rules'], function (plan, rules) {
     switch (undo.op) {
       case 'note':
       case 'type':
+      case 'mark':
         return true;
       case 'rename':
         ref = find(root, undo.id);

@@ -49,7 +49,8 @@ Planner.part('tree-model', ['plan', 'render', 'reader', 'stored', 'decode', 'nam
       SKIP_NAMES: ignore.SKIP_NAMES,
       readIgnoreFile: ignore.readIgnoreFile,
       isIgnoredEntry: ignore.isIgnoredEntry,
-      isIgnoredPath: ignore.isIgnoredPath
+      isIgnoredPath: ignore.isIgnoredPath,
+      setMark: plan.setMark
     };
 
     globalThis.TreeModel = TreeModel;

@@ -10,7 +10,7 @@ const { shape, build, allNodes } = require('./tree.js');
 const PUBLISHED = {
   plan: ['FOLDER', 'FILE', 'MAX_DEPTH', 'REFUSED', 'uid', 'node', 'starterDoc', 'walk', 'find', 'pathOf', 'countStats',
     'indent', 'outdent', 'insertNode', 'removeNode', 'moveNode', 'setType', 'renameNode', 'setNote', 'sortFolder',
-    'compareNames', 'applyChange'],
+    'compareNames', 'applyChange', 'setMark'],
   render: ['toAscii', 'toIndented', 'toMarkdown', 'toPaths', 'toPlainJson'],
   reader: ['parseTextTree'],
   stored: ['normalizeDoc', 'parseDocText'],

@@ -138,6 +138,24 @@ test('compare: pure; the plan and the listing are left as they were', () => {
   assert.equal(JSON.stringify([root, real]), before);
 });
 
+test('setMark: optional and "more" set and cleared as edits with their undo; "more" only on a folder', () => {
+  const root = plan([{ 'src/': [] }, 'a.ts']);
+  const [src, file] = root.children;
+  const on = TM.setMark(root, src.id, 'more', true);
+  assert.deepEqual(on, { done: true, undo: { op: 'mark', id: src.id, mark: 'more', on: false } });
+  assert.equal(src.more, true);
+  assert.equal(TM.setMark(root, src.id, 'more', true).reason, TM.REFUSED.unchanged);
+  assert.equal(TM.setMark(root, file.id, 'more', true).reason, TM.REFUSED.notFolder);
+  assert.equal(TM.setMark(root, file.id, 'hidden', true).reason, TM.REFUSED.unknownId);
+  assert.equal(TM.setMark(root, file.id, 'optional', true).done, true);
+  assert.deepEqual(TM.compare(root, listing([{ 'src/': ['x'] }])).findings, [], 'both marks in force');
+  const back = TM.applyChange(root, on.undo);
+  assert.deepEqual(back.undo, { op: 'mark', id: src.id, mark: 'more', on: true });
+  assert.ok(!('more' in src), 'a cleared mark is no member');
+  const problems = TM.findWindowsNameProblems(root);
+  assert.equal(TM.updateWindowsNameProblems(problems, root, back.undo), true, 'the name check knows a mark changes no name');
+});
+
 // ---------- properties over random plans ----------
 
 // Names unique in their folder even when case is ignored, and no patterns.
