@@ -106,7 +106,7 @@ function installProbes() {
       await frame();
       return id;
     },
-    position: () => P.rows.list.ids().indexOf(P.state.selectedId),
+    position: () => P.rows.list.nodes.map((n) => n.id).indexOf(P.state.selectedId),
     scrollTo: async (top) => {
       tree.scrollTop = top;
       await frame();
@@ -133,7 +133,7 @@ function installProbes() {
     }),
     arrow: (name) => timed(() => key(document.activeElement, name)),
     selectAt: (share) => {
-      const rows = P.rows.list.ids();
+      const rows = P.rows.list.nodes.map((n) => n.id);
       P.view.select(rows[Math.floor(rows.length * share)], true);
     },
     // One scroll of the tree by `by` px: from the start of its scroll event to the end of the frame's

@@ -1,10 +1,11 @@
 // Nestwork model/disk.js: the plan as entries to make on disk: the entry list and the shell script.
-Planner.part('disk', ['plan', 'names'], function (plan, names) {
+Planner.part('disk', ['plan', 'rules', 'names'], function (plan, rules, names) {
   'use strict';
 
   var FOLDER = plan.FOLDER;
   var FILE = plan.FILE;
   var walk = plan.walk;
+  var isPatternName = rules.isPatternName;
   var isHereRoot = names.isHereRoot;
 
   // A zip stores a path's UTF-8 length in 16 bits; a folder's path carries its "/".
@@ -35,10 +36,13 @@ Planner.part('disk', ['plan', 'names'], function (plan, names) {
   // `leftOut` says which, why, and how many entries were inside. Names are told apart as they are
   // written (a lone surrogate becomes U+FFFD): a folder of an earlier folder's name is that folder,
   // so what both hold is told apart too; any other repeat is left out. A root named "." is the
-  // folder the entries go into.
+  // folder the entries go into. A pattern names no one entry: it and what it holds are counted in
+  // `patterns` instead.
   function listEntries(root) {
     var entries = [];
     var leftOut = [];
+    var patterns = 0;
+    var cutByPattern = false;
     var prefixes = [];
     // For each folder made, the written names made in it so far: a file's maps to FILE, a
     // folder's to its own record, { names }.
@@ -49,10 +53,17 @@ Planner.part('disk', ['plan', 'names'], function (plan, names) {
     var here = isHereRoot(root);
     walk(root, function (n, d) {
       if (cut !== -1 && d > cut) {
-        dropped.inside++;
+        if (cutByPattern) patterns++;
+        else dropped.inside++;
         return;
       }
       cut = -1;
+      cutByPattern = isPatternName(n.name);
+      if (cutByPattern) {
+        cut = d;
+        patterns++;
+        return;
+      }
       if (d === 0 && here) {
         prefixes[0] = '';
         made[0] = top;
@@ -83,7 +94,7 @@ Planner.part('disk', ['plan', 'names'], function (plan, names) {
         made[d] = earlier;
       }
     });
-    return { entries: entries, leftOut: leftOut };
+    return { entries: entries, leftOut: leftOut, patterns: patterns };
   }
 
   function findMade(folder, key) {
@@ -114,7 +125,8 @@ Planner.part('disk', ['plan', 'names'], function (plan, names) {
   // Each path a quoted "./" word: no option, no expansion. Folders come before what they hold, and
   // each is checked not to be a link before anything goes into it. `set -C` spares existing files.
   function toShellScript(root) {
-    var list = listEntries(root).entries;
+    var listed = listEntries(root);
+    var list = listed.entries;
     var lines = [
       '#!/bin/sh',
       'set -eu',
@@ -127,6 +139,10 @@ Planner.part('disk', ['plan', 'names'], function (plan, names) {
       '}',
       'new_file() { [ -e "$1" ] || [ -L "$1" ] || : > "$1"; }'
     ];
+    if (listed.patterns) {
+      lines.splice(3, 0, '# Left out: ' + listed.patterns + (listed.patterns === 1 ? ' entry' : ' entries') +
+        ', patterns and what they hold.');
+    }
     var files = [];
     for (var i = 0; i < list.length; i++) {
       var word = quoteShell('./' + list[i].path);

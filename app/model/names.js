@@ -1,11 +1,12 @@
 // Nestwork model/names.js: names Windows cannot use, for a whole plan and kept up to date edit by edit.
-Planner.part('names', ['plan'], function (plan) {
+Planner.part('names', ['plan', 'rules'], function (plan, rules) {
   'use strict';
 
   var FOLDER = plan.FOLDER;
   var find = plan.find;
   var walk = plan.walk;
   var isRecord = plan.isRecord;
+  var isPatternName = rules.isPatternName;
 
   // Banned in Windows names ("/" splits one); device names, bare or with an extension.
   var WIN_BAD_CHAR_RE = /[<>:"|?*\\/\u0000-\u001f]/;
@@ -14,7 +15,9 @@ Planner.part('names', ['plan'], function (plan) {
   var NAME_BYTES_MAX = 255;
   var TOO_LONG = 'Longer than 255 bytes in UTF-8: too long for most file systems';
 
+  // A pattern names no one entry on disk.
   function describeWindowsProblem(name) {
+    if (isPatternName(name)) return '';
     var bad = WIN_BAD_CHAR_RE.exec(name);
     if (bad) {
       return bad[0] < ' ' ? 'Windows does not allow control characters in a name' :
@@ -79,6 +82,7 @@ Planner.part('names', ['plan'], function (plan) {
     var ref;
     switch (undo.op) {
       case 'note':
+      case 'mark':
         return true;
       case 'type':
         if (undo.id === root.id) recheckRoot(problems, root);
@@ -141,6 +145,7 @@ Planner.part('names', ['plan'], function (plan) {
     if (kids.length < 2) return;
     var seen = new Map();
     for (var i = 0; i < kids.length; i++) {
+      if (isPatternName(kids[i].name)) continue;
       var key = kids[i].name.toLowerCase();
       var first = seen.get(key);
       if (first === undefined) {

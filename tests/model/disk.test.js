@@ -28,7 +28,7 @@ const NAMES = [
   ['com³.txt', DEVICE('com³')], ['LPT²', DEVICE('LPT²')], ['COM0', ''], ['COM10', ''], ['LPT', ''], ['console', ''],
   ['nul-device', ''], ['con_', ''], ['auxiliary.txt', ''], ['my.con', ''],
   ['a<b', CHAR('<')], ['a>b', CHAR('>')], ['a:b', CHAR(':')], ['say "hi"', CHAR('"')], ['a|b', CHAR('|')],
-  ['why?', CHAR('?')], ['*.log', CHAR('*')], ['a\\b', CHAR('\\')], ['a/b', CHAR('/')], ['tab\there', CONTROL],
+  ['why?', ''], ['*.log', ''], ['{PascalCase}.tsx', ''], ['a\\b', CHAR('\\')], ['a/b', CHAR('/')], ['tab\there', CONTROL],
   ['line\nbreak', CONTROL], ['nul\u0000byte', CONTROL], ['bell\u0007', CONTROL], ['del\u007f', ''],
   ['ends.', TRAILING], ['ends ', TRAILING], ['.', TRAILING], ['..', TRAILING], ['...', TRAILING],
   ['.gitignore', ''], ['$(touch pwned)', ''], ["'; rm -rf ~ '", ''], ['`id`', ''], ['-rf', ''], ['~x', ''],
@@ -180,7 +180,7 @@ test('entry list: paths in pre-order; an entry that cannot be made is left out w
     out('web/lone\udc00', 'file', 'file'), out('web/pair\udbff/a', 'file', 'file'),
   ]);
   assert.deepEqual(TM.listEntries(TM.node('README.md', TM.FILE)).entries, [{ path: 'README.md', type: 'file' }]);
-  assert.deepEqual(TM.listEntries(TM.node('..', TM.FOLDER)), { entries: [], leftOut: [out('..', 'folder', 'up')] });
+  assert.deepEqual(TM.listEntries(TM.node('..', TM.FOLDER)), { entries: [], leftOut: [out('..', 'folder', 'up')], patterns: 0 });
 });
 
 test('entry list: repeats are found among many siblings too, in a folder and in one merged into it', () => {
@@ -195,9 +195,9 @@ test('entry list: a root folder named "." gives its entries at the top; a root f
   const root = build({ './': [{ 'src/': ['main.ts'] }, 'README.md', '.', 'a:b'] }, TM);
   assert.deepEqual(TM.listEntries(root), {
     entries: [{ path: 'src', type: 'folder' }, { path: 'src/main.ts', type: 'file' }, { path: 'README.md', type: 'file' }],
-    leftOut: [out('.', 'file', 'dot'), out('a:b', 'file', 'colon')],
+    leftOut: [out('.', 'file', 'dot'), out('a:b', 'file', 'colon')], patterns: 0,
   });
-  assert.deepEqual(TM.listEntries(TM.node('.', TM.FILE)), { entries: [], leftOut: [out('.', 'file', 'dot')] });
+  assert.deepEqual(TM.listEntries(TM.node('.', TM.FILE)), { entries: [], leftOut: [out('.', 'file', 'dot')], patterns: 0 });
 });
 
 // Folders of 254-byte names, `levels` deep, around what `inner` gives: a path of k levels has 255·k - 1 bytes.
@@ -298,11 +298,13 @@ for (const shell of ['bash', 'dash']) {
       execFileSync(shell, [script], { cwd: work, env, stdio: 'pipe' });
 
       const made = snapshot(work);
+      // Names with * are patterns, left out.
+      const literal = HOSTILE.filter((n) => !n.includes('*'));
       const expected = ['-my project', '-my project/$(touch pwned-dir)', '-my project/$(touch pwned-dir)/-p',
-        '-my project/$(touch pwned-dir)/inner *', ...HOSTILE.map((n) => `-my project/${n}`), '-my project/keep.txt'];
+        ...literal.map((n) => `-my project/${n}`), '-my project/keep.txt'];
       assert.deepEqual(Object.keys(made).sort(), expected.sort());
       assert.deepEqual(made['-my project/keep.txt'], ['file', 'do not touch', Date.parse('2020-01-02T03:04:05Z')]);
-      for (const name of HOSTILE) assert.equal(made[`-my project/${name}`][1], '', `${JSON.stringify(name)} is an empty file`);
+      for (const name of literal) assert.equal(made[`-my project/${name}`][1], '', `${JSON.stringify(name)} is an empty file`);
       assert.deepEqual(fs.readdirSync(box).sort(), ['home', 'plan.sh', 'work'], 'nothing beside the working folder');
       assert.deepEqual(fs.readdirSync(home), ['precious'], 'nothing ran in the home folder');
 

@@ -384,9 +384,9 @@ describe('the zip and the shell script', () => {
     assert.equal(download.suggestedFilename(), 'my-project-nestwork.zip');
     const file = path.join(box, 'plan.zip');
     await download.saveAs(file);
-    // "a:b" is left out; the two "src/" are one folder.
+    // "*" is a pattern, which names no one entry, and "a:b" holds ":": both left out; the two "src/" are one folder.
     const names = ['My Project/', 'My Project/$(touch pwned)/', 'My Project/$(touch pwned)/`id`', 'My Project/-rf',
-      'My Project/*', 'My Project/~x', 'My Project/Проект/', 'My Project/Проект/名前.txt', 'My Project/CON',
+      'My Project/~x', 'My Project/Проект/', 'My Project/Проект/名前.txt', 'My Project/CON',
       'My Project/src/', 'My Project/src/main.ts', 'My Project/src/other.ts', 'My Project/empty/'];
     assert.match(execFileSync('unzip', ['-t', file], { encoding: 'utf8' }), /No errors detected/);
     assert.deepEqual(execFileSync('zipinfo', ['-1', file], { encoding: 'utf8' }).trimEnd().split('\n'), names);
@@ -441,7 +441,7 @@ print(json.dumps({'bad': z.testzip(), 'names': z.namelist(), 'flags': sorted({i.
     fs.mkdirSync(work);
     execFileSync('dash', [file], { cwd: work });
     assert.deepEqual(listTree(work), ['My Project/', 'My Project/$(touch pwned)/', 'My Project/$(touch pwned)/`id`',
-      'My Project/*', 'My Project/-rf', 'My Project/CON', 'My Project/empty/', 'My Project/src/',
+      'My Project/-rf', 'My Project/CON', 'My Project/empty/', 'My Project/src/',
       'My Project/src/main.ts', 'My Project/src/other.ts', 'My Project/~x', 'My Project/Проект/', 'My Project/Проект/名前.txt']);
   });
 });

@@ -196,8 +196,6 @@ Planner.part('visible', ['plan'], function (plan) {
       return -1;
     };
 
-    list.ids = () => list.nodes.map((node) => node.id);
-
     // The model's find() result read from the list, so a selection move walks no plan. Null if the
     // node is not listed or the list no longer fits `root`.
     list.refOf = (id, root) => {
