@@ -94,8 +94,7 @@ Planner.part('export-dialog', ['plan', 'render', 'disk', 'zip', 'elements', 'sta
     }
 
     function downloadName(ext) {
-      const base = sanitizeName(state.doc.root.name).toLowerCase().replace(/[^a-z0-9._-]+/g, '-') || 'nestwork';
-      return base + '-nestwork.' + ext;
+      return disk.exportFileName(sanitizeName(state.doc.root.name), ext);
     }
 
     function saveFile(blob, name) {
@@ -115,9 +114,14 @@ Planner.part('export-dialog', ['plan', 'render', 'disk', 'zip', 'elements', 'sta
     }
 
     function downloadZip() {
-      const names = disk.listEntries(state.doc.root).entries.map((e) => (e.type === FOLDER ? e.path + '/' : e.path));
-      const bytes = zip.buildZip([...new Set(names)].map((name) => ({ name })));
+      const bytes = zip.buildPlanZip(state.doc.root);
       saveFile(new Blob([bytes], { type: 'application/zip' }), downloadName('zip'));
+    }
+
+    // As the create dialog reports a skipped entry.
+    function describeLeftOut(e) {
+      const inside = e.inside ? ' (and ' + plural(e.inside, 'entry', 'entries') + ' inside)' : '';
+      return e.path + (e.type === FOLDER ? '/' : '') + ' — ' + e.reason + inside;
     }
 
     function describeExportNames(open) {
@@ -125,8 +129,11 @@ Planner.part('export-dialog', ['plan', 'render', 'disk', 'zip', 'elements', 'sta
       const warned = state.nameProblems().size;
       const leftOut = disk.listEntries(state.doc.root).leftOut;
       const parts = [];
-      if (warned) parts.push(plural(warned, 'name') + ' Windows cannot use: kept in the zip and the shell script, skipped by “Create folders…”');
-      if (leftOut) parts.push(plural(leftOut, 'entry', 'entries') + ' left out of both, for a name that is “.” or “..” or holds “/”, “\\” or a NUL');
+      if (warned) parts.push(plural(warned, 'name') + ' Windows cannot use: skipped by “Create folders…”');
+      if (leftOut.length) {
+        const count = leftOut.reduce((sum, e) => sum + 1 + e.inside, 0);
+        parts.push(plural(count, 'entry', 'entries') + ' left out of the zip and the shell script: ' + leftOut.map(describeLeftOut).join('; '));
+      }
       el.exportWarning.textContent = parts.join('. ');
       el.exportWarning.hidden = !parts.length;
     }
