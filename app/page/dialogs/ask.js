@@ -54,9 +54,10 @@ Planner.part('ask', ['elements', 'services'], function (el, services) {
     return ask(message, { ...options, value: value == null ? '' : String(value) });
   }
 
-  // Enter anywhere but on Cancel gives the main answer, and never submits the form.
+  // Enter anywhere but on Cancel (or a message shown over the question) gives the main answer, and never
+  // submits the form.
   function onKey(event) {
-    if (event.key !== 'Enter' || event.target === el.askCancel || event.isComposing) return;
+    if (event.key !== 'Enter' || event.target === el.askCancel || el.toast.contains(event.target) || event.isComposing) return;
     event.preventDefault();
     accept();
   }
