@@ -97,15 +97,16 @@ Planner.part('start',
       templatesDialog.registerTemplateControls();
       detailsDialog.registerDetailsControls();
       topbar.registerTopbarControls();
-      ask.registerAskControls();
       document.addEventListener('keydown', onShortcut);
-      services.registerDialogHandlers();
       storage.registerStorageHandlers(commands.takeOtherWindowPlan);
     }
 
     // An IndexedDB plan comes later: showing none until then beats a wrong one. The selected row takes
     // the focus, so that the keys work at once, unless the user has put it elsewhere meanwhile.
     function start() {
+      // Reading the stored plan may already ask a question.
+      services.registerDialogHandlers();
+      ask.registerAskControls();
       storage.loadStored(() => {
         registerHandlers();
         state.selectedId = state.doc.root.id;
