@@ -314,6 +314,21 @@ Planner.part('plan', [], function () {
     return done({ op: 'note', id: id, note: before });
   }
 
+  // The rule marks: `optional` on any entry, `more` (may hold entries the plan leaves out) on a
+  // folder. A mark that is off is no member at all.
+  var MARKS = { optional: true, more: true };
+
+  function setMark(root, id, mark, on) {
+    var ref = find(root, id);
+    if (!ref || MARKS[mark] !== true) return refuse(REFUSED.unknownId);
+    if (mark === 'more' && ref.node.type !== FOLDER) return refuse(REFUSED.notFolder);
+    var before = ref.node[mark] === true;
+    if (before === (on === true)) return refuse(REFUSED.unchanged);
+    if (on === true) ref.node[mark] = true;
+    else delete ref.node[mark];
+    return done({ op: 'mark', id: id, mark: mark, on: before });
+  }
+
   function isDigit(c) {
     return c >= 48 && c <= 57;
   }
@@ -413,6 +428,7 @@ Planner.part('plan', [], function () {
       case 'type': return setType(root, change.id, change.type);
       case 'rename': return renameNode(root, change.id, change.name);
       case 'note': return setNote(root, change.id, change.note);
+      case 'mark': return setMark(root, change.id, change.mark, change.on);
       case 'order': return restoreOrder(root, change.orders);
       default: return refuse(REFUSED.unknownId);
     }
@@ -461,11 +477,21 @@ Planner.part('plan', [], function () {
 
   var NAME_MAX = 80;
   var SLASHES_RE = /[/\\]/g;
+  var SEPARATOR_RE = /[/\\]/;
   var SPACES_RE = /\s+/g;
+
+  function cleanName(value) {
+    return String(value).replace(SLASHES_RE, '-').replace(SPACES_RE, ' ').trim();
+  }
 
   // What a typed name becomes: no separators, one space between words, at most NAME_MAX characters.
   function sanitizeName(value) {
-    return String(value).replace(SLASHES_RE, '-').replace(SPACES_RE, ' ').trim().slice(0, NAME_MAX);
+    return cleanName(value).slice(0, NAME_MAX);
+  }
+
+  // Whether sanitizeName cuts the value at NAME_MAX.
+  function isNameCut(value) {
+    return cleanName(value).length > NAME_MAX;
   }
 
   // The first "name copy", "name copy 2"… no sibling has, shortened for the suffix to fit.
@@ -513,13 +539,16 @@ Planner.part('plan', [], function () {
     sortFolder: sortFolder,
     compareNames: compareNames,
     applyChange: applyChange,
+    setMark: setMark,
     labelPath: labelPath,
     countEntries: countEntries,
     indentNode: indentNode,
     outdentNode: outdentNode,
     dropNode: dropNode,
     NAME_MAX: NAME_MAX,
+    SEPARATOR_RE: SEPARATOR_RE,
     sanitizeName: sanitizeName,
+    isNameCut: isNameCut,
     copyName: copyName,
     indent: indent,
     outdent: outdent

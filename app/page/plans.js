@@ -1,8 +1,8 @@
 // Nestwork page/plans.js: several plans: opening another, a new one, renaming, copying and deleting; and
 // the notice that stays until dismissed, for what storage could not do (a plan kept aside, changes
 // another window's save left out).
-Planner.part('plans', ['plan', 'elements', 'state', 'services', 'storage', 'history', 'view', 'commands'],
-  function (plan, el, state, services, storage, history, view, commands) {
+Planner.part('plans', ['plan', 'elements', 'state', 'services', 'ask', 'storage', 'history', 'view', 'commands'],
+  function (plan, el, state, services, ask, storage, history, view, commands) {
     'use strict';
 
     const { FOLDER } = plan;
@@ -106,10 +106,12 @@ Planner.part('plans', ['plan', 'elements', 'state', 'services', 'storage', 'hist
     }
 
     function discardKept(id, done) {
-      if (!window.confirm(MSG.discardQuestion)) return;
-      storage.removePlan(id);
-      showToast(MSG.discarded);
-      if (done) done();
+      ask.confirm(MSG.discardQuestion, { action: 'Discard', danger: true }).then((yes) => {
+        if (!yes) return;
+        storage.removePlan(id);
+        showToast(MSG.discarded);
+        if (done) done();
+      });
     }
 
     // --- plans ---
@@ -185,8 +187,10 @@ Planner.part('plans', ['plan', 'elements', 'state', 'services', 'storage', 'hist
 
     // The plan's name is its root's: in the plan in use a rename is an edit like any other.
     function renamePlan(id, name, done) {
-      const answer = window.prompt(MSG.renameQuestion, name);
-      if (answer == null) return done(false);
+      ask.prompt(MSG.renameQuestion, name, { action: 'Rename' }).then((answer) => (answer == null ? done(false) : renameTo(id, answer, done)));
+    }
+
+    function renameTo(id, answer, done) {
       const next = sanitizeName(answer);
       if (!next) {
         showToast(MSG.needsName);
@@ -209,7 +213,10 @@ Planner.part('plans', ['plan', 'elements', 'state', 'services', 'storage', 'hist
 
     // The plan in use gives way to the plan changed last, or to the sample as a new plan.
     function deletePlan(id, name, others, done) {
-      if (!window.confirm(MSG.deleteQuestion(name))) return done(false);
+      ask.confirm(MSG.deleteQuestion(name), { action: 'Delete', danger: true }).then((yes) => (yes ? deleteNow(id, others, done) : done(false)));
+    }
+
+    function deleteNow(id, others, done) {
       const current = id === storage.currentId();
       storage.removePlan(id);
       showToast(MSG.deleted);

@@ -1,10 +1,10 @@
 // Nestwork page/start.js: start-up: the stored plan, then every control wired to what it does, and the
 // first drawing. The one place where the parts meet.
 Planner.part('start',
-  ['plan', 'stored', 'elements', 'state', 'services', 'storage', 'view', 'commands', 'inspector', 'tree-input', 'plans',
-    'export-dialog', 'create-dialog', 'import-dialog', 'templates-dialog', 'plans-dialog', 'details-dialog'],
-  function (plan, stored, el, state, services, storage, view, commands, inspector, treeInput, plans, exportDialog,
-    createDialog, importDialog, templatesDialog, plansDialog, detailsDialog) {
+  ['plan', 'stored', 'elements', 'state', 'services', 'ask', 'storage', 'view', 'commands', 'inspector', 'tree-input',
+    'plans', 'export-dialog', 'create-dialog', 'import-dialog', 'templates-dialog', 'plans-dialog', 'details-dialog', 'topbar'],
+  function (plan, stored, el, state, services, ask, storage, view, commands, inspector, treeInput, plans, exportDialog,
+    createDialog, importDialog, templatesDialog, plansDialog, detailsDialog, topbar) {
     'use strict';
 
     const { FOLDER, FILE } = plan;
@@ -98,8 +98,8 @@ Planner.part('start',
       plansDialog.registerPlanControls();
       plans.registerNoticeControls();
       detailsDialog.registerDetailsControls();
+      topbar.registerTopbarControls();
       document.addEventListener('keydown', onShortcut);
-      services.registerDialogHandlers();
       storage.registerStorageHandlers({
         beforeTake: commands.endRename,
         take: (doc, refused) => {
@@ -128,13 +128,18 @@ Planner.part('start',
       });
     }
 
-    // An IndexedDB plan comes later: showing none until then beats a wrong one.
+    // An IndexedDB plan comes later: showing none until then beats a wrong one. The selected row takes
+    // the focus, so that the keys work at once, unless the user has put it elsewhere meanwhile.
     function start() {
+      // Reading the stored plan may already ask a question.
+      services.registerDialogHandlers();
+      ask.registerAskControls();
       storage.loadStored((problem) => {
         registerHandlers();
         state.selectedId = state.doc.root.id;
         state.namesChecked = false;
-        view.render();
+        const untouched = !document.activeElement || document.activeElement === document.body;
+        view.render(untouched ? { focusId: state.selectedId } : {});
         if (problem) plans.showProblem(problem);
         checkLater();
       });

@@ -103,14 +103,14 @@ editorTest('Rename: the plan in use as an edit of its root, another plan where i
   { doc: PLAN }, async ({ page, answer }) => {
     await newPlan(page, 'api');
     await openList(page);
-    answer('  ');
+    await answer('  ');
     await rowButton(page, 'web', 'Rename').click();
     assert.equal(await text(page, '#toast'), 'A plan needs a name');
-    answer('website');
+    await answer('website');
     await rowButton(page, 'web', 'Rename').click();
     await waitForToast(page, 'Plan renamed');
     assert.equal((await storedValue(page, STORAGE_KEY)).root.name, 'website');
-    answer('api-v2');
+    await answer('api-v2');
     await rowButton(page, 'api', 'Rename').click();
     assert.deepEqual((await listed(page)).map((r) => r.name), ['api-v2', 'website']);
     assert.deepEqual(await readNames(page), ['api-v2']);
@@ -134,11 +134,11 @@ editorTest('Duplicate copies a plan with its ids under "name copy"; Delete asks,
 
     // Dismissed: nothing goes. Accepted: the plan goes from the list and from storage.
     await openList(page);
-    answer(false);
+    await answer(false);
     await rowButton(page, 'web copy 2', 'Delete').click();
     assert.equal((await listed(page)).length, 3);
     const copyKeys = await page.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith('nestwork.planner.doc.') && k !== 'nestwork.planner.doc.v1'));
-    answer(true);
+    await answer(true);
     await rowButton(page, 'web copy 2', 'Delete').click();
     await waitForToast(page, 'Plan deleted');
     assert.deepEqual((await listed(page)).map((r) => r.name), ['web copy', 'web']);
@@ -146,7 +146,7 @@ editorTest('Duplicate copies a plan with its ids under "name copy"; Delete asks,
     assert.equal(left.length, copyKeys.length - 1);
 
     // The plan in use deleted: the other plan opens.
-    answer(true);
+    await answer(true);
     await rowButton(page, 'web copy', 'Delete').click();
     await page.waitForFunction(() => document.querySelectorAll('#plan-list .template-row').length === 1);
     assert.deepEqual(await listed(page), [{ name: 'web', detail: '3 folders · 3 files · open now', current: true, buttons: ['Rename', 'Duplicate', 'Delete'] }]);
@@ -175,7 +175,7 @@ editorTest('a plan kept aside is listed with Export and Discard', { doc: '{"vers
   ]);
   const [download] = await Promise.all([page.waitForEvent('download'), rowButton(page, 'Plan that could not be read', 'Export').click()]);
   assert.equal(fs.readFileSync(await download.path(), 'utf8'), '{"version":1,"root":');
-  answer(true);
+  await answer(true);
   await rowButton(page, 'Plan that could not be read', 'Discard').click();
   assert.equal((await listed(page)).length, 1);
   assert.equal(await page.evaluate((k) => localStorage.getItem(k), STORAGE_KEY), null);

@@ -19,9 +19,12 @@ Planner.part('plans-dialog', ['plan', 'elements', 'state', 'services', 'storage'
     // The list as last drawn: { id, name } per plan.
     let entries = [];
 
+    // The list is the dialog's main field: the plan in use takes the focus.
     function openPlans() {
       drawList();
       openDialog(el.plansDialog);
+      const first = el.planList.querySelector('.template-option');
+      if (first) first.focus();
     }
 
     function isOpen() {
@@ -149,5 +152,5 @@ Planner.part('plans-dialog', ['plan', 'elements', 'state', 'services', 'storage'
       el.planList.addEventListener('click', onListClick);
     }
 
-    return { registerPlanControls, refreshList };
+    return { registerPlanControls, refreshList, openPlans };
   });
