@@ -10,7 +10,6 @@ Planner.part('plans', ['plan', 'elements', 'state', 'services', 'ask', 'storage'
 
     const NEW_PLAN_NAME = 'new-plan';
     const KEPT_FILE = 'nestwork-kept-plan.txt';
-    const DOWNLOAD_RELEASE = 1000;
 
     const MSG = {
       unreadable: 'The saved plan could not be read; it is kept aside',
@@ -93,15 +92,7 @@ Planner.part('plans', ['plan', 'elements', 'state', 'services', 'ask', 'storage'
 
     function exportKept(id) {
       storage.readRawPlan(id, (text) => {
-        if (text == null) return;
-        const url = URL.createObjectURL(new Blob([text], { type: 'text/plain;charset=utf-8' }));
-        const link = make('a');
-        link.href = url;
-        link.download = KEPT_FILE;
-        document.body.appendChild(link);
-        link.click();
-        link.remove();
-        setTimeout(() => URL.revokeObjectURL(url), DOWNLOAD_RELEASE);
+        if (text != null) services.saveFile(new Blob([text], { type: 'text/plain;charset=utf-8' }), KEPT_FILE);
       });
     }
 

@@ -11,6 +11,8 @@ Planner.part('services', ['plan', 'elements'], function (plan, el) {
   const TOAST_PER_CHAR = 55;
   const TOAST_MAX = 7000;
   const PROGRESS_MS = 180;
+  // ms until a download's object address is let go.
+  const DOWNLOAD_RELEASE = 1000;
   const SVG_NS = 'http://www.w3.org/2000/svg';
   const FOCUSABLE = 'button, [href], input, select, textarea, [tabindex]';
   const ICON_PATHS = {
@@ -317,8 +319,20 @@ Planner.part('services', ['plan', 'elements'], function (plan, el) {
     el.toast.addEventListener('focusout', (event) => holdToast(el.toast.contains(event.relatedTarget) || el.toast.matches(':hover')));
   }
 
+  // A download of `blob` under `name`; its object address is let go a moment later.
+  function saveFile(blob, name) {
+    const url = URL.createObjectURL(blob);
+    const link = document.createElement('a');
+    link.href = url;
+    link.download = name;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(url), DOWNLOAD_RELEASE);
+  }
+
   return {
     sanitizeName: plan.sanitizeName, showToast, openDialog, closeDialog, anyDialogOpen, registerDialogHandlers,
-    copyText, make, setText, plural, iconFor, makeProgress, watchDialog,
+    copyText, make, setText, plural, iconFor, makeProgress, watchDialog, saveFile,
   };
 });

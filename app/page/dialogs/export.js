@@ -7,7 +7,6 @@ Planner.part('export-dialog', ['plan', 'render', 'disk', 'zip', 'elements', 'sta
     const { FOLDER } = plan;
     const { sanitizeName, showToast, openDialog, copyText, plural, watchDialog } = services;
 
-    const REVOKE_DELAY = 1000;
     // The chosen format and options, kept for the next opening and the next start.
     const CHOICES_KEY = 'nestwork.planner.export.v1';
 
@@ -97,25 +96,14 @@ Planner.part('export-dialog', ['plan', 'render', 'disk', 'zip', 'elements', 'sta
       return disk.exportFileName(sanitizeName(state.doc.root.name), ext);
     }
 
-    function saveFile(blob, name) {
-      const url = URL.createObjectURL(blob);
-      const link = document.createElement('a');
-      link.href = url;
-      link.download = name;
-      document.body.appendChild(link);
-      link.click();
-      link.remove();
-      setTimeout(() => URL.revokeObjectURL(url), REVOKE_DELAY);
-    }
-
     function downloadExport() {
       const spec = formatOf();
-      saveFile(new Blob([el.exportOutput.value], { type: spec.mime }), downloadName(spec.ext));
+      services.saveFile(new Blob([el.exportOutput.value], { type: spec.mime }), downloadName(spec.ext));
     }
 
     function downloadZip() {
       const bytes = zip.buildPlanZip(state.doc.root);
-      saveFile(new Blob([bytes], { type: 'application/zip' }), downloadName('zip'));
+      services.saveFile(new Blob([bytes], { type: 'application/zip' }), downloadName('zip'));
     }
 
     // As the create dialog reports a skipped entry.
