@@ -97,7 +97,9 @@ function timeFloors(page, planText) {
       const written = JSON.stringify(doc);
       const stringify = performance.now() - start;
       const tx = db.transaction('texts', 'readwrite');
+      const callStart = performance.now();
       tx.objectStore('texts').put(written, 'plan');
+      const putCall = performance.now() - callStart;
       tx.commit();
       tx.oncomplete = () => {
         const put = performance.now() - start;
@@ -106,7 +108,7 @@ function timeFloors(page, planText) {
         read.onsuccess = () => {
           window.TreeModel.normalizeDoc(JSON.parse(read.result), true);
           db.close();
-          resolve({ stringify, put, get: performance.now() - readStart });
+          resolve({ stringify, putCall, put, get: performance.now() - readStart });
         };
       };
     };
@@ -132,7 +134,7 @@ async function measure(size, url) {
   const planText = JSON.stringify(makePlan(size, SEED));
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'nestwork-bench-'));
   const context = await launchProfile(dir);
-  const lists = ['blocking', 'done', 'hideBlocking', 'hideDone', 'stringify', 'put', 'get'];
+  const lists = ['blocking', 'done', 'hideBlocking', 'hideDone', 'stringify', 'putCall', 'put', 'get'];
   const result = { size, chars: planText.length, ...Object.fromEntries(lists.map((key) => [key, []])) };
   try {
     let page = await openPage(context, url);
@@ -146,7 +148,7 @@ async function measure(size, url) {
       result.blocking.push(blocking);
       result.done.push(done);
       const floors = await timeFloors(page, planText);
-      for (const key of ['stringify', 'put', 'get']) result[key].push(floors[key]);
+      for (const key of ['stringify', 'putCall', 'put', 'get']) result[key].push(floors[key]);
     }
     await page.close();
     ({ plan: result.startup, none: result.none } = await timeStartups(context, url, `project-${RUNS - 1}`));
@@ -197,17 +199,23 @@ async function main() {
       if (r.size === SIZES[SIZES.length - 1] && i === 0 && !r.earlier) {
         checks.push([`save, main thread, within ${TARGETS.saveBlocking}× of JSON.stringify`, ratios.blocking <= TARGETS.saveBlocking, ratios.blocking]);
         checks.push([`save, until Saved, within ${TARGETS.saveDone}× of stringify + one put`, ratios.done <= TARGETS.saveDone, ratios.done]);
+        // No target: what the browser itself takes on the main thread for one put of the text.
+        checks.push(['  (save, main thread, × JSON.stringify and the put call alone)', null, blocking / (m.stringify + m.putCall)]);
         checks.push([`start-up, added by the plan, within ${TARGETS.startup}× of get, parse, normalizeDoc`, ratios.startup <= TARGETS.startup, ratios.startup]);
       }
     });
   }
   console.log(`
-Columns: put = JSON.stringify and one IndexedDB put of the whole text, until committed; read = one
+Columns: put = JSON.stringify and one IndexedDB put of the whole text, until committed (its put call
+alone, the browser's own main-thread work for it, at 100000 entries: ${results.filter((r) => r.size === SIZES[SIZES.length - 1])
+    .map((r) => `${median(r.putCall).toFixed(1)} ms${r.earlier ? ' earlier' : ''}`).join(', ')}); read = one
 IndexedDB get of it, JSON.parse and normalizeDoc (both in a database of their own); blocking = the
 save's main-thread part, × JSON.stringify; until Saved: × put; start-up: navigation start to the first
 drawn row; added = start-up minus that of a page on the same profile that finds no plan, × read.`);
   console.log(`\nTargets at ${SIZES[SIZES.length - 1]} entries (debounced writes):`);
-  for (const [name, ok, ratio] of checks) console.log(`  ${name.padEnd(68)} ${ratio.toFixed(2)}×  ${ok ? 'met' : 'MISSED'}`);
+  for (const [name, ok, ratio] of checks) {
+    console.log(`  ${name.padEnd(68)} ${ratio.toFixed(2)}×  ${ok === null ? '' : ok ? 'met' : 'MISSED'}`);
+  }
 }
 
 main().catch((err) => {

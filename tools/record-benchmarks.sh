@@ -8,10 +8,14 @@ doc=docs/benchmarks.md
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
+# The load average (1, 5 and 15 minutes) as each benchmark starts and ends: the machine is shared.
+load() { cut -d' ' -f1-3 /proc/loadavg; }
 benches=(bench/*.bench.js)
 for b in "${benches[@]}"; do
   echo "== $b" >&2
+  load > "$tmp/$(basename "$b").load"
   node "$b" | tee "$tmp/$(basename "$b").out" >&2
+  load >> "$tmp/$(basename "$b").load"
 done
 
 cpu=$(lscpu | sed -n 's/^Model name: *//p' | head -1)
@@ -40,6 +44,9 @@ os=$(. /etc/os-release && echo "$PRETTY_NAME")
     echo
     echo "## $(basename "$b")"
     echo
+    { read -r before; read -r after; } < "$tmp/$(basename "$b").load"
+    echo "Load average (1, 5, 15 min) on $threads threads: $before at the start, $after at the end."
+    echo
     case "$b" in
       *windows.bench.js)
         echo 'The Windows programs under Wine, in a fresh prefix per run with its Wine session already up and'
@@ -57,9 +64,10 @@ os=$(. /etc/os-release && echo "$PRETTY_NAME")
         echo 'the least: JSON.stringify for the main thread of a save; JSON.stringify and one IndexedDB put of'
         echo 'the whole text for a save to be written; one get, JSON.parse and the model'"'"'s normaliser (which'
         echo 'checks every stored id) for a start-up. Targets at 100,000 entries: the main-thread part of a save'
-        echo 'within 2× (serialising once and handing the database one copy), written within 1.5× of the put,'
-        echo 'and what the plan adds to start-up within 1.5× of the read. The page-hide write cuts the text'
-        echo 'into pieces that a closing window does not lose; that costs the next start-up more.'
+        echo 'within 1.5× (serialising once and handing the database one copy), written within 1.2× of the put,'
+        echo 'and what the plan adds to start-up within 1.3× of the read. The page-hide write cuts the text'
+        echo 'into pieces that a closing window does not lose; that costs the next start-up more. The page of'
+        echo 'bench/earlier-commit.txt is measured the same way in the same run, its rows marked "earlier".'
         echo
         echo '```'
         cat "$tmp/$(basename "$b").out"
