@@ -1042,6 +1042,6 @@ Planner.part('storage', ['plan', 'stored', 'rebase', 'elements', 'state', 'servi
 
     return {
       loadStored, save, flushSave, refreshSavedTemplates, changeSavedTemplates, registerStorageHandlers,
-      currentId, listStored, readPlan, storePlan, usePlan, removePlan, readRawPlan, recordFrom,
+      currentId, listStored, readPlan, storePlan, usePlan, removePlan, readRawPlan,
     };
   });
