@@ -7,7 +7,7 @@ const assert = require('node:assert/strict');
 const { describe } = require('node:test');
 const {
   STORAGE_KEY, TEMPLATES_KEY, DOC_STAMP_KEY, TEMPLATES_STAMP_KEY, planDoc, readNames, storedValue, outlineOf, waitForToast, toasts,
-  importPlan, waitForSaveState: saved, pageHide, notice, idsOf,
+  importPlan, waitForSaveState: saved, pageHide, notice, idsOf, storedPlanText,
 } = require('./lib/editor-session.js');
 const { profileTest } = require('./lib/profile.js');
 const { makePlan } = require('../../bench/lib/plan.js');
@@ -238,6 +238,9 @@ describe('two windows on one profile', () => {
     checkEdits(JSON.parse(final), doc, log, named);
     assert.ok(log.filter((e) => e.kind === 'add').length > 100, 'the run made enough entries to mean something');
 
+    // The last save's stamp in the profile folder's files, then a restart.
+    const stamp = JSON.parse(await storedPlanText(windows[0].page, STORAGE_KEY)).saved.stamp;
+    await profile.onDisk(stamp);
     await profile.stop();
     const [again] = await profile.start({});
     assert.equal(await planIn(again.page), final);

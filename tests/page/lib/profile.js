@@ -38,7 +38,9 @@ async function sharesStorage(context, page) {
 //   start(...options): starts the browser on the folder and opens one window per options (those of
 //   openWindow, and `clock`: a fake clock for all of them, paused once they are open); gives the windows;
 //   open(options): one more window; stop(): closes every window as a user does, so that their
-//   page-hide writes run, then the browser; copyTo(): the folder copied elsewhere, started on from then.
+//   page-hide writes run, then the browser; copyTo(): the folder copied elsewhere, started on from then;
+//   onDisk(text): waits (at most 20 s) until the browser has written `text` into the local storage files of
+//   the profile folder, and tells whether it has: it commits a busy storage seconds after the writes.
 // On a busy machine this chromium now and then gives a window it opens a local storage of its own,
 // which the other windows' writes do not reach, nor its own the profile folder. start() checks every
 // window and, when one is cut off, switches their storage off (so that closing writes nothing) and
@@ -79,6 +81,16 @@ function profileTest(name, body) {
         for (const page of context.pages()) await page.close();
         await context.close();
         context = null;
+      },
+      async onDisk(text, timeout = 20000) {
+        const folder = path.join(profile.dir, 'Default', 'Local Storage', 'leveldb');
+        const wanted = Buffer.from(text, 'latin1');
+        for (const end = Date.now() + timeout; Date.now() < end;) {
+          const files = fs.existsSync(folder) ? fs.readdirSync(folder) : [];
+          if (files.some((file) => fs.readFileSync(path.join(folder, file)).includes(wanted))) return true;
+          await new Promise((resolve) => { setTimeout(resolve, 250); });
+        }
+        return false;
       },
       copyTo() {
         const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'nestwork-profile-'));
