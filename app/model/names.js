@@ -43,6 +43,7 @@ Planner.part('names', ['plan'], function (plan) {
     switch (undo.op) {
       case 'note':
       case 'type':
+      case 'types':
         return true;
       case 'rename':
         ref = find(root, undo.id);
@@ -69,9 +70,32 @@ Planner.part('names', ['plan'], function (plan) {
         return Array.isArray(undo.orders) && undo.orders.every(function (order) {
           return recheckFolderById(problems, root, order.id);
         });
+      case 'lists':
+        return recheckLists(problems, root, undo);
       default:
         return false;
     }
+  }
+
+  // The entries that left go, those that came are checked whole, and each listed folder again.
+  function recheckLists(problems, root, undo) {
+    if (!Array.isArray(undo.lists) || !Array.isArray(undo.nodes)) return false;
+    undo.nodes.forEach(function (gone) {
+      walk(gone, function (n) { problems.delete(n.id); });
+    });
+    var refs = plan.findAll(root, undo.lists.map(function (list) { return list.id; }));
+    if (refs.length !== undo.lists.length) return false;
+    var before = new Set();
+    undo.lists.forEach(function (list) {
+      list.ids.forEach(function (id) { before.add(id); });
+    });
+    refs.forEach(function (ref) {
+      ref.node.children.forEach(function (kid) {
+        if (!before.has(kid.id)) findWindowsNameProblems(kid).forEach(function (reason, id) { problems.set(id, reason); });
+      });
+      recheckFolder(problems, ref.node);
+    });
+    return true;
   }
 
   function recheckFolderById(problems, root, id) {
