@@ -431,7 +431,10 @@ Planner.part('plan', [], function () {
 
   // Those refs that lie inside no other: what an edit of a selection moves, each with all it holds.
   function findTopmost(root, ids) {
-    var refs = findAll(root, ids);
+    return topmostOf(findAll(root, ids));
+  }
+
+  function topmostOf(refs) {
     var tops = [];
     var last = null;
     for (var k = 0; k < refs.length; k++) {
@@ -738,6 +741,39 @@ Planner.part('plan', [], function () {
     return applyChanges(root, changes);
   }
 
+  // What the edits of several entries would do with these, for the controls that offer them: counts,
+  // whether the root is among them, whether the block moves up, down, in and out, and the type all of
+  // them convert to (`convertTo`; `convert` when none holds entries that stop it).
+  function describeNodes(root, ids) {
+    var refs = findAll(root, ids);
+    var tops = topmostOf(refs);
+    var runs = runsOf(tops);
+    var folders = 0;
+    var full = 0;
+    refs.forEach(function (ref) {
+      if (ref.node.type !== FOLDER) return;
+      folders++;
+      if (ref.node.children.length) full++;
+    });
+    var withRoot = tops.length > 0 && !tops[0].parent;
+    var movable = tops.length > 0 && !withRoot;
+    var to = !refs.length ? null : folders === refs.length ? FILE : folders === 0 ? FOLDER : null;
+    return {
+      count: refs.length,
+      folders: folders,
+      files: refs.length - folders,
+      withRoot: withRoot,
+      up: movable && runs.every(function (run) { return run.ref.index > 0; }),
+      down: movable && runs.every(function (run) {
+        return run.refs[run.refs.length - 1].index < run.ref.parent.children.length - 1;
+      }),
+      indent: movable && runs.every(function (run) { return run.ref.index > 0; }),
+      outdent: tops.length > 0 && tops.every(function (ref) { return ref.depth >= 2; }),
+      convertTo: to,
+      convert: to === FOLDER || (to === FILE && full === 0)
+    };
+  }
+
   // Every entry of the list that is not of `type` becomes it; none does unless all can.
   function setTypes(root, ids, type) {
     var next = type === FILE ? FILE : FOLDER;
@@ -873,6 +909,7 @@ Planner.part('plan', [], function () {
     outdentNodes: outdentNodes,
     insertNodes: insertNodes,
     setTypes: setTypes,
+    describeNodes: describeNodes,
     labelPath: labelPath,
     countEntries: countEntries,
     indentNode: indentNode,

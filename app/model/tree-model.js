@@ -42,6 +42,7 @@ Planner.part('tree-model', ['plan', 'render', 'reader', 'stored', 'decode', 'nam
       outdentNodes: plan.outdentNodes,
       insertNodes: plan.insertNodes,
       setTypes: plan.setTypes,
+      describeNodes: plan.describeNodes,
       decodeText: decode.decodeText,
       findWindowsNameProblems: names.findWindowsNameProblems,
       listEntries: disk.listEntries,

@@ -1,11 +1,11 @@
 // Nestwork page/commands.js: the editing commands. Each asks the model for a change; `commit` alone
 // follows a change that happened: the name check, the history step, the save and one redraw, in order.
-Planner.part('commands', ['plan', 'stored', 'elements', 'state', 'services', 'history', 'storage', 'view'],
-  function (plan, stored, el, state, services, history, storage, view) {
+Planner.part('commands', ['plan', 'stored', 'elements', 'state', 'services', 'history', 'storage', 'selection', 'clipboard', 'view'],
+  function (plan, stored, el, state, services, history, storage, selection, clipboard, view) {
     'use strict';
 
     const { FOLDER, FILE, REFUSED } = plan;
-    const { sanitizeName, showToast, copyText } = services;
+    const { sanitizeName, showToast, copyText, plural } = services;
 
     const MSG = {
       rootDelete: 'The root node cannot be deleted',
@@ -20,6 +20,8 @@ Planner.part('commands', ['plan', 'stored', 'elements', 'state', 'services', 'hi
       besideRoot: 'Only one root — drop inside it',
       ownSubtree: 'A folder cannot go inside itself',
       otherWindow: 'Updated from another window',
+      nothingToPaste: 'Nothing to paste',
+      pasteNeedsFolder: 'A file root holds no entries',
     };
 
     // Refusal reason → message, for every command.
@@ -37,12 +39,16 @@ Planner.part('commands', ['plan', 'stored', 'elements', 'state', 'services', 'hi
       return plan.find(state.doc.root, state.selectedId);
     }
 
-    // The save and the one redraw that end every change. `look`: selectId, or selectAny (keep the
-    // selection if it still exists, else the root) with focusSelected; the rest goes to view.render.
+    // The save and the one redraw that end every change. `look`: selectId, or selectIds (several, the
+    // first leading), or selectAny (keep the lead if it still exists, else the root) with focusSelected,
+    // each of which ends a selection of several; the rest goes to view.render.
     function finish(look, stored) {
       if (!stored) storage.save();
-      if (look.selectId !== undefined) state.selectedId = look.selectId;
-      if (look.selectAny && !plan.find(state.doc.root, state.selectedId)) state.selectedId = state.doc.root.id;
+      if (look.selectId !== undefined) selection.selectOnly(state, look.selectId);
+      if (look.selectIds) selection.selectMany(state, look.selectIds, look.selectIds[0]);
+      if (look.selectAny) {
+        selection.selectOnly(state, plan.find(state.doc.root, state.selectedId) ? state.selectedId : state.doc.root.id);
+      }
       view.render(look.focusSelected ? { ...look, focusId: state.selectedId } : look);
     }
 
@@ -118,7 +124,18 @@ Planner.part('commands', ['plan', 'stored', 'elements', 'state', 'services', 'hi
       if (text === null || !commit(plan.renameNode(state.doc.root, id, sanitizeName(text)), look)) view.render(look);
     }
 
+    // The selection when it holds several entries, else null.
+    function severalIds() {
+      return selection.isSeveral(state) ? selection.selectedIds(state) : null;
+    }
+
+    // The topmost selected entries: each with all it holds.
+    function selectedTops() {
+      return plan.findTopmost(state.doc.root, selection.selectedIds(state));
+    }
+
     function deleteSelected() {
+      if (severalIds()) return deleteSeveral();
       const ref = currentRef();
       if (!ref) return;
       if (!ref.parent) return showToast(MSG.rootDelete);
@@ -130,7 +147,32 @@ Planner.part('commands', ['plan', 'stored', 'elements', 'state', 'services', 'hi
       commit(plan.removeNode(state.doc.root, node.id), { selectId: next.id, focusId: next.id });
     }
 
+    function deleteSeveral() {
+      const tops = selectedTops();
+      if (tops.some((ref) => !ref.parent)) return showToast(MSG.rootDelete);
+      const nested = tops.reduce((sum, ref) => sum + plan.countEntries(ref.node), 0) - tops.length;
+      if (nested > 0 && !window.confirm('Delete ' + tops.length + ' entries and their ' + nested + ' nested item(s)?')) return;
+      const next = entryAfter(tops[0], new Set(tops.map((ref) => ref.node)));
+      commit(plan.removeNodes(state.doc.root, tops.map((ref) => ref.node.id)), { selectId: next.id, focusId: next.id });
+    }
+
+    // What takes the place of entries about to go: the next sibling that stays, else the previous one,
+    // else the parent.
+    function entryAfter(ref, going) {
+      const siblings = ref.parent.children;
+      for (let at = ref.index + 1; at < siblings.length; at++) if (!going.has(siblings[at])) return siblings[at];
+      for (let at = ref.index - 1; at >= 0; at--) if (!going.has(siblings[at])) return siblings[at];
+      return ref.parent;
+    }
+
+    // An edit of the whole selection, which stays selected; `only`: the refusals that say why.
+    function commitSeveral(result, only) {
+      if (refuse(result, only)) commit(result, { focusId: state.selectedId });
+    }
+
     function moveSelected(direction) {
+      const ids = severalIds();
+      if (ids) return commitSeveral(plan.shiftNodes(state.doc.root, ids, direction), []);
       const ref = currentRef();
       if (!ref || !ref.parent) return;
       const target = ref.index + direction;
@@ -139,6 +181,8 @@ Planner.part('commands', ['plan', 'stored', 'elements', 'state', 'services', 'hi
     }
 
     function indentSelected() {
+      const ids = severalIds();
+      if (ids) return commitSeveral(plan.indentNodes(state.doc.root, ids), [REFUSED.depth, REFUSED.fileParent]);
       const ref = currentRef();
       if (!ref) return;
       const result = plan.indentNode(state.doc.root, ref.node.id);
@@ -146,6 +190,8 @@ Planner.part('commands', ['plan', 'stored', 'elements', 'state', 'services', 'hi
     }
 
     function outdentSelected() {
+      const ids = severalIds();
+      if (ids) return commitSeveral(plan.outdentNodes(state.doc.root, ids), [REFUSED.noOutdent, REFUSED.depth]);
       const ref = currentRef();
       if (!ref) return;
       const result = plan.outdentNode(state.doc.root, ref.node.id);
@@ -153,27 +199,119 @@ Planner.part('commands', ['plan', 'stored', 'elements', 'state', 'services', 'hi
     }
 
     function toggleType() {
+      const ids = severalIds();
+      if (ids) {
+        const to = plan.describeNodes(state.doc.root, ids).convertTo;
+        if (to) commitSeveral(plan.setTypes(state.doc.root, ids, to), [REFUSED.hasChildren]);
+        return;
+      }
       const ref = currentRef();
       if (!ref) return;
       const result = plan.setType(state.doc.root, ref.node.id, ref.node.type === FOLDER ? FILE : FOLDER);
       if (refuse(result, [REFUSED.hasChildren])) commit(result, { focusId: ref.node.id });
     }
 
+    // A drag of a row of a selection of several takes them all, and they stay selected.
     function dropNode(id, targetId, where) {
-      const result = plan.dropNode(state.doc.root, id, targetId, where);
+      const ids = selection.isSeveral(state) && state.selection.has(id) ? selection.selectedIds(state) : null;
+      const result = ids ? plan.dropNodes(state.doc.root, ids, targetId, where) : plan.dropNode(state.doc.root, id, targetId, where);
       if (!result.done && result.reason === REFUSED.root) return showToast(MSG.rootMove);
       if (!refuse(result, [REFUSED.ownSubtree, REFUSED.depth, REFUSED.besideRoot])) return;
       if (where === 'into') delete state.collapsed[targetId];
-      commit(result, { selectId: id, focusId: id });
+      commit(result, ids ? { focusId: state.selectedId } : { selectId: id, focusId: id });
     }
 
     function duplicateSelected() {
+      if (severalIds()) return duplicateSeveral();
       const ref = currentRef();
       if (!ref || !ref.parent) return;
       const copy = stored.normalizeDoc(ref.node).root;
       copy.name = plan.copyName(ref.node.name, ref.parent.children);
       const result = plan.insertNode(state.doc.root, ref.parent.id, ref.index + 1, copy);
       if (refuse(result, [REFUSED.depth])) commit(result, { selectId: copy.id, focusId: copy.id });
+    }
+
+    // Each topmost entry's copy right after it, the copies selected.
+    function duplicateSeveral() {
+      const tops = selectedTops();
+      if (tops.some((ref) => !ref.parent)) return;
+      const places = [];
+      const named = new Map();
+      for (const ref of tops) {
+        const copy = stored.normalizeDoc(ref.node).root;
+        copy.name = plan.copyName(ref.node.name, siblingsOf(named, ref.parent));
+        named.get(ref.parent).push(copy);
+        places.push({ parentId: ref.parent.id, index: ref.index + 1, node: copy });
+      }
+      const result = plan.insertNodes(state.doc.root, places);
+      if (refuse(result, [REFUSED.depth])) commit(result, { selectIds: places.map((p) => p.node.id), focusId: places[0].node.id });
+    }
+
+    // A folder's children with the entries an edit adds to it so far: names new entries must not take.
+    function siblingsOf(named, folder) {
+      if (!named.has(folder)) named.set(folder, folder.children.slice());
+      return named.get(folder);
+    }
+
+    // --- cut, copy and paste ---
+
+    // `data`: the clipboard event's, written at once; without one, the system clipboard is written to.
+    function copySelected(data) {
+      const tops = selectedTops();
+      if (tops.length) putOnClipboard(tops, data, 'Copied ');
+      return tops.length > 0;
+    }
+
+    function putOnClipboard(tops, data, verb) {
+      const text = clipboard.keep(tops.map((ref) => ref.node));
+      const message = verb + (tops.length === 1 ? '“' + tops[0].node.name + '”' : plural(tops.length, 'entry', 'entries'));
+      if (data) {
+        data.setData('text/plain', text);
+        showToast(message);
+      } else {
+        clipboard.copyText(text).then(() => showToast(message), () => showToast(MSG.copyFailed));
+      }
+    }
+
+    function cutSelected(data) {
+      const tops = selectedTops();
+      if (!tops.length) return false;
+      if (tops.some((ref) => !ref.parent)) {
+        showToast(MSG.rootDelete);
+        return false;
+      }
+      putOnClipboard(tops, data, 'Cut ');
+      const next = entryAfter(tops[0], new Set(tops.map((ref) => ref.node)));
+      commit(plan.removeNodes(state.doc.root, tops.map((ref) => ref.node.id)), { selectId: next.id, focusId: next.id });
+      return true;
+    }
+
+    // Into the selected folder at its end, or right after the selected file; `text`: the system
+    // clipboard's, or null where it could not be read.
+    function pasteText(text) {
+      const ref = currentRef();
+      if (!ref) return;
+      const folder = ref.node.type === FOLDER ? ref.node : ref.parent;
+      if (!folder) return showToast(MSG.pasteNeedsFolder);
+      const entries = clipboard.entriesFor(text);
+      if (!entries) return showToast(MSG.nothingToPaste);
+      const at = folder === ref.node ? folder.children.length : ref.index + 1;
+      const named = new Map();
+      for (const entry of entries) {
+        const siblings = siblingsOf(named, folder);
+        if (siblings.some((n) => n.name === entry.name)) entry.name = plan.copyName(entry.name, siblings);
+        siblings.push(entry);
+      }
+      const result = plan.insertNodes(state.doc.root, entries.map((node) => ({ parentId: folder.id, index: at, node })));
+      if (!refuse(result, [REFUSED.depth])) return;
+      if (folder === ref.node) delete state.collapsed[folder.id];
+      commit(result, { selectIds: entries.map((n) => n.id), focusId: entries[0].id });
+      showToast('Pasted ' + (entries.length === 1 ? '“' + entries[0].name + '”' : plural(entries.length, 'entry', 'entries')));
+    }
+
+    // The menu's paste: the system clipboard when the browser gives it, else what was copied here.
+    function pasteFromClipboard() {
+      clipboard.readSystemText().then(pasteText);
     }
 
     function sortSelected() {
@@ -228,6 +366,6 @@ Planner.part('commands', ['plan', 'stored', 'elements', 'state', 'services', 'hi
     return {
       addNode, finishRename, deleteSelected, moveSelected, indentSelected, outdentSelected, toggleType,
       sortSelected, copySelectedPath, editNote, endNoteVisit, undo, redo, replaceDoc, dropNode,
-      duplicateSelected, takeOtherWindowPlan,
+      duplicateSelected, takeOtherWindowPlan, copySelected, cutSelected, pasteText, pasteFromClipboard,
     };
   });

@@ -5,7 +5,7 @@ Planner.part('elements', [], function () {
 
   const IDS = {
     tree: 'tree', treeEmpty: 'tree-empty', search: 'search', stats: 'stats', saveState: 'save-state',
-    inspector: 'inspector', toast: 'toast',
+    inspector: 'inspector', toast: 'toast', rowMenu: 'row-menu',
     undo: 'btn-undo', redo: 'btn-redo', addFolder: 'btn-add-folder', addFile: 'btn-add-file',
     templatesButton: 'btn-templates', importButton: 'btn-import', exportButton: 'btn-export',
     detailsButton: 'btn-details',

@@ -1,7 +1,7 @@
 // Nestwork page/tree/input.js: the tree's keys, clicks and drags, the filter box, and opening and
 // closing folders. Plan changes go to the commands; the collapse map and the filter are the view's own.
-Planner.part('tree-input', ['plan', 'elements', 'state', 'storage', 'tree-rows', 'view', 'commands'],
-  function (plan, el, state, storage, rows, view, commands) {
+Planner.part('tree-input', ['plan', 'elements', 'state', 'storage', 'selection', 'tree-rows', 'row-menu', 'view', 'commands'],
+  function (plan, el, state, storage, selection, rows, menu, view, commands) {
     'use strict';
 
     const { FOLDER } = plan;
@@ -53,6 +53,24 @@ Planner.part('tree-input', ['plan', 'elements', 'state', 'storage', 'tree-rows',
       selectAt(at < 0 ? 0 : Math.min(list.count - 1, Math.max(0, at + offset)));
     }
 
+    // Shift with a move: the selection reaches from where it started to the row the move lands on.
+    function extendAt(at) {
+      if (at < 0 || at >= list.count) return;
+      selection.extendSelection(state, list, list.nodes[at].id);
+      view.showSelection(true);
+    }
+
+    function extendBy(offset) {
+      if (!list.count) return;
+      const at = list.positionOf(state.selectedId);
+      extendAt(at < 0 ? 0 : Math.min(list.count - 1, Math.max(0, at + offset)));
+    }
+
+    function selectAllRows() {
+      selection.selectAllVisible(state, list);
+      view.showSelection(true);
+    }
+
     // --- mouse ---
 
     function clickedId(event) {
@@ -64,8 +82,60 @@ Planner.part('tree-input', ['plan', 'elements', 'state', 'storage', 'tree-rows',
       const id = clickedId(event);
       if (!id) return;
       const twisty = event.target.closest('[data-act="toggle"]');
-      if (twisty && !twisty.classList.contains('is-hidden')) toggleFolder(id);
-      view.select(id, true);
+      if (twisty && !twisty.classList.contains('is-hidden')) {
+        toggleFolder(id);
+      } else if (event.ctrlKey || event.metaKey) {
+        selection.toggleSelected(state, list, id);
+        return view.showSelection(true);
+      } else if (event.shiftKey) {
+        selection.extendSelection(state, list, id);
+        return view.showSelection(true);
+      }
+      return view.select(id, true);
+    }
+
+    // Right click, Shift+F10 or the Menu key: the commands for the selection, which takes the row if
+    // it was not in it.
+    function onTreeContextMenu(event) {
+      const id = state.editingId == null ? clickedId(event) || (event.target === el.tree ? state.selectedId : null) : null;
+      if (!id) return;
+      event.preventDefault();
+      if (!selection.isSelected(state, id)) view.select(id, true);
+      const ref = view.selectedRef();
+      if (!ref) return;
+      const about = view.describeSelection();
+      const rootIsFile = state.doc.root.type !== FOLDER;
+      const row = rows.rowEl(state.selectedId);
+      let at = { x: event.clientX, y: event.clientY };
+      // From the keyboard: under the lead's name.
+      if (event.button !== 2 && row) {
+        const box = (row.querySelector('.row-name') || row).getBoundingClientRect();
+        at = { x: box.left, y: box.bottom };
+      }
+      menu.openMenu(selection.menuItems(about, ref.node, rootIsFile), at, row || el.tree);
+    }
+
+    // Ctrl+X, Ctrl+C and Ctrl+V on the tree: the entries, through the system clipboard.
+    function isTreeClipboardEvent(event) {
+      const target = event.target;
+      return target instanceof Element && el.tree.contains(target) && !target.closest('.row-rename') &&
+        state.editingId == null;
+    }
+
+    function onCopy(event) {
+      if (isTreeClipboardEvent(event) && commands.copySelected(event.clipboardData)) event.preventDefault();
+    }
+
+    function onCut(event) {
+      if (!isTreeClipboardEvent(event)) return;
+      event.preventDefault();
+      commands.cutSelected(event.clipboardData);
+    }
+
+    function onPaste(event) {
+      if (!isTreeClipboardEvent(event)) return;
+      event.preventDefault();
+      commands.pasteText(event.clipboardData ? event.clipboardData.getData('text/plain') : null);
     }
 
     function onTreeDoubleClick(event) {
@@ -83,7 +153,25 @@ Planner.part('tree-input', ['plan', 'elements', 'state', 'storage', 'tree-rows',
 
     // --- keys ---
 
+    // Shift with a move key: the same move, extending the selection.
+    const EXTEND_KEYS = {
+      ArrowDown: () => extendBy(1),
+      ArrowUp: () => extendBy(-1),
+      PageDown: () => extendBy(rows.pageRows()),
+      PageUp: () => extendBy(-rows.pageRows()),
+      Home: () => extendAt(0),
+      End: () => extendAt(list.count - 1),
+    };
+
     function onModifiedTreeKey(event, ref) {
+      if (event.shiftKey && !event.altKey && Object.prototype.hasOwnProperty.call(EXTEND_KEYS, event.key)) {
+        EXTEND_KEYS[event.key]();
+        return true;
+      }
+      if ((event.ctrlKey || event.metaKey) && !event.altKey && !event.shiftKey && event.key.toLowerCase() === 'a') {
+        selectAllRows();
+        return true;
+      }
       if (event.altKey && (event.key === 'ArrowUp' || event.key === 'ArrowDown')) {
         commands.moveSelected(event.key === 'ArrowUp' ? -1 : 1);
         return true;
@@ -125,7 +213,8 @@ Planner.part('tree-input', ['plan', 'elements', 'state', 'storage', 'tree-rows',
       ArrowRight: openOrEnter,
       ArrowLeft: closeOrLeave,
       '*': (ref) => ref && setFoldersBelow(ref.node, false),
-      Escape: () => el.search.focus(),
+      // Several selected: back to the lead alone first.
+      Escape: () => (selection.isSeveral(state) ? view.select(state.selectedId, true) : el.search.focus()),
       Enter: () => state.selectedId != null && view.startRename(state.selectedId),
       F2: () => state.selectedId != null && view.startRename(state.selectedId),
       Tab: (ref, event) => (event.shiftKey ? commands.outdentSelected() : commands.indentSelected()),
@@ -193,7 +282,9 @@ Planner.part('tree-input', ['plan', 'elements', 'state', 'storage', 'tree-rows',
       const id = row && row.getAttribute('data-id');
       // The root cannot move.
       if (!id || id === state.doc.root.id) return;
-      drag = { id, pointerId: event.pointerId, x0: event.clientX, y0: event.clientY, x: event.clientX, y: event.clientY,
+      // A row of a selection of several drags them all.
+      const several = selection.isSeveral(state) && state.selection.has(id);
+      drag = { id, several, pointerId: event.pointerId, x0: event.clientX, y0: event.clientY, x: event.clientX, y: event.clientY,
         active: false, target: null, hoverId: null, hoverTimer: 0, frame: 0 };
     }
 
@@ -254,7 +345,7 @@ Planner.part('tree-input', ['plan', 'elements', 'state', 'storage', 'tree-rows',
       if (hit) {
         let where = hit.part < 0.5 ? 'before' : 'after';
         if (hit.node.type === FOLDER) where = hit.part < 0.25 ? 'before' : hit.part >= 0.75 ? 'after' : 'into';
-        if (hit.node.id !== drag.id) target = { id: hit.node.id, where };
+        if (hit.node.id !== drag.id && !(drag.several && state.selection.has(hit.node.id))) target = { id: hit.node.id, where };
       }
       drag.target = target;
       rows.markDrop(target);
@@ -306,6 +397,10 @@ Planner.part('tree-input', ['plan', 'elements', 'state', 'storage', 'tree-rows',
       tree.tabIndex = 0;
       tree.addEventListener('click', onTreeClick);
       tree.addEventListener('dblclick', onTreeDoubleClick);
+      tree.addEventListener('contextmenu', onTreeContextMenu);
+      document.addEventListener('copy', onCopy);
+      document.addEventListener('cut', onCut);
+      document.addEventListener('paste', onPaste);
       tree.addEventListener('keydown', onTreeKey);
       tree.addEventListener('focus', onTreeFocus);
       tree.addEventListener('focusout', onTreeFocusOut);

@@ -1,6 +1,6 @@
 // Nestwork page/tree/rows.js: the tree's rows: only those in view (and half a view around them) are in the
 // document, placed over a block as high as all rows; a row is rebuilt only when what it shows changes.
-Planner.part('tree-rows', ['plan', 'elements', 'state', 'services', 'visible'], function (plan, el, state, services, visible) {
+Planner.part('tree-rows', ['plan', 'elements', 'state', 'services', 'visible', 'selection'], function (plan, el, state, services, visible, selection) {
   'use strict';
 
   const { FOLDER, FILE } = plan;
@@ -16,7 +16,9 @@ Planner.part('tree-rows', ['plan', 'elements', 'state', 'services', 'visible'], 
   const drawn = new Map();
   const shown = new WeakMap();
   let drawnView = '';
+  // The lead's row; `marksMany`: the drawn rows show a selection of several.
   let markedRow = null;
+  let marksMany = false;
   // Read from planner.css at start-up.
   let rowHeight = 30;
   let padTop = 8;
@@ -126,9 +128,8 @@ Planner.part('tree-rows', ['plan', 'elements', 'state', 'services', 'visible'], 
     setAttr(row, 'aria-level', String(depth + 1));
     setAttr(row, 'aria-setsize', String(list.size[at]));
     setAttr(row, 'aria-posinset', String(list.pos[at]));
-    const selected = id === state.selectedId;
-    setAttr(row, 'aria-selected', selected ? 'true' : 'false');
-    if (selected) markedRow = row;
+    setAttr(row, 'aria-selected', selection.isSelected(state, id) ? 'true' : 'false');
+    if (id === state.selectedId) markedRow = row;
     const drop = dropTarget && dropTarget.id === id ? dropTarget.where : '';
     for (const where of ['before', 'after', 'into']) row.classList.toggle('is-drop-' + where, drop === where);
   }
@@ -178,6 +179,7 @@ Planner.part('tree-rows', ['plan', 'elements', 'state', 'services', 'visible'], 
     const ids = new Set();
     const problems = state.nameProblems();
     markedRow = null;
+    marksMany = selection.isSeveral(state);
     for (const at of wanted) {
       const id = list.nodes[at].id;
       ids.add(id);
@@ -257,7 +259,8 @@ Planner.part('tree-rows', ['plan', 'elements', 'state', 'services', 'visible'], 
     else el.tree.focus({ preventScroll: true });
   }
 
-  // Moves the selection mark to `id`'s row (state.selectedId already says it), with the focus if asked.
+  // Moves the selection mark to `id`'s row (state.selectedId already says it), with the focus if asked;
+  // false when that row was marked already.
   function markSelected(id, focus) {
     const marked = markedRow && markedRow.isConnected ? markedRow : null;
     if (focus) {
@@ -265,6 +268,11 @@ Planner.part('tree-rows', ['plan', 'elements', 'state', 'services', 'visible'], 
       if (at >= 0) revealAt(at);
     }
     const row = rowEl(id);
+    if (marksMany || selection.isSeveral(state)) {
+      if (row && focus) row.focus({ preventScroll: true });
+      markSelection();
+      return true;
+    }
     if (marked && marked === row) {
       if (focus) focusRow(row);
       return false;
@@ -275,6 +283,13 @@ Planner.part('tree-rows', ['plan', 'elements', 'state', 'services', 'visible'], 
     markedRow = row;
     if (row) row.setAttribute('aria-selected', 'true');
     return true;
+  }
+
+  // Every drawn row's mark, for a selection of several or one that was.
+  function markSelection() {
+    for (const [id, row] of drawn) setAttr(row, 'aria-selected', selection.isSelected(state, id) ? 'true' : 'false');
+    markedRow = rowEl(state.selectedId);
+    marksMany = selection.isSeveral(state);
   }
 
   // After markSelected and the inspector's drawing: layout is done once.
@@ -331,6 +346,6 @@ Planner.part('tree-rows', ['plan', 'elements', 'state', 'services', 'visible'], 
 
   return {
     list, isCollapsed, hasChildren, drawTree, drawRows, revealAt, rowEl, rowOf, focusNode, markSelected,
-    scrollToSelected, markDrop, pin, forgetHeldRow, isHoldingFocus, measureRows, entryAt, pageRows,
+    markSelection, scrollToSelected, markDrop, pin, forgetHeldRow, isHoldingFocus, measureRows, entryAt, pageRows,
   };
 });
