@@ -102,8 +102,13 @@ const SHELL = [
     'div.field-row',
     'div.export-options',
     ['textarea#export-output.code', { rows: '16', spellcheck: 'false', readonly: '' }],
+    ['div#export-status-row.export-status', { hidden: '' }],
     ['p#export-warning.hint', { hidden: '', text: '' }],
     'div.dialog-foot',
+  ]],
+  ['#export-status-row', [
+    ['p#export-status.hint', { role: 'status', hidden: '', text: '' }],
+    ['button#btn-export-cancel.btn.btn-small', { type: 'button', hidden: '', text: 'Cancel' }],
   ]],
   ['#export-dialog .field-row', ['label.field']],
   ['#export-dialog .export-options', [

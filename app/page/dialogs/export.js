@@ -1,59 +1,135 @@
 // Nestwork page/dialogs/export.js: the export dialog: the plan in each text form with its options, copied
-// or downloaded, the zip, and what the names of the plan mean for the zip and the disk.
-Planner.part('export-dialog', ['plan', 'render', 'disk', 'zip', 'elements', 'state', 'services'],
-  function (plan, render, disk, zip, el, state, services) {
+// or downloaded, the zip, and what the names of the plan mean for the zip and the disk. A big plan is
+// made off the page's thread (export-work), with its progress shown and a way to stop it.
+Planner.part('export-dialog', ['export-work', 'elements', 'state', 'services'],
+  function (work, el, state, services) {
     'use strict';
 
-    const { FOLDER } = plan;
-    const { sanitizeName, showToast, openDialog, copyText, plural, watchDialog } = services;
+    const { sanitizeName, showToast, openDialog, closeDialog, copyText, plural, watchDialog, makeProgress } = services;
 
     const REVOKE_DELAY = 1000;
 
     const MSG = {
       copied: 'Copied to clipboard',
       copyFailedSelected: 'Copy failed — text selected',
+      copyFailedPartial: 'Copy failed — download the file instead',
+      failed: 'Could not make it — ',
     };
 
     // `charset`, `comments`: the options a format takes.
     const EXPORT_FORMATS = {
-      ascii: { render: render.toAscii, ext: 'txt', mime: 'text/plain', charset: true, comments: true },
-      markdown: { render: render.toMarkdown, ext: 'md', mime: 'text/plain', comments: true },
-      indented: { render: (root, options) => render.toIndented(root, '', options), ext: 'txt', mime: 'text/plain', comments: true },
-      paths: { render: render.toPaths, ext: 'txt', mime: 'text/plain' },
-      json: { render: render.toPlainJson, ext: 'json', mime: 'application/json' },
-      sh: { render: disk.toShellScript, ext: 'sh', mime: 'text/plain' },
+      ascii: { ext: 'txt', mime: 'text/plain', charset: true, comments: true },
+      markdown: { ext: 'md', mime: 'text/plain', comments: true },
+      indented: { ext: 'txt', mime: 'text/plain', comments: true },
+      paths: { ext: 'txt', mime: 'text/plain' },
+      json: { ext: 'json', mime: 'application/json' },
+      sh: { ext: 'sh', mime: 'text/plain' },
     };
+
+    // The open dialog's work on the plan, and what it made for the format shown: { preview, lines,
+    // partial, and text or blob }; null while it is being made.
+    let session = null;
+    let made = null;
+    let serial = 0;
+    let showProgress = null;
 
     function formatOf() {
       return EXPORT_FORMATS[el.exportFormat.value] || EXPORT_FORMATS.ascii;
     }
 
+    function formatName() {
+      const option = el.exportFormat.selectedOptions[0];
+      return option ? option.textContent : '';
+    }
+
+    function count(n) {
+      return n.toLocaleString('en-US');
+    }
+
     // A box keeps its tick while disabled.
-    function formatOutput() {
+    function readOptions() {
       const spec = formatOf();
       el.exportAscii.disabled = !spec.charset;
       el.exportComments.disabled = !spec.comments;
       const options = {};
       if (spec.charset && el.exportAscii.checked) options.charset = 'ascii';
       if (spec.comments && el.exportComments.checked) options.comments = true;
-      return spec.render(state.doc.root, options);
+      return options;
+    }
+
+    function setStatus(text, working) {
+      el.exportStatus.textContent = text;
+      el.exportStatus.hidden = text === '';
+      el.exportCancel.hidden = !working;
+      el.exportStatusRow.hidden = text === '' && !working;
+      for (const button of [el.exportCopy, el.exportDownload, el.downloadZip]) button.disabled = Boolean(working);
+    }
+
+    // The session for the plan shown now; another window's plan may have come meanwhile.
+    function currentSession() {
+      if (session && session.root !== state.doc.root) endSession();
+      if (!session) {
+        session = work.makeSession(state.doc.root, (read) => showProgress(() => 'Reading the plan… ' + count(read) + ' entries'));
+      }
+      return session;
+    }
+
+    function endSession() {
+      if (session) session.end();
+      session = null;
+      made = null;
+      serial++;
     }
 
     function showExport() {
-      el.exportOutput.value = formatOutput();
+      const options = readOptions();
+      const job = ++serial;
+      const name = formatName();
+      made = null;
+      const use = currentSession();
+      if (use.big) {
+        el.exportOutput.value = '';
+        setStatus('Making “' + name + '”…', true);
+        use.ready(() => job === serial && showProgress(() => 'Making “' + name + '”…', true), () => {});
+      }
+      use.text(el.exportFormat.value, options, formatOf().mime, (result) => {
+        if (job !== serial) return;
+        made = result;
+        el.exportOutput.value = result.preview;
+        setStatus(result.partial ? 'The first ' + count(work.PREVIEW_LINES) + ' of ' + count(result.lines) +
+          ' lines are shown; Copy and Download take them all' : '', false);
+      }, (error) => {
+        if (job === serial) setStatus(MSG.failed + error, false);
+      });
     }
 
     function openExport() {
-      showExport();
       openDialog(el.exportDialog);
+      showExport();
+    }
+
+    function stopExport() {
+      closeDialog(el.exportDialog);
     }
 
     function copyExport() {
-      copyText(el.exportOutput.value).then(() => showToast(MSG.copied), () => {
+      if (!made) return;
+      const partial = made.partial;
+      const copied = made.text != null ? copyText(made.text) : copyBlob(made.blob);
+      copied.then(() => showToast(MSG.copied), () => {
         el.exportOutput.focus();
         el.exportOutput.select();
-        showToast(MSG.copyFailedSelected);
+        showToast(partial ? MSG.copyFailedPartial : MSG.copyFailedSelected);
       });
+    }
+
+    // A big text goes to the clipboard as it is, without passing through the page's thread.
+    function copyBlob(blob) {
+      const clip = navigator.clipboard;
+      if (clip && typeof clip.write === 'function' && typeof ClipboardItem === 'function') {
+        return clip.write([new ClipboardItem({ 'text/plain': blob })]).catch(() => blob.text().then(copyText));
+      }
+      return blob.text().then(copyText);
     }
 
     function downloadName(ext) {
@@ -73,33 +149,51 @@ Planner.part('export-dialog', ['plan', 'render', 'disk', 'zip', 'elements', 'sta
     }
 
     function downloadExport() {
+      if (!made) return;
       const spec = formatOf();
-      saveFile(new Blob([el.exportOutput.value], { type: spec.mime }), downloadName(spec.ext));
+      saveFile(made.blob || new Blob([made.text], { type: spec.mime }), downloadName(spec.ext));
     }
 
     function downloadZip() {
-      const names = disk.listEntries(state.doc.root).entries.map((e) => (e.type === FOLDER ? e.path + '/' : e.path));
-      const bytes = zip.buildZip([...new Set(names)].map((name) => ({ name })));
-      saveFile(new Blob([bytes], { type: 'application/zip' }), downloadName('zip'));
+      const use = currentSession();
+      if (use.big) setStatus('Making the zip…', true);
+      use.zip((blob) => {
+        if (use !== session) return;
+        if (use.big) setStatus('', false);
+        saveFile(blob, downloadName('zip'));
+      }, (error) => {
+        if (use === session) setStatus(MSG.failed + error, false);
+      });
     }
 
     function describeExportNames(open) {
-      if (!open) return;
+      if (!open) {
+        endSession();
+        el.exportOutput.value = '';
+        setStatus('', false);
+        return;
+      }
       const warned = state.nameProblems().size;
-      const leftOut = disk.listEntries(state.doc.root).leftOut;
-      const parts = [];
-      if (warned) parts.push(plural(warned, 'name') + ' Windows cannot use: kept in the zip and the shell script, skipped by “Create folders…”');
-      if (leftOut) parts.push(plural(leftOut, 'entry', 'entries') + ' left out of both, for a name that is “.” or “..” or holds “/”, “\\” or a NUL');
-      el.exportWarning.textContent = parts.join('. ');
-      el.exportWarning.hidden = !parts.length;
+      const use = currentSession();
+      el.exportWarning.hidden = true;
+      use.ready(({ leftOut }) => {
+        if (use !== session) return;
+        const parts = [];
+        if (warned) parts.push(plural(warned, 'name') + ' Windows cannot use: kept in the zip and the shell script, skipped by “Create folders…”');
+        if (leftOut) parts.push(plural(leftOut, 'entry', 'entries') + ' left out of both, for a name that is “.” or “..” or holds “/”, “\\” or a NUL');
+        el.exportWarning.textContent = parts.join('. ');
+        el.exportWarning.hidden = !parts.length;
+      }, () => {});
     }
 
     function registerExportControls() {
+      showProgress = makeProgress(el.exportStatus);
       el.exportButton.addEventListener('click', openExport);
       for (const control of [el.exportFormat, el.exportAscii, el.exportComments]) control.addEventListener('change', showExport);
       el.exportCopy.addEventListener('click', copyExport);
       el.exportDownload.addEventListener('click', downloadExport);
       el.downloadZip.addEventListener('click', downloadZip);
+      el.exportCancel.addEventListener('click', stopExport);
       watchDialog(el.exportDialog, describeExportNames);
     }
 
