@@ -83,17 +83,20 @@ Planner.part('names', ['plan'], function (plan) {
     undo.nodes.forEach(function (gone) {
       walk(gone, function (n) { problems.delete(n.id); });
     });
-    var refs = plan.findAll(root, undo.lists.map(function (list) { return list.id; }));
-    if (refs.length !== undo.lists.length) return false;
+    var folders = plan.foldersOf(undo);
+    if (!folders) {
+      folders = plan.findAll(root, undo.lists.map(function (list) { return list.id; })).map(function (ref) { return ref.node; });
+      if (folders.length !== undo.lists.length) return false;
+    }
     var before = new Set();
     undo.lists.forEach(function (list) {
       list.ids.forEach(function (id) { before.add(id); });
     });
-    refs.forEach(function (ref) {
-      ref.node.children.forEach(function (kid) {
+    folders.forEach(function (folder) {
+      folder.children.forEach(function (kid) {
         if (!before.has(kid.id)) findWindowsNameProblems(kid).forEach(function (reason, id) { problems.set(id, reason); });
       });
-      recheckFolder(problems, ref.node);
+      recheckFolder(problems, folder);
     });
     return true;
   }

@@ -514,12 +514,24 @@ Planner.part('plan', [], function () {
       if (!arrived.has(n)) removed.push(n);
     });
     var undo = [];
+    var folders = [];
     for (e = 0; e < entries.length; e++) {
       var folder = entries[e].folder;
       undo.push({ id: folder.id, ids: folder.children.map(idOf) });
+      folders.push(folder);
       folder.children = lists[e];
     }
-    return done({ op: 'lists', lists: undo, nodes: removed });
+    var record = { op: 'lists', lists: undo, nodes: removed };
+    listedFolders.set(record, folders);
+    return done(record);
+  }
+
+  // The folders each record of several entries names, as nodes, for whoever follows the edit that
+  // made it: finding them again would walk the plan.
+  var listedFolders = new WeakMap();
+
+  function foldersOf(record) {
+    return listedFolders.get(record) || null;
   }
 
   function sameList(a, b) {
@@ -612,15 +624,14 @@ Planner.part('plan', [], function () {
   }
 
   // Refs of a selection's topmost entries, refused for an empty one or one holding the root.
-  function movableRefs(root, ids) {
-    var refs = findTopmost(root, ids);
+  function movableRefs(refs) {
     if (!refs.length) return refuse(REFUSED.unknownId);
     for (var k = 0; k < refs.length; k++) if (!refs[k].parent) return refuse(REFUSED.root);
     return refs;
   }
 
   function removeNodes(root, ids) {
-    var refs = movableRefs(root, ids);
+    var refs = movableRefs(findTopmost(root, ids));
     if (!Array.isArray(refs)) return refs;
     var changes = new Map();
     refs.forEach(function (ref) { leaveFolder(changes, ref); });
@@ -629,9 +640,18 @@ Planner.part('plan', [], function () {
 
   // Before, after or into the target row, in the plan's order, as a drop of several rows puts them.
   function dropNodes(root, ids, targetId, where) {
-    var refs = movableRefs(root, ids);
+    // The target found in the same walk.
+    var wanted = new Set(ids);
+    var chosen = wanted.has(targetId);
+    wanted.add(targetId);
+    var target = null;
+    var refs = findAll(root, wanted).filter(function (ref) {
+      if (ref.node.id !== targetId) return true;
+      target = ref;
+      return chosen;
+    });
+    refs = movableRefs(topmostOf(refs));
     if (!Array.isArray(refs)) return refs;
-    var target = find(root, targetId);
     if (!target) return refuse(REFUSED.unknownId);
     var path;
     var at;
@@ -672,7 +692,7 @@ Planner.part('plan', [], function () {
   // Each run of selected siblings trades places with the sibling above (-1) or below (+1) it; none
   // moves unless all can.
   function shiftNodes(root, ids, direction) {
-    var refs = movableRefs(root, ids);
+    var refs = movableRefs(findTopmost(root, ids));
     if (!Array.isArray(refs)) return refs;
     var changes = new Map();
     var runs = runsOf(refs);
@@ -745,7 +765,11 @@ Planner.part('plan', [], function () {
   // whether the root is among them, whether the block moves up, down, in and out, and the type all of
   // them convert to (`convertTo`; `convert` when none holds entries that stop it).
   function describeNodes(root, ids) {
-    var refs = findAll(root, ids);
+    return describeRefs(findAll(root, ids));
+  }
+
+  // The same from their refs, in the plan's order.
+  function describeRefs(refs) {
     var tops = topmostOf(refs);
     var runs = runsOf(tops);
     var folders = 0;
@@ -910,6 +934,8 @@ Planner.part('plan', [], function () {
     insertNodes: insertNodes,
     setTypes: setTypes,
     describeNodes: describeNodes,
+    describeRefs: describeRefs,
+    foldersOf: foldersOf,
     labelPath: labelPath,
     countEntries: countEntries,
     indentNode: indentNode,

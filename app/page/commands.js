@@ -218,7 +218,9 @@ Planner.part('commands', ['plan', 'stored', 'elements', 'state', 'services', 'hi
       if (!result.done && result.reason === REFUSED.root) return showToast(MSG.rootMove);
       if (!refuse(result, [REFUSED.ownSubtree, REFUSED.depth, REFUSED.besideRoot])) return;
       if (where === 'into') delete state.collapsed[targetId];
-      commit(result, ids ? { focusId: state.selectedId } : { selectId: id, focusId: id });
+      // The row dragged leads the selection where it landed.
+      if (ids) state.selectedId = id;
+      commit(result, ids ? { focusId: id } : { selectId: id, focusId: id });
     }
 
     function duplicateSelected() {

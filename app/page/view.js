@@ -19,8 +19,14 @@ Planner.part('view', ['plan', 'elements', 'state', 'services', 'history', 'selec
       return rows.list.refOf(state.selectedId, state.doc.root) || plan.find(state.doc.root, state.selectedId);
     }
 
-    // What the edits of several entries would do with the selection (plan.describeNodes).
+    // What the edits of several entries would do with the selection (plan.describeNodes); from the
+    // visible list when it was drawn for this selection and shows all of it.
     function describeSelection() {
+      const { list } = rows;
+      if (list.pickedFor === state.selection && list.picked.length === state.selection.size) {
+        const refs = list.picked.map((at) => list.refAt(at, state.doc.root));
+        if (refs.every(Boolean)) return plan.describeRefs(refs);
+      }
       return plan.describeNodes(state.doc.root, selection.selectedIds(state));
     }
 

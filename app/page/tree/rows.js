@@ -216,7 +216,7 @@ Planner.part('tree-rows', ['plan', 'elements', 'state', 'services', 'visible', '
 
   // `relist`: the plan, the collapse map or the filter changed since the last drawing.
   function drawTree(relist) {
-    if (relist) list.rebuild(state.doc.root, state.collapsed, state.query, state.selectedId);
+    if (relist) list.rebuild(state.doc.root, state.collapsed, state.query, state.selectedId, selection.isSeveral(state) ? state.selection : null);
     const tree = el.tree;
     tree.style.setProperty('--rows-height', list.count * rowHeight + 'px');
     tree.classList.toggle('has-rows', list.count > 0);

@@ -57,12 +57,13 @@ Planner.part('visible', ['plan'], function (plan) {
   }
 
   // Columns (pos/size: place and count among siblings; open: children listed), reused so that big-plan
-  // edits leave little garbage. `stats` when the list held every node; `version` counts rebuilds.
+  // edits leave little garbage. `stats` when the list held every node; `version` counts rebuilds;
+  // `picked`: the positions of the ids in the set `pickedFor` that are listed.
   function makeVisibleList() {
     const list = {
       count: 0, nodes: [], depth: new Uint8Array(0), parent: new Int32Array(0), index: new Int32Array(0),
       pos: new Int32Array(0), size: new Int32Array(0), open: new Uint8Array(0),
-      needle: '', matches: null, stats: null, version: 0,
+      needle: '', matches: null, stats: null, version: 0, picked: [], pickedFor: null,
     };
     let lastAt = -1;
 
@@ -77,8 +78,9 @@ Planner.part('visible', ['plan'], function (plan) {
 
     // Depth first, no recursion; under a filter, collapsed folders with kept children count as open.
     // Statistics when every node was listed.
-    function listVisible(root, collapsed, keep, selectedId) {
-      const { nodes } = list;
+    function listVisible(root, collapsed, keep, selectedId, chosen) {
+      const { nodes, picked } = list;
+      picked.length = 0;
       let { depth, parent, index, pos, size, open } = list;
       if (keep && !keep.size) {
         list.count = 0;
@@ -115,6 +117,7 @@ Planner.part('visible', ['plan'], function (plan) {
         size[n] = top < 0 ? 1 : listed[top];
         open[n] = 0;
         if (node === selected) lastAt = n;
+        if (chosen !== null && chosen.has(node.id)) picked.push(n);
         if (top + 2 > deepest) deepest = top + 2;
         if (node.type === FOLDER) {
           folders++;
@@ -160,7 +163,8 @@ Planner.part('visible', ['plan'], function (plan) {
       return whole ? { folders, files: n - folders, depth: deepest } : null;
     }
 
-    list.rebuild = (root, collapsed, query, selectedId) => {
+    // `chosen`: a set of ids whose positions to note while listing, or null.
+    list.rebuild = (root, collapsed, query, selectedId, chosen = null) => {
       list.needle = query.trim().toLowerCase();
       list.matches = null;
       let keep = null;
@@ -169,7 +173,8 @@ Planner.part('visible', ['plan'], function (plan) {
         keep = new Set();
         collectFiltered(root, list.needle, list.matches, keep);
       }
-      list.stats = listVisible(root, collapsed, keep, selectedId);
+      list.pickedFor = chosen;
+      list.stats = listVisible(root, collapsed, keep, selectedId, chosen);
       // Drop nodes a longer list left past the end.
       list.nodes.length = list.count;
       list.version++;
@@ -200,7 +205,11 @@ Planner.part('visible', ['plan'], function (plan) {
     // node is not listed or the list no longer fits `root`.
     list.refOf = (id, root) => {
       const at = list.positionOf(id);
-      if (at < 0) return null;
+      return at < 0 ? null : list.refAt(at, root);
+    };
+
+    // The same for the entry listed at `at`.
+    list.refAt = (at, root) => {
       const ancestors = [];
       let step = at;
       for (; list.parent[step] >= 0; step = list.parent[step]) {
