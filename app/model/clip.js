@@ -20,7 +20,7 @@ Planner.part('clip', ['plan', 'render', 'reader', 'stored'], function (plan, ren
     var doc = stored.parseDocText(text);
     if (!doc) return null;
     var root = doc.root;
-    if ((root.name === HERE && root.type === FOLDER) || reader.isMadeUpRoot(root)) {
+    if (root.name === HERE || reader.isMadeUpRoot(root)) {
       return root.children.length ? root.children : null;
     }
     return [root];

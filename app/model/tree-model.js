@@ -43,6 +43,7 @@ Planner.part('tree-model', ['plan', 'render', 'reader', 'stored', 'decode', 'nam
       insertNodes: plan.insertNodes,
       setTypes: plan.setTypes,
       describeNodes: plan.describeNodes,
+      describeRefs: plan.describeRefs,
       decodeText: decode.decodeText,
       findWindowsNameProblems: names.findWindowsNameProblems,
       listEntries: disk.listEntries,

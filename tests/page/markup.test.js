@@ -48,7 +48,6 @@ const SHELL = [
     'dialog#template-dialog.dialog',
     'dialog#create-dialog.dialog',
     'dialog#details-dialog.dialog',
-    ['div#row-menu.menu', { role: 'menu', 'aria-label': 'Commands for the selection', hidden: '', text: '' }],
     ['div#toast.toast', { role: 'status', 'aria-live': 'polite', hidden: '', text: '' }],
     ...PAGE_SCRIPTS.map((src) => ['script', { src, type: null, defer: null, async: null }]),
   ]],
@@ -77,6 +76,7 @@ const SHELL = [
     ['div#tree.tree', { role: 'tree', 'aria-label': 'Planned files and folders', 'aria-multiselectable': 'true', text: '' }],
     ['p#tree-empty.empty', { hidden: '', text: 'No matches. Clear the filter or add a node.' }],
     'div.statusbar',
+    ['div#row-menu.menu', { role: 'menu', 'aria-label': 'Commands for the selection', hidden: '', text: '' }],
   ]],
   ['.pane-head', [
     ['input#search.search', { type: 'search', placeholder: 'Filter nestwork…', autocomplete: 'off', spellcheck: 'false' }],

@@ -36,7 +36,8 @@ Planner.part('selection', ['plan'], function (plan) {
   }
 
   // Ctrl+click: the row joins or leaves the selection and becomes where Shift ranges start. The last
-  // selected row stays selected; one leaving hands the lead to the nearest selected row.
+  // selected row stays selected; the lead (and the focus) goes to the row, or when it leaves, to the
+  // selected row nearest to it.
   function toggleSelected(state, list, id) {
     const ids = new Set(selectedIds(state));
     if (!ids.has(id)) {
@@ -46,7 +47,7 @@ Planner.part('selection', ['plan'], function (plan) {
     }
     if (ids.size === 1) return;
     ids.delete(id);
-    selectMany(state, [...ids], state.selectedId === id ? nearestSelected(list, ids, id) : state.selectedId);
+    selectMany(state, [...ids], nearestSelected(list, ids, id));
     state.anchorId = id;
   }
 
