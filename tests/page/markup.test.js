@@ -20,7 +20,8 @@ const DIALOG_IDS = ['export-dialog', 'import-dialog', 'template-dialog', 'create
 const KEY_HINT = 'Tab / Shift+Tab · F2 rename · Del · Alt+↑↓ move · Ctrl+D duplicate · F6 panes';
 const KEY_TOOLTIP = 'Tab / Shift+Tab indent and outdent · F2 rename · Del delete · Alt+↑ / Alt+↓ move · '
   + 'Alt+Shift+C convert · Ctrl+D duplicate · * expand all inside · Ctrl+Shift+← collapse all inside · '
-  + 'Home / End / PageUp / PageDown · Esc to the filter · F6 / Shift+F6 next or previous pane';
+  + 'Home / End / PageUp / PageDown · Shift+↑ / Shift+↓, Ctrl+click or Shift+click select several · '
+  + 'Ctrl+X / Ctrl+C / Ctrl+V cut, copy, paste · Shift+F10 commands · Esc to the filter · F6 / Shift+F6 next or previous pane';
 
 // Container → its element children in order. A child is 'tag#id.class.class' (no '#' means no id, no '.'
 // means no class) plus the attributes it must carry; null asserts that an attribute is absent, `text` is the
