@@ -429,22 +429,71 @@ Planner.part('plan', [], function () {
     return refs;
   }
 
-  // Those refs that lie inside no other: what an edit of a selection moves, each with all it holds.
-  function findTopmost(root, ids) {
-    return topmostOf(findAll(root, ids));
+  // One walk for a selection: the refs of its topmost entries (inside no other one of them: what an
+  // edit moves, each with all it holds), and how many of the ids it found, how many are folders and how
+  // many of those hold entries. `extraId`: a node whose ref to give too (`extra`), wherever it lies.
+  function findSelected(root, ids, extraId) {
+    var wanted = ids instanceof Set ? ids : new Set(ids);
+    var found = { tops: [], count: 0, folders: 0, full: 0, extra: null };
+    var note = function (n) {
+      found.count++;
+      if (n.type !== FOLDER) return;
+      found.folders++;
+      if (n.children.length) found.full++;
+    };
+    var rootRef = { node: root, parent: null, index: -1, depth: 0, ancestors: [] };
+    if (root.id === extraId) found.extra = rootRef;
+    // The depth of the last topmost entry while the walk is inside it, else -1.
+    var inside = -1;
+    if (wanted.has(root.id)) {
+      note(root);
+      found.tops.push(rootRef);
+      inside = 0;
+    }
+    var complete = function () {
+      return found.count === wanted.size && (extraId === undefined || found.extra !== null);
+    };
+    if (root.type !== FOLDER || complete()) return found;
+    var path = [root];
+    var next = [0];
+    var top = 0;
+    while (top >= 0) {
+      var parent = path[top];
+      var kids = parent.children;
+      var i = next[top];
+      if (i >= kids.length) {
+        top--;
+        continue;
+      }
+      next[top] = i + 1;
+      var child = kids[i];
+      var depth = top + 1;
+      if (inside >= depth) inside = -1;
+      var hit = wanted.has(child.id);
+      if (hit || child.id === extraId) {
+        var ref = null;
+        if (hit) note(child);
+        if ((hit && inside < 0) || child.id === extraId) {
+          ref = { node: child, parent: parent, index: i, depth: depth, ancestors: path.slice(0, depth) };
+        }
+        if (child.id === extraId) found.extra = ref;
+        if (hit && inside < 0) {
+          found.tops.push(ref);
+          inside = depth;
+        }
+        if (complete()) break;
+      }
+      if (child.type === FOLDER && child.children.length > 0) {
+        top++;
+        path[top] = child;
+        next[top] = 0;
+      }
+    }
+    return found;
   }
 
-  function topmostOf(refs) {
-    var tops = [];
-    var last = null;
-    for (var k = 0; k < refs.length; k++) {
-      var ref = refs[k];
-      // In the plan's order a node inside another found one follows it, before anything outside it.
-      if (last && ref.depth > last.depth && ref.ancestors[last.depth] === last.node) continue;
-      tops.push(ref);
-      last = ref;
-    }
-    return tops;
+  function findTopmost(root, ids) {
+    return findSelected(root, ids).tops;
   }
 
   // What an edit of several entries does to each folder it touches: the children that leave it, and
@@ -641,17 +690,10 @@ Planner.part('plan', [], function () {
   // Before, after or into the target row, in the plan's order, as a drop of several rows puts them.
   function dropNodes(root, ids, targetId, where) {
     // The target found in the same walk.
-    var wanted = new Set(ids);
-    var chosen = wanted.has(targetId);
-    wanted.add(targetId);
-    var target = null;
-    var refs = findAll(root, wanted).filter(function (ref) {
-      if (ref.node.id !== targetId) return true;
-      target = ref;
-      return chosen;
-    });
-    refs = movableRefs(topmostOf(refs));
+    var found = findSelected(root, ids, targetId);
+    var refs = movableRefs(found.tops);
     if (!Array.isArray(refs)) return refs;
+    var target = found.extra;
     if (!target) return refuse(REFUSED.unknownId);
     var path;
     var at;
@@ -765,27 +807,21 @@ Planner.part('plan', [], function () {
   // whether the root is among them, whether the block moves up, down, in and out, and the type all of
   // them convert to (`convertTo`; `convert` when none holds entries that stop it).
   function describeNodes(root, ids) {
-    return describeRefs(findAll(root, ids));
+    return describeFound(findSelected(root, ids));
   }
 
-  // The same from their refs, in the plan's order.
-  function describeRefs(refs) {
-    var tops = topmostOf(refs);
+  // The same from what findSelected gives.
+  function describeFound(found) {
+    var tops = found.tops;
     var runs = runsOf(tops);
-    var folders = 0;
-    var full = 0;
-    refs.forEach(function (ref) {
-      if (ref.node.type !== FOLDER) return;
-      folders++;
-      if (ref.node.children.length) full++;
-    });
     var withRoot = tops.length > 0 && !tops[0].parent;
     var movable = tops.length > 0 && !withRoot;
-    var to = !refs.length ? null : folders === refs.length ? FILE : folders === 0 ? FOLDER : null;
+    var count = found.count;
+    var to = !count ? null : found.folders === count ? FILE : found.folders === 0 ? FOLDER : null;
     return {
-      count: refs.length,
-      folders: folders,
-      files: refs.length - folders,
+      count: count,
+      folders: found.folders,
+      files: count - found.folders,
       withRoot: withRoot,
       up: movable && runs.every(function (run) { return run.ref.index > 0; }),
       down: movable && runs.every(function (run) {
@@ -794,7 +830,7 @@ Planner.part('plan', [], function () {
       indent: movable && runs.every(function (run) { return run.ref.index > 0; }),
       outdent: tops.length > 0 && tops.every(function (ref) { return ref.depth >= 2; }),
       convertTo: to,
-      convert: to === FOLDER || (to === FILE && full === 0)
+      convert: to === FOLDER || (to === FILE && found.full === 0)
     };
   }
 
@@ -934,7 +970,8 @@ Planner.part('plan', [], function () {
     insertNodes: insertNodes,
     setTypes: setTypes,
     describeNodes: describeNodes,
-    describeRefs: describeRefs,
+    describeFound: describeFound,
+    findSelected: findSelected,
     foldersOf: foldersOf,
     labelPath: labelPath,
     countEntries: countEntries,

@@ -22,12 +22,8 @@ Planner.part('view', ['plan', 'elements', 'state', 'services', 'history', 'selec
     // What the edits of several entries would do with the selection (plan.describeNodes); from the
     // visible list when it was drawn for this selection and shows all of it.
     function describeSelection() {
-      const { list } = rows;
-      if (list.pickedFor === state.selection && list.picked.length === state.selection.size) {
-        const refs = list.picked.map((at) => list.refAt(at, state.doc.root));
-        if (refs.every(Boolean)) return plan.describeRefs(refs);
-      }
-      return plan.describeNodes(state.doc.root, selection.selectedIds(state));
+      const found = rows.list.pickedFound(state.selection, state.doc.root);
+      return found ? plan.describeFound(found) : plan.describeNodes(state.doc.root, selection.selectedIds(state));
     }
 
     // The lead alone, or what applies to all of several.

@@ -362,4 +362,8 @@ test('findAll and findTopmost: refs in the plan\'s order, and only those inside 
   }
   assert.deepEqual(TM.findTopmost(p.root, [p.n.util.id, p.n.src.id, p.n['guide.md'].id]).map((r) => r.node.name), ['src', 'guide.md']);
   assert.deepEqual(TM.findTopmost(p.root, [p.n.util.id, p.root.id]).map((r) => r.node.name), ['web']);
+  // The counts take in the inner ones too, and a node asked for besides comes wherever it lies.
+  const found = TM.findSelected(p.root, [p.n.util.id, p.n.src.id, p.n['README.md'].id, 'gone'], p.n['main.ts'].id);
+  assert.deepEqual([found.tops.map((r) => r.node.name), found.count, found.folders, found.full], [['src', 'README.md'], 3, 2, 1]);
+  assert.deepEqual([found.extra.node.name, found.extra.depth, found.extra.index], ['main.ts', 2, 0]);
 });

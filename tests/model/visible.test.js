@@ -104,7 +104,7 @@ test('a match is found in the name as written, also where lower case changes the
   for (const [name, needle, match] of cases) assert.deepEqual(findMatch(name, needle), match, `${name} / ${needle}`);
 });
 
-test('the list notes where chosen ids lie, and their refs read from it describe them as a walk of the plan does', () => {
+test('the list notes where chosen ids lie, and what it reads of them is what a walk of the plan finds', () => {
   fc.assert(fc.property(fc.array(fc.nat(), { minLength: 1, maxLength: 5 }), fc.boolean(), (picks, collapse) => {
     const { root, id } = webPlan();
     const nodes = allNodes(root);
@@ -115,7 +115,9 @@ test('the list notes where chosen ids lie, and their refs read from it describe 
     const listed = list.picked.map((at) => list.nodes[at].id);
     assert.deepEqual(listed, list.nodes.slice(0, list.count).map((n) => n.id).filter((x) => chosen.has(x)));
     if (listed.length !== chosen.size) return;
-    const refs = list.picked.map((at) => list.refAt(at, root));
-    assert.deepEqual(TM.describeRefs(refs), TM.describeNodes(root, [...chosen]));
+    const found = list.pickedFound(chosen, root);
+    const walked = TM.findSelected(root, chosen);
+    assert.deepEqual(found, walked);
+    assert.deepEqual(TM.describeFound(found), TM.describeNodes(root, [...chosen]));
   }), { numRuns: 200 });
 });

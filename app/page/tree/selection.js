@@ -61,22 +61,33 @@ Planner.part('selection', ['plan'], function (plan) {
     return ids.values().next().value;
   }
 
-  // Shift+click or Shift+arrow: every row from where the range starts to `id`, which leads.
+  // Shift+click or Shift+arrow: every row from where the range starts to `id`, which leads. A range
+  // from the same start changes only by the rows it gains or loses.
   function extendSelection(state, list, id) {
     const to = list.positionOf(id);
     if (to < 0) return;
     let anchor = state.anchorId;
     const anchored = anchor != null && (isSeveral(state) ? state.selection.has(anchor) : anchor === state.selectedId);
     if (!anchored) anchor = state.selectedId;
-    let from = list.positionOf(anchor);
+    const range = isSeveral(state) && list.pickedFor === state.selection ? list.pickedRange : null;
+    let from = range && list.nodes[range.anchor] && list.nodes[range.anchor].id === anchor ? range.anchor : list.positionOf(anchor);
     if (from < 0) {
       from = to;
       anchor = id;
     }
-    const ids = [];
-    for (let at = Math.min(from, to); at <= Math.max(from, to); at++) ids.push(list.nodes[at].id);
-    selectMany(state, ids, id);
+    const first = Math.min(from, to);
+    const last = Math.max(from, to);
+    if (range && range.anchor === from && first < last) {
+      for (let at = range.from; at <= range.to; at++) if (at < first || at > last) state.selection.delete(list.nodes[at].id);
+      for (let at = first; at <= last; at++) if (at < range.from || at > range.to) state.selection.add(list.nodes[at].id);
+      state.selectedId = id;
+    } else {
+      const ids = [];
+      for (let at = first; at <= last; at++) ids.push(list.nodes[at].id);
+      selectMany(state, ids, id);
+    }
     state.anchorId = anchor;
+    if (first < last) list.notePicked(state.selection, first, last, from);
   }
 
   // Ctrl+A: every drawn row; the lead stays.
@@ -88,6 +99,7 @@ Planner.part('selection', ['plan'], function (plan) {
     const anchor = state.anchorId;
     selectMany(state, ids, lead);
     state.anchorId = anchor != null && state.selection.has(anchor) ? anchor : lead;
+    if (ids.length > 1) list.notePicked(state.selection, 0, list.count - 1, list.positionOf(state.anchorId));
   }
 
   // The row menu's entries for the selection, in order, with their keys; null for a separator.

@@ -58,12 +58,13 @@ Planner.part('visible', ['plan'], function (plan) {
 
   // Columns (pos/size: place and count among siblings; open: children listed), reused so that big-plan
   // edits leave little garbage. `stats` when the list held every node; `version` counts rebuilds;
-  // `picked`: the positions of the ids in the set `pickedFor` that are listed.
+  // `picked`: the positions of the ids in the set `pickedFor` that are listed, or `pickedRange` (from,
+  // to, anchor) when they are all the rows from one position to another.
   function makeVisibleList() {
     const list = {
       count: 0, nodes: [], depth: new Uint8Array(0), parent: new Int32Array(0), index: new Int32Array(0),
       pos: new Int32Array(0), size: new Int32Array(0), open: new Uint8Array(0),
-      needle: '', matches: null, stats: null, version: 0, picked: [], pickedFor: null,
+      needle: '', matches: null, stats: null, version: 0, picked: [], pickedFor: null, pickedRange: null,
     };
     let lastAt = -1;
 
@@ -174,6 +175,7 @@ Planner.part('visible', ['plan'], function (plan) {
         collectFiltered(root, list.needle, list.matches, keep);
       }
       list.pickedFor = chosen;
+      list.pickedRange = null;
       list.stats = listVisible(root, collapsed, keep, selectedId, chosen);
       // Drop nodes a longer list left past the end.
       list.nodes.length = list.count;
@@ -206,6 +208,51 @@ Planner.part('visible', ['plan'], function (plan) {
     list.refOf = (id, root) => {
       const at = list.positionOf(id);
       return at < 0 ? null : list.refAt(at, root);
+    };
+
+    // For the set of ids `chosen` when the list noted where all of them lie: what plan.findSelected
+    // gives, read from the list; else null.
+    list.pickedFound = (chosen, root) => {
+      if (list.pickedFor !== chosen) return null;
+      const range = list.pickedRange;
+      if (!range && list.picked.length !== chosen.size) return null;
+      const found = { tops: [], count: 0, folders: 0, full: 0, extra: null };
+      // Rows in a range are all picked: inside the last topmost one while deeper than it.
+      let last = -1;
+      const take = (at) => {
+        const node = list.nodes[at];
+        found.count++;
+        if (node.type === FOLDER) {
+          found.folders++;
+          if (node.children.length) found.full++;
+        }
+        if (last >= 0 && (range ? list.depth[at] > list.depth[last] : isInside(at, last))) return true;
+        const ref = list.refAt(at, root);
+        if (!ref) return false;
+        found.tops.push(ref);
+        last = at;
+        return true;
+      };
+      if (range) {
+        for (let at = range.from; at <= range.to; at++) if (!take(at)) return null;
+      } else {
+        for (const at of list.picked) if (!take(at)) return null;
+      }
+      return found;
+    };
+
+    function isInside(at, top) {
+      const depth = list.depth[top];
+      let step = at;
+      while (list.depth[step] > depth) step = list.parent[step];
+      return step === top;
+    }
+
+    // The chosen ids are those listed from `from` to `to`, a range from `anchor`.
+    list.notePicked = (chosen, from, to, anchor) => {
+      list.picked.length = 0;
+      list.pickedFor = chosen;
+      list.pickedRange = { from, to, anchor };
     };
 
     // The same for the entry listed at `at`.
