@@ -311,6 +311,21 @@ Planner.part('plan', [], function () {
     return done({ op: 'note', id: id, note: before });
   }
 
+  // The rule marks: `optional` on any entry, `more` (may hold entries the plan leaves out) on a
+  // folder. A mark that is off is no member at all.
+  var MARKS = { optional: true, more: true };
+
+  function setMark(root, id, mark, on) {
+    var ref = find(root, id);
+    if (!ref || MARKS[mark] !== true) return refuse(REFUSED.unknownId);
+    if (mark === 'more' && ref.node.type !== FOLDER) return refuse(REFUSED.notFolder);
+    var before = ref.node[mark] === true;
+    if (before === (on === true)) return refuse(REFUSED.unchanged);
+    if (on === true) ref.node[mark] = true;
+    else delete ref.node[mark];
+    return done({ op: 'mark', id: id, mark: mark, on: before });
+  }
+
   function isDigit(c) {
     return c >= 48 && c <= 57;
   }
@@ -858,6 +873,7 @@ Planner.part('plan', [], function () {
       case 'type': return setType(root, change.id, change.type);
       case 'rename': return renameNode(root, change.id, change.name);
       case 'note': return setNote(root, change.id, change.note);
+      case 'mark': return setMark(root, change.id, change.mark, change.on);
       case 'order': return restoreOrder(root, change.orders);
       case 'lists': return restoreLists(root, change.lists, change.nodes);
       case 'types': return Array.isArray(change.ids) ? setTypes(root, change.ids, change.type) : refuse(REFUSED.unknownId);
@@ -973,6 +989,7 @@ Planner.part('plan', [], function () {
     describeFound: describeFound,
     findSelected: findSelected,
     foldersOf: foldersOf,
+    setMark: setMark,
     labelPath: labelPath,
     countEntries: countEntries,
     indentNode: indentNode,

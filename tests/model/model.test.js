@@ -10,13 +10,15 @@ const { shape, build, allNodes } = require('./tree.js');
 const PUBLISHED = {
   plan: ['FOLDER', 'FILE', 'MAX_DEPTH', 'REFUSED', 'uid', 'node', 'starterDoc', 'walk', 'find', 'pathOf', 'countStats',
     'indent', 'outdent', 'insertNode', 'removeNode', 'moveNode', 'setType', 'renameNode', 'setNote', 'sortFolder',
-    'compareNames', 'applyChange'],
+    'compareNames', 'applyChange', 'setMark'],
   render: ['toAscii', 'toIndented', 'toMarkdown', 'toPaths', 'toPlainJson'],
   reader: ['parseTextTree'],
   stored: ['normalizeDoc', 'parseDocText'],
   decode: ['decodeText'],
   names: ['findWindowsNameProblems', 'updateWindowsNameProblems'],
   disk: ['listEntries', 'toShellScript'],
+  rules: ['isPatternName', 'compare', 'FINDING_KINDS', 'FINDING_TITLES', 'describeFinding', 'formatFinding', 'summarizeFindings'],
+  ignore: ['SKIP_NAMES', 'readIgnoreFile', 'isIgnoredEntry', 'isIgnoredPath'],
 };
 
 test('published as classic scripts with no page access: TreeModel carries the parts’ own members, Templates the catalogue', () => {

@@ -32,6 +32,7 @@ function expectedValues(folder) {
     text('InstallLocation', folder),
     text('DisplayIcon', `${folder}\\Nestwork.exe`),
     text('UninstallString', `"${folder}\\Uninstall.exe"`),
+    text('QuietUninstallString', `"${folder}\\Uninstall.exe" /S`),
     { name: 'NoModify', type: REG_DWORD, size: 4, data: '1' },
     { name: 'NoRepair', type: REG_DWORD, size: 4, data: '1' },
   ];

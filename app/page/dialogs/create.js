@@ -1,6 +1,6 @@
 // Nestwork page/dialogs/create.js: "Create folders…": the plan made as folders and empty files in a picked
 // folder. It looks first, changes nothing that exists, skips names Windows cannot use, and can be stopped.
-Planner.part('create-dialog', ['plan', 'elements', 'state', 'services', 'folders'], function (plan, el, state, services, folders) {
+Planner.part('create-dialog', ['plan', 'names', 'elements', 'state', 'services', 'folders'], function (plan, names, el, state, services, folders) {
   'use strict';
 
   const { FOLDER, FILE } = plan;
@@ -27,7 +27,7 @@ Planner.part('create-dialog', ['plan', 'elements', 'state', 'services', 'folders
     // The tree's check, kept up to date by every edit; a copy, as the run outlasts this click.
     run = { target, root, problems: new Map(state.nameProblems()), cancelled: false };
     el.createTarget.textContent = 'Target folder: “' + target.name + '”';
-    el.createRootRow.hidden = root.type !== FOLDER;
+    el.createRootRow.hidden = root.type !== FOLDER || names.isHereRoot(root);
     el.createRoot.checked = true;
     el.createRootLabel.textContent = 'Create “' + root.name + '” as a new folder here';
     openDialog(el.createDialog);
@@ -78,7 +78,8 @@ Planner.part('create-dialog', ['plan', 'elements', 'state', 'services', 'folders
 
     let failure = '';
     try {
-      const asFolder = current.root.type === FILE || el.createRoot.checked;
+      // A root "." is the picked folder itself.
+      const asFolder = (current.root.type === FILE || el.createRoot.checked) && !names.isHereRoot(current.root);
       await visit(asFolder ? [current.root] : current.root.children, null, '', await readListing(current.target));
     } catch (err) {
       failure = stopReason(err);

@@ -39,11 +39,6 @@ Planner.part('export-work', ['plan', 'render', 'disk', 'zip'], function (plan, r
     return { preview: cut < 0 ? text : text.slice(0, cut), lines, partial: cut >= 0 };
   }
 
-  // The zip's bytes: every entry once, folders with their "/".
-  function zipBytes(parts, root) {
-    const names = parts.disk.listEntries(root).entries.map((e) => (e.type === 'folder' ? e.path + '/' : e.path));
-    return parts.zip.buildZip([...new Set(names)].map((name) => ({ name })));
-  }
 
   // The plan from its flat form: names, notes by position, depths and folder marks in the plan's order.
   function rebuildPlan(makeNode, flat) {
@@ -73,7 +68,7 @@ Planner.part('export-work', ['plan', 'render', 'disk', 'zip'], function (plan, r
           root = rebuildPlan(P.need('plan').makeNode, message.flat);
           scope.postMessage({ job: message.job, leftOut: parts.disk.listEntries(root).leftOut });
         } else if (message.zip) {
-          scope.postMessage({ job: message.job, blob: new Blob([zipBytes(parts, root)], { type: 'application/zip' }) });
+          scope.postMessage({ job: message.job, blob: new Blob([parts.zip.buildPlanZip(root)], { type: 'application/zip' }) });
         } else {
           const text = renderFormat(parts, message.format, root, message.options);
           const shown = previewOf(text, message.most);
@@ -104,7 +99,7 @@ Planner.part('export-work', ['plan', 'render', 'disk', 'zip'], function (plan, r
 
   function makeWorker() {
     if (workerSource === null) {
-      workerSource = Planner.partsSource(WORKER_PARTS) + [renderFormat, previewOf, zipBytes, rebuildPlan, runWorker]
+      workerSource = Planner.partsSource(WORKER_PARTS) + [renderFormat, previewOf, rebuildPlan, runWorker]
         .map((f) => f.toString()).join('\n') + '\nrunWorker(self);\n';
     }
     const url = URL.createObjectURL(new Blob([workerSource], { type: 'text/javascript' }));
@@ -187,7 +182,7 @@ Planner.part('export-work', ['plan', 'render', 'disk', 'zip'], function (plan, r
     return {
       root,
       big: true,
-      // { leftOut }: entries the zip and the script leave out.
+      // { leftOut }: the entries the zip and the script leave out (disk.listEntries).
       ready: (done, failed) => afterSent(done, failed),
       // { preview, lines, partial, blob }
       text: (format, options, mime, done, failed) => afterSent(() => ask({ format, options, mime, most: PREVIEW_LINES }, done, failed), failed),
@@ -211,7 +206,7 @@ Planner.part('export-work', ['plan', 'render', 'disk', 'zip'], function (plan, r
         const text = renderFormat(PARTS, format, root, options);
         done({ ...previewOf(text, PREVIEW_LINES), text });
       },
-      zip: (done) => done(new Blob([zipBytes(PARTS, root)], { type: 'application/zip' })),
+      zip: (done) => done(new Blob([zip.buildPlanZip(root)], { type: 'application/zip' })),
       end: () => {},
     };
   }

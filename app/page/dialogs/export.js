@@ -1,10 +1,11 @@
 // Nestwork page/dialogs/export.js: the export dialog: the plan in each text form with its options, copied
 // or downloaded, the zip, and what the names of the plan mean for the zip and the disk. A big plan is
 // made off the page's thread (export-work), with its progress shown and a way to stop it.
-Planner.part('export-dialog', ['export-work', 'elements', 'state', 'services'],
-  function (work, el, state, services) {
+Planner.part('export-dialog', ['plan', 'disk', 'export-work', 'elements', 'state', 'services'],
+  function (plan, disk, work, el, state, services) {
     'use strict';
 
+    const { FOLDER } = plan;
     const { sanitizeName, showToast, openDialog, closeDialog, copyText, plural, watchDialog, makeProgress } = services;
 
     const REVOKE_DELAY = 1000;
@@ -133,8 +134,7 @@ Planner.part('export-dialog', ['export-work', 'elements', 'state', 'services'],
     }
 
     function downloadName(ext) {
-      const base = sanitizeName(state.doc.root.name).toLowerCase().replace(/[^a-z0-9._-]+/g, '-') || 'nestwork';
-      return base + '-nestwork.' + ext;
+      return disk.exportFileName(sanitizeName(state.doc.root.name), ext);
     }
 
     function saveFile(blob, name) {
@@ -166,6 +166,12 @@ Planner.part('export-dialog', ['export-work', 'elements', 'state', 'services'],
       });
     }
 
+    // As the create dialog reports a skipped entry.
+    function describeLeftOut(e) {
+      const inside = e.inside ? ' (and ' + plural(e.inside, 'entry', 'entries') + ' inside)' : '';
+      return e.path + (e.type === FOLDER ? '/' : '') + ' — ' + e.reason + inside;
+    }
+
     function describeExportNames(open) {
       if (!open) {
         endSession();
@@ -179,8 +185,11 @@ Planner.part('export-dialog', ['export-work', 'elements', 'state', 'services'],
       use.ready(({ leftOut }) => {
         if (use !== session) return;
         const parts = [];
-        if (warned) parts.push(plural(warned, 'name') + ' Windows cannot use: kept in the zip and the shell script, skipped by “Create folders…”');
-        if (leftOut) parts.push(plural(leftOut, 'entry', 'entries') + ' left out of both, for a name that is “.” or “..” or holds “/”, “\\” or a NUL');
+        if (warned) parts.push(plural(warned, 'name') + ' Windows cannot use: skipped by “Create folders…”');
+        if (leftOut.length) {
+          const count = leftOut.reduce((sum, e) => sum + 1 + e.inside, 0);
+          parts.push(plural(count, 'entry', 'entries') + ' left out of the zip and the shell script: ' + leftOut.map(describeLeftOut).join('; '));
+        }
         el.exportWarning.textContent = parts.join('. ');
         el.exportWarning.hidden = !parts.length;
       }, () => {});

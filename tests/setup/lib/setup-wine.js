@@ -26,6 +26,7 @@ function payloadStream(program = 'Nestwork-Setup') {
 const { PAGE_FILES } = require('../../lib/page-files.js');
 const UNINSTALL_KEY = 'Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Nestwork';
 const SHELL_FOLDERS_KEY = 'HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders';
+const RUN_ONCE_KEY = 'HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce';
 const DRIVER_LIMIT_MS = 4 * 60 * 1000;
 const SCREEN_LIMIT_MS = 20000;
 
@@ -353,6 +354,18 @@ function buttons(window) {
   return window.controls.slice(4).map((c) => [c.text, c.enabled]);
 }
 
+// The cleanup command that an uninstall left in the account's RunOnce value, or null when there is none.
+async function cleanupCommand(prefix) {
+  const values = await prefix.regQuery(RUN_ONCE_KEY);
+  return values && values.Nestwork ? values.Nestwork.data : null;
+}
+
+// The cleanup command for these leftovers (Windows paths), as the uninstaller writes it.
+function cleanupFor(files, folders = []) {
+  const steps = [...files.map((f) => `del /f /q "${f}"`), ...folders.map((f) => `rmdir "${f}"`)];
+  return `"C:\\windows\\system32\\cmd.exe" /d /v:off /c ${steps.join(' & ')}`;
+}
+
 // Makes Windows report no folder for a known folder: Wine answers only for folders that exist.
 async function hideKnownFolder(prefix, valueName) {
   await prefix.regAdd(SHELL_FOLDERS_KEY, valueName, 'C:\\missing-known-folder', 'REG_EXPAND_SZ');
@@ -374,6 +387,8 @@ module.exports = {
   SHELL_FOLDERS_KEY,
   UNINSTALL_KEY,
   buttons,
+  cleanupCommand,
+  cleanupFor,
   drive,
   foldersOf,
   hideKnownFolder,
