@@ -414,42 +414,16 @@ Planner.part('plan', [], function () {
 
   // The refs (as find gives them) of the nodes with these ids, in the plan's order, in one walk.
   function findAll(root, ids) {
-    var wanted = ids instanceof Set ? ids : new Set(ids);
-    var refs = [];
-    if (wanted.has(root.id)) refs.push({ node: root, parent: null, index: -1, depth: 0, ancestors: [] });
-    if (root.type !== FOLDER || refs.length === wanted.size) return refs;
-    var path = [root];
-    var next = [0];
-    var top = 0;
-    while (top >= 0) {
-      var parent = path[top];
-      var kids = parent.children;
-      var i = next[top];
-      if (i >= kids.length) {
-        top--;
-        continue;
-      }
-      next[top] = i + 1;
-      var child = kids[i];
-      if (wanted.has(child.id)) {
-        refs.push({ node: child, parent: parent, index: i, depth: top + 1, ancestors: path.slice(0, top + 1) });
-        if (refs.length === wanted.size) break;
-      }
-      if (child.type === FOLDER && child.children.length > 0) {
-        top++;
-        path[top] = child;
-        next[top] = 0;
-      }
-    }
-    return refs;
+    return findSelected(root, ids, undefined, true).refs;
   }
 
   // One walk for a selection: the refs of its topmost entries (inside no other one of them: what an
   // edit moves, each with all it holds), and how many of the ids it found, how many are folders and how
-  // many of those hold entries. `extraId`: a node whose ref to give too (`extra`), wherever it lies.
-  function findSelected(root, ids, extraId) {
+  // many of those hold entries. `extraId`: a node whose ref to give too (`extra`), wherever it lies;
+  // `all`: the refs of all it found too (`refs`).
+  function findSelected(root, ids, extraId, all) {
     var wanted = ids instanceof Set ? ids : new Set(ids);
-    var found = { tops: [], count: 0, folders: 0, full: 0, extra: null };
+    var found = { tops: [], count: 0, folders: 0, full: 0, extra: null, refs: [] };
     var note = function (n) {
       found.count++;
       if (n.type !== FOLDER) return;
@@ -463,6 +437,7 @@ Planner.part('plan', [], function () {
     if (wanted.has(root.id)) {
       note(root);
       found.tops.push(rootRef);
+      if (all) found.refs.push(rootRef);
       inside = 0;
     }
     var complete = function () {
@@ -488,10 +463,11 @@ Planner.part('plan', [], function () {
       if (hit || child.id === extraId) {
         var ref = null;
         if (hit) note(child);
-        if ((hit && inside < 0) || child.id === extraId) {
+        if ((hit && (inside < 0 || all)) || child.id === extraId) {
           ref = { node: child, parent: parent, index: i, depth: depth, ancestors: path.slice(0, depth) };
         }
         if (child.id === extraId) found.extra = ref;
+        if (hit && all) found.refs.push(ref);
         if (hit && inside < 0) {
           found.tops.push(ref);
           inside = depth;

@@ -30,6 +30,9 @@ function chain(depth) {
 
 const frozen = (root) => JSON.stringify(root);
 
+// The ids of nodes of a webPlan by name ("web" for the root).
+const ids = (p, ...names) => names.map((name) => (name === 'web' ? p.root.id : p.n[name].id));
+
 test('refusals give their reason and leave the plan exactly as it was', () => {
   const cases = [
     ['insert under an unknown id', (p) => TM.insertNode(p.root, 'nope', 0, TM.node('x', TM.FILE)), REFUSED.unknownId],
@@ -73,7 +76,7 @@ test('no edit takes a node deeper than depth 80', () => {
   assert.equal(TM.moveNode(other, sibling.children[0].id, d79.id, 0).done, true);
 });
 
-test('each edit changes what it says, and its undo change puts back every id, name, type, note and place', () => {
+test('each edit, of one entry or several, changes what it says, and its undo change puts back every id, name, type, note and place', () => {
   const cases = [
     ['insert at an index', (p) => TM.insertNode(p.root, p.n.src.id, 1, TM.node('new.ts', TM.FILE)),
       { 'web/': [{ 'src/': ['main.ts', 'new.ts', 'util/'] }, { 'docs/': ['guide.md'] }, 'README.md'] }],
@@ -95,6 +98,28 @@ test('each edit changes what it says, and its undo change puts back every id, na
       { 'web/': [{ 'src/': ['main.ts', 'util/'] }, { 'Docs/': ['guide.md'] }, 'README.md'] }],
     ['sort the whole subtree', (p) => TM.sortFolder(p.root, p.root.id),
       { 'web/': [{ 'docs/': ['guide.md'] }, { 'src/': ['util/', 'main.ts'] }, 'README.md'] }],
+    // Several entries at once, as one change.
+    ['delete several, inner ones with their folder', (p) => TM.removeNodes(p.root, ids(p, 'src', 'main.ts', 'guide.md')),
+      { 'web/': ['docs/', 'README.md'] }],
+    ['drop several into a folder, in the plan\'s order', (p) => TM.dropNodes(p.root, ids(p, 'README.md', 'main.ts'), p.n.docs.id, 'into'),
+      { 'web/': [{ 'src/': ['util/'] }, { 'docs/': ['guide.md', 'main.ts', 'README.md'] }] }],
+    ['drop several before a row', (p) => TM.dropNodes(p.root, ids(p, 'util', 'README.md'), p.n['guide.md'].id, 'before'),
+      { 'web/': [{ 'src/': ['main.ts'] }, { 'docs/': ['util/', 'README.md', 'guide.md'] }] }],
+    ['move a block up', (p) => TM.shiftNodes(p.root, ids(p, 'docs', 'README.md'), -1),
+      { 'web/': [{ 'docs/': ['guide.md'] }, 'README.md', { 'src/': ['main.ts', 'util/'] }] }],
+    ['move runs in two folders down', (p) => TM.shiftNodes(p.root, ids(p, 'main.ts', 'docs'), 1),
+      { 'web/': [{ 'src/': ['util/', 'main.ts'] }, 'README.md', { 'docs/': ['guide.md'] }] }],
+    ['move a folder down with an entry inside it', (p) => TM.shiftNodes(p.root, ids(p, 'main.ts', 'src'), 1),
+      { 'web/': [{ 'docs/': ['guide.md'] }, { 'src/': ['main.ts', 'util/'] }, 'README.md'] }],
+    ['indent a block into the folder above it, keeping its order', (p) => TM.indentNodes(p.root, ids(p, 'docs', 'README.md')),
+      { 'web/': [{ 'src/': ['main.ts', 'util/', { 'docs/': ['guide.md'] }, 'README.md'] }] }],
+    ['outdent from two folders', (p) => TM.outdentNodes(p.root, ids(p, 'util', 'guide.md')),
+      { 'web/': [{ 'src/': ['main.ts'] }, 'util/', 'docs/', 'guide.md', 'README.md'] }],
+    ['insert new entries at two places', (p) => TM.insertNodes(p.root, [{ parentId: p.n.src.id, index: 1, node: TM.node('a', TM.FILE) },
+      { parentId: p.n.src.id, index: 1, node: TM.node('b', TM.FILE) }, { parentId: p.root.id, index: 0, node: TM.node('c', TM.FOLDER) }]),
+    { 'web/': ['c/', { 'src/': ['main.ts', 'a', 'b', 'util/'] }, { 'docs/': ['guide.md'] }, 'README.md'] }],
+    ['convert files to folders, the folders among them left', (p) => TM.setTypes(p.root, ids(p, 'main.ts', 'README.md', 'util'), TM.FOLDER),
+      { 'web/': [{ 'src/': ['main.ts/', 'util/'] }, { 'docs/': ['guide.md'] }, 'README.md/'] }],
   ];
   for (const [name, edit, after] of cases) {
     const plan = webPlan();
@@ -268,48 +293,7 @@ test('typed names are cleaned, and a copy takes the first free "copy" name that 
 
 // ---------- several entries at once ----------
 
-test('edits of several entries: where each goes, as one change that one record undoes and redoes', () => {
-  const ids = (p, ...names) => names.map((name) => (name === 'web' ? p.root.id : p.n[name].id));
-  const cases = [
-    ['delete several, inner ones with their folder', (p) => TM.removeNodes(p.root, ids(p, 'src', 'main.ts', 'guide.md')),
-      { 'web/': ['docs/', 'README.md'] }],
-    ['drop several into a folder, in the plan\'s order', (p) => TM.dropNodes(p.root, ids(p, 'README.md', 'main.ts'), p.n.docs.id, 'into'),
-      { 'web/': [{ 'src/': ['util/'] }, { 'docs/': ['guide.md', 'main.ts', 'README.md'] }] }],
-    ['drop several before a row', (p) => TM.dropNodes(p.root, ids(p, 'util', 'README.md'), p.n['guide.md'].id, 'before'),
-      { 'web/': [{ 'src/': ['main.ts'] }, { 'docs/': ['util/', 'README.md', 'guide.md'] }] }],
-    ['move a block up', (p) => TM.shiftNodes(p.root, ids(p, 'docs', 'README.md'), -1),
-      { 'web/': [{ 'docs/': ['guide.md'] }, 'README.md', { 'src/': ['main.ts', 'util/'] }] }],
-    ['move runs in two folders down', (p) => TM.shiftNodes(p.root, ids(p, 'main.ts', 'docs'), 1),
-      { 'web/': [{ 'src/': ['util/', 'main.ts'] }, 'README.md', { 'docs/': ['guide.md'] }] }],
-    ['move a folder down with an entry inside it', (p) => TM.shiftNodes(p.root, ids(p, 'main.ts', 'src'), 1),
-      { 'web/': [{ 'docs/': ['guide.md'] }, { 'src/': ['main.ts', 'util/'] }, 'README.md'] }],
-    ['indent a block into the folder above it, keeping its order', (p) => TM.indentNodes(p.root, ids(p, 'docs', 'README.md')),
-      { 'web/': [{ 'src/': ['main.ts', 'util/', { 'docs/': ['guide.md'] }, 'README.md'] }] }],
-    ['outdent from two folders', (p) => TM.outdentNodes(p.root, ids(p, 'util', 'guide.md')),
-      { 'web/': [{ 'src/': ['main.ts'] }, 'util/', 'docs/', 'guide.md', 'README.md'] }],
-    ['insert new entries at two places', (p) => TM.insertNodes(p.root, [{ parentId: p.n.src.id, index: 1, node: TM.node('a', TM.FILE) },
-      { parentId: p.n.src.id, index: 1, node: TM.node('b', TM.FILE) }, { parentId: p.root.id, index: 0, node: TM.node('c', TM.FOLDER) }]),
-    { 'web/': ['c/', { 'src/': ['main.ts', 'a', 'b', 'util/'] }, { 'docs/': ['guide.md'] }, 'README.md'] }],
-    ['convert files to folders, the folders among them left', (p) => TM.setTypes(p.root, ids(p, 'main.ts', 'README.md', 'util'), TM.FOLDER),
-      { 'web/': [{ 'src/': ['main.ts/', 'util/'] }, { 'docs/': ['guide.md'] }, 'README.md/'] }],
-  ];
-  for (const [name, edit, after] of cases) {
-    const plan = webPlan();
-    const before = frozen(plan.root);
-    const result = edit(plan);
-    assert.equal(result.done, true, name);
-    assert.deepEqual(shape(plan.root), after, name);
-    const changed = frozen(plan.root);
-    const back = TM.applyChange(plan.root, result.undo);
-    assert.equal(back.done, true, name);
-    assert.equal(frozen(plan.root), before, `${name}: undone`);
-    assert.equal(TM.applyChange(plan.root, back.undo).done, true, name);
-    assert.equal(frozen(plan.root), changed, `${name}: redone`);
-  }
-});
-
 test('edits of several entries refuse as a whole: none moves unless all can', () => {
-  const ids = (p, ...names) => names.map((name) => (name === 'web' ? p.root.id : p.n[name].id));
   const cases = [
     ['delete with the root', (p) => TM.removeNodes(p.root, ids(p, 'web', 'main.ts')), REFUSED.root],
     ['delete nothing known', (p) => TM.removeNodes(p.root, ['gone']), REFUSED.unknownId],

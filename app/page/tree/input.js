@@ -47,23 +47,23 @@ Planner.part('tree-input', ['plan', 'elements', 'state', 'storage', 'selection',
       if (at >= 0 && at < list.count) view.select(list.nodes[at].id, true);
     }
 
-    function moveSelection(offset) {
-      if (!list.count) return;
-      const at = list.positionOf(state.selectedId);
-      selectAt(at < 0 ? 0 : Math.min(list.count - 1, Math.max(0, at + offset)));
-    }
+    // Where a move key takes the lead from its row (-1: not listed, which goes to the first).
+    const MOVE_KEYS = {
+      ArrowDown: (at) => (at < 0 ? 0 : at + 1),
+      ArrowUp: (at) => (at < 0 ? 0 : at - 1),
+      PageDown: (at) => (at < 0 ? 0 : at + rows.pageRows()),
+      PageUp: (at) => (at < 0 ? 0 : at - rows.pageRows()),
+      Home: () => 0,
+      End: () => list.count - 1,
+    };
 
-    // Shift with a move: the selection reaches from where it started to the row the move lands on.
-    function extendAt(at) {
-      if (at < 0 || at >= list.count) return;
+    // With `extend` (Shift), the selection reaches from where it started to the row the move lands on.
+    function moveByKey(key, extend) {
+      if (!list.count) return;
+      const at = Math.min(list.count - 1, Math.max(0, MOVE_KEYS[key](list.positionOf(state.selectedId))));
+      if (!extend) return selectAt(at);
       selection.extendSelection(state, list, list.nodes[at].id);
-      view.showSelection(true);
-    }
-
-    function extendBy(offset) {
-      if (!list.count) return;
-      const at = list.positionOf(state.selectedId);
-      extendAt(at < 0 ? 0 : Math.min(list.count - 1, Math.max(0, at + offset)));
+      return view.showSelection(true);
     }
 
     function selectAllRows() {
@@ -153,19 +153,9 @@ Planner.part('tree-input', ['plan', 'elements', 'state', 'storage', 'selection',
 
     // --- keys ---
 
-    // Shift with a move key: the same move, extending the selection.
-    const EXTEND_KEYS = {
-      ArrowDown: () => extendBy(1),
-      ArrowUp: () => extendBy(-1),
-      PageDown: () => extendBy(rows.pageRows()),
-      PageUp: () => extendBy(-rows.pageRows()),
-      Home: () => extendAt(0),
-      End: () => extendAt(list.count - 1),
-    };
-
     function onModifiedTreeKey(event, ref) {
-      if (event.shiftKey && !event.altKey && Object.prototype.hasOwnProperty.call(EXTEND_KEYS, event.key)) {
-        EXTEND_KEYS[event.key]();
+      if (event.shiftKey && !event.altKey && Object.prototype.hasOwnProperty.call(MOVE_KEYS, event.key)) {
+        moveByKey(event.key, true);
         return true;
       }
       if ((event.ctrlKey || event.metaKey) && !event.altKey && !event.shiftKey && event.key.toLowerCase() === 'a') {
@@ -204,12 +194,12 @@ Planner.part('tree-input', ['plan', 'elements', 'state', 'storage', 'selection',
 
     // Key → what it does in the tree, given the selected entry.
     const TREE_KEYS = {
-      ArrowDown: () => moveSelection(1),
-      ArrowUp: () => moveSelection(-1),
-      PageDown: () => moveSelection(rows.pageRows()),
-      PageUp: () => moveSelection(-rows.pageRows()),
-      Home: () => selectAt(0),
-      End: () => selectAt(list.count - 1),
+      ArrowDown: () => moveByKey('ArrowDown'),
+      ArrowUp: () => moveByKey('ArrowUp'),
+      PageDown: () => moveByKey('PageDown'),
+      PageUp: () => moveByKey('PageUp'),
+      Home: () => moveByKey('Home'),
+      End: () => moveByKey('End'),
       ArrowRight: openOrEnter,
       ArrowLeft: closeOrLeave,
       '*': (ref) => ref && setFoldersBelow(ref.node, false),

@@ -216,7 +216,7 @@ Planner.part('visible', ['plan'], function (plan) {
       if (list.pickedFor !== chosen) return null;
       const range = list.pickedRange;
       if (!range && list.picked.length !== chosen.size) return null;
-      const found = { tops: [], count: 0, folders: 0, full: 0, extra: null };
+      const found = { tops: [], count: 0, folders: 0, full: 0, extra: null, refs: [] };
       // Rows in a range are all picked: inside the last topmost one while deeper than it.
       let last = -1;
       const take = (at) => {
