@@ -356,15 +356,22 @@ async function filter(page) {
   return { median: median(times), worst: Math.max(...times) };
 }
 
-// At HUGE entries: the floor, the filter keystroke, and the export's frames.
+// At HUGE entries: the floor, the filter keystroke, and the export's frames; and the export's frames at
+// the smallest size, where the plan costs nothing: what any dialog's opening costs this browser.
 async function huge(browser) {
+  const exportsOf = async (page) => {
+    const all = [];
+    for (let i = 0; i < RUNS.exports; i++) all.push(await call(page, 'exportFrames'));
+    return all;
+  };
+  const small = await openSeeded(browser, JSON.stringify(makePlan(SIZES[0], SEED)));
+  const reference = await exportsOf(small.page);
+  await small.context.close();
   const { context, page } = await openSeeded(browser, JSON.stringify(makePlan(HUGE, SEED)));
   try {
     const floors = [];
     for (let i = 0; i < RUNS.floor; i++) floors.push(await call(page, 'floor'));
-    const result = { floor: median(floors), filter: await filter(page), exports: [] };
-    for (let i = 0; i < RUNS.exports; i++) result.exports.push(await call(page, 'exportFrames'));
-    return result;
+    return { floor: median(floors), filter: await filter(page), exports: await exportsOf(page), reference };
   } finally {
     await context.close();
   }
@@ -481,8 +488,9 @@ async function main() {
         const cdp = await context.newCDPSession(page);
         result.heapLoaded = await heap(page, cdp);
         result.edits = await edits(page);
-        result.blocks = await blocks(page);
         result.filter = await filter(page);
+        // After the figures measured before there were blocks, so as to leave them as they were.
+        result.blocks = await blocks(page);
         await page.reload();
         await page.evaluate(installProbes);
         result.heapReloaded = await heap(page, cdp);
@@ -524,12 +532,14 @@ async function main() {
     row(`filter keystroke at ${HUGE} (typing and deleting "comp")`, most.filter.median, most.filter.median / most.floor,
       `≤ ${TARGETS.filter}× floor`, most.filter.median <= TARGETS.filter * most.floor);
     row(`  the slowest of them, ${HUGE}`, most.filter.worst, most.filter.worst / most.floor, '');
-    const exportFigure = (key) => Math.max(...most.exports.map((e) => e[key]));
+    const exportFigure = (key, runs = most.exports) => Math.max(...runs.map((e) => e[key]));
     row(`export at ${HUGE}: click to the ASCII tree's preview (median)`, median(most.exports.map((e) => e.ascii)), null, '');
     row(`export at ${HUGE}: JSON chosen to its preview (median)`, median(most.exports.map((e) => e.json)), null, '');
     row(`export at ${HUGE}: longest frame meanwhile (worst of ${RUNS.exports})`, exportFigure('longestFrame'), null,
       `≤ ${TARGETS.frame} ms`, exportFigure('longestFrame') <= TARGETS.frame);
     row(`export at ${HUGE}: longest task meanwhile (0: none over 50 ms)`, exportFigure('longestTask'), null, '');
+    row(`export at ${SIZES[0]}: longest frame, the same steps (worst of ${RUNS.exports})`, exportFigure('longestFrame', most.reference), null, '');
+    row(`export at ${SIZES[0]}: longest task (0: none over 50 ms)`, exportFigure('longestTask', most.reference), null, '');
     for (const size of SIZES) {
       const r = bySize[size];
       const ratio = r.arrow / small.arrow;

@@ -161,7 +161,7 @@ describe('a plan too big to make at once', () => {
   });
   const shown = (page) => page.waitForFunction(() => document.getElementById('export-output').value !== '');
 
-  editorTest('shows its progress and a preview of the first 1,000 lines; Copy and Download take the whole text',
+  editorTest('shows its progress and a preview of the first 500 lines; Copy and Download take the whole text',
     { contextOptions: { permissions: ['clipboard-read', 'clipboard-write'] } }, async ({ page }) => {
       await importPlan(page, BIG);
       await page.evaluate(() => {
@@ -174,8 +174,8 @@ describe('a plan too big to make at once', () => {
       assert.equal(await page.isDisabled('#btn-copy'), true);
       await shown(page);
       const ascii = TM.toAscii(BIG.root);
-      assert.equal(await page.inputValue('#export-output'), ascii.split('\n').slice(0, 1000).join('\n'));
-      assert.equal(await status(page), 'The first 1,000 of 30,000 lines are shown; Copy and Download take them all');
+      assert.equal(await page.inputValue('#export-output'), ascii.split('\n').slice(0, 500).join('\n'));
+      assert.equal(await status(page), 'The first 500 of 30,000 lines are shown; Copy and Download take them all');
       assert.equal(await page.isVisible('#btn-export-cancel'), false);
       const seen = await page.evaluate(() => window.__statuses);
       assert.ok(seen.includes('Making “ASCII tree”…'), seen.join(' | '));

@@ -8,10 +8,12 @@ Planner.part('export-work', ['plan', 'render', 'disk', 'zip'], function (plan, r
 
   // Entries up to which the page renders at once: a few milliseconds for any format.
   const AT_ONCE = 20000;
-  // Lines the preview shows: the text box lays out 1,000 in about 30 ms.
-  const PREVIEW_LINES = 1000;
+  // Lines the preview shows: the text box lays out 500 in about 15 ms.
+  const PREVIEW_LINES = 500;
+  // Entries a message to the worker carries: copying a message's strings is work for the page's thread.
+  const CHUNK = 25000;
   // ms of reading the plan between two frames.
-  const SLICE_MS = 12;
+  const SLICE_MS = 8;
   const WORKER_PARTS = ['plan', 'render', 'disk', 'zip'];
 
   // --- what runs in both places: self-contained, as the worker gets their source ---
@@ -40,18 +42,22 @@ Planner.part('export-work', ['plan', 'render', 'disk', 'zip'], function (plan, r
   }
 
 
-  // The plan from its flat form: names, notes by position, depths and folder marks in the plan's order.
-  function rebuildPlan(makeNode, flat) {
+  // The plan from its flat form, sent in parts: names, notes by position, then (`marks`) the depths and
+  // folder marks of all of them, in the plan's order.
+  function rebuildPlan(makeNode, parts, marks) {
     const notes = new Map();
-    for (let k = 0; k < flat.notes.length; k += 2) notes.set(flat.notes[k], flat.notes[k + 1]);
     const stack = [];
     let root = null;
-    for (let i = 0; i < flat.names.length; i++) {
-      const n = makeNode('', flat.names[i], flat.folder[i] ? 'folder' : 'file', notes.get(i) || '', []);
-      const depth = flat.depth[i];
-      if (depth === 0) root = n;
-      else stack[depth - 1].children.push(n);
-      stack[depth] = n;
+    let i = 0;
+    for (const part of parts) {
+      for (let k = 0; k < part.notes.length; k += 2) notes.set(part.notes[k], part.notes[k + 1]);
+      for (let j = 0; j < part.names.length; j++, i++) {
+        const n = makeNode('', part.names[j], marks.folder[i] ? 'folder' : 'file', notes.get(i) || '', []);
+        const depth = marks.depth[i];
+        if (depth === 0) root = n;
+        else stack[depth - 1].children.push(n);
+        stack[depth] = n;
+      }
     }
     return root;
   }
@@ -61,11 +67,15 @@ Planner.part('export-work', ['plan', 'render', 'disk', 'zip'], function (plan, r
     const P = scope.Planner;
     const parts = { render: P.need('render'), disk: P.need('disk'), zip: P.need('zip') };
     let root = null;
+    let flat = [];
     scope.onmessage = (event) => {
       const message = event.data;
       try {
-        if (message.flat) {
-          root = rebuildPlan(P.need('plan').makeNode, message.flat);
+        if (message.part) {
+          flat.push(message.part);
+        } else if (message.flat) {
+          root = rebuildPlan(P.need('plan').makeNode, flat, message.flat);
+          flat = [];
           scope.postMessage({ job: message.job, leftOut: parts.disk.listEntries(root).leftOut });
         } else if (message.zip) {
           scope.postMessage({ job: message.job, blob: new Blob([parts.zip.buildPlanZip(root)], { type: 'application/zip' }) });
@@ -110,11 +120,14 @@ Planner.part('export-work', ['plan', 'render', 'disk', 'zip'], function (plan, r
     }
   }
 
-  // The plan in its flat form, read a slice at a time; `onStep(share)` after each; stops when
-  // `job.cancelled`.
-  function flattenPlan(root, job, onStep) {
+  // The plan in its flat form, read a slice at a time and handed to `send` a part at a time (names and
+  // notes of CHUNK entries); then the depths and folder marks of all. `onStep(read)` after each slice;
+  // it stops when `job.cancelled`.
+  function flattenPlan(root, job, send, onStep) {
     return new Promise((resolve) => {
-      const flat = { names: [], notes: [], depth: [], folder: [] };
+      const depth = [];
+      const folder = [];
+      let part = { names: [], notes: [] };
       const lists = [[root]];
       const next = [0];
       let top = 0;
@@ -131,24 +144,34 @@ Planner.part('export-work', ['plan', 'render', 'disk', 'zip'], function (plan, r
           }
           next[top] = i + 1;
           const n = list[i];
-          if (n.note) flat.notes.push(flat.names.length, n.note);
-          flat.names.push(n.name);
-          flat.depth.push(top);
-          flat.folder.push(n.type === FOLDER ? 1 : 0);
+          if (n.note) part.notes.push(done, n.note);
+          part.names.push(n.name);
+          depth.push(top);
+          folder.push(n.type === FOLDER ? 1 : 0);
           if (n.type === FOLDER && n.children.length) {
             top++;
             lists[top] = n.children;
             next[top] = 0;
           }
-          if ((++done & 1023) === 0 && performance.now() > until) {
+          done++;
+          if (part.names.length === CHUNK) {
+            send(part);
+            part = { names: [], notes: [] };
+            onStep(done);
+            setTimeout(step, 0);
+            return;
+          }
+          if ((done & 1023) === 0 && performance.now() > until) {
             onStep(done);
             setTimeout(step, 0);
             return;
           }
         }
-        resolve({ ...flat, depth: Uint8Array.from(flat.depth), folder: Uint8Array.from(flat.folder) });
+        if (part.names.length) send(part);
+        resolve({ depth: Uint8Array.from(depth), folder: Uint8Array.from(folder) });
       };
-      step();
+      // Not in the task that opens the dialog.
+      setTimeout(step, 0);
     });
   }
 
@@ -175,8 +198,9 @@ Planner.part('export-work', ['plan', 'render', 'disk', 'zip'], function (plan, r
       waiting.set(id, (data) => (data.error ? failed(data.error) : done(data)));
       worker.postMessage({ ...message, job: id }, transfer || []);
     };
-    const sent = flattenPlan(root, job, onProgress).then((flat) => new Promise((resolve, reject) => {
-      ask({ flat }, resolve, reject, [flat.depth.buffer, flat.folder.buffer]);
+    const send = (part) => worker.postMessage({ part });
+    const sent = flattenPlan(root, job, send, onProgress).then((marks) => new Promise((resolve, reject) => {
+      ask({ flat: marks }, resolve, reject, [marks.depth.buffer, marks.folder.buffer]);
     }));
     const afterSent = (use, failed) => sent.then(use, failed);
     return {

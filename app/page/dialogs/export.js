@@ -43,8 +43,9 @@ Planner.part('export-dialog', ['plan', 'disk', 'export-work', 'elements', 'state
       return option ? option.textContent : '';
     }
 
+    // 250,000: the first use of the browser's own number formats costs a frame.
     function count(n) {
-      return n.toLocaleString('en-US');
+      return String(n).replace(/\B(?=(\d{3})+$)/g, ',');
     }
 
     // A box keeps its tick while disabled.
