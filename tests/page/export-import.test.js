@@ -191,6 +191,14 @@ describe('a plan too big to make at once', () => {
       assert.deepEqual(file.bytes, Buffer.from(TM.toPlainJson(BIG.root), 'utf8'));
     });
 
+  editorTest('where no worker can be made, the page makes it itself', { init: 'window.Worker = function () { throw new Error("no workers"); };' }, async ({ page }) => {
+    await importPlan(page, BIG);
+    await page.click('#btn-export');
+    await shown(page);
+    assert.equal(await page.inputValue('#export-output'), TM.toAscii(BIG.root).split('\n').slice(0, 500).join('\n'));
+    assert.deepEqual((await downloadExport(page)).bytes, Buffer.from(TM.toAscii(BIG.root), 'utf8'));
+  });
+
   editorTest('Cancel stops the work and closes the dialog; the next opening makes it afresh', {}, async ({ page }) => {
     await importPlan(page, BIG);
     // The worker's answer is held back, so that the work is still under way.

@@ -179,7 +179,13 @@ Planner.part('export-work', ['plan', 'render', 'disk', 'zip'], function (plan, r
   // `onProgress(entriesRead)` while the plan is read. Each answer comes to `done`, or `failed` when
   // the work could not be done; none comes after `end()`.
   function makeSession(root, onProgress) {
-    return isBig(root) ? makeWorkerSession(root, onProgress) : makePageSession(root);
+    if (!isBig(root)) return makePageSession(root);
+    try {
+      return makeWorkerSession(root, onProgress);
+    } catch (err) {
+      // No worker here: the page's own thread, slow as it is.
+      return makePageSession(root);
+    }
   }
 
   function makeWorkerSession(root, onProgress) {
