@@ -171,13 +171,23 @@ function installProbes() {
       }, { once: true });
     },
     dropTime: () => window.__dropTime,
-    // A block of `count` rows from the row at `at` (by the selection's own functions, as Shift+click
-    // calls them): from the first child of the root, a block that can move down; from the middle of
-    // the plan, entries of many folders. Then a real Shift+click's work on the block's last row is
-    // timed: the rows from the lead to it join the selection.
+    // A block of `count` rows: from the row of a folder in the root that holds at least as many and
+    // has the smallest entry after it (a block that moves down past it), or from the middle of the
+    // plan (entries of many folders). The block's first row is selected by script, then a real
+    // Shift+click's work on its last row is timed: the rows from the lead to it join the selection.
     selectBlock: async (from, count) => {
       const { list } = P.rows;
-      const at = from === 'top' ? 1 : Math.floor(list.count / 2);
+      let at = Math.floor(list.count / 2);
+      if (from === 'top') {
+        const kids = P.state.doc.root.children;
+        const size = (n) => TreeModel.countStats(n).folders + TreeModel.countStats(n).files;
+        let best = Infinity;
+        for (let k = 0; k + 1 < kids.length; k++) {
+          if (kids[k].type !== 'folder' || size(kids[k]) < count || size(kids[k + 1]) >= best) continue;
+          best = size(kids[k + 1]);
+          at = list.positionOf(kids[k].id);
+        }
+      }
       P.view.select(list.nodes[at].id, true);
       await frame();
       const last = list.nodes[at + count - 1].id;
@@ -314,8 +324,9 @@ async function edits(page) {
   return Object.fromEntries(Object.entries(t).map(([k, v]) => [k, median(v)]));
 }
 
-// A block of BLOCK rows moved down by the inspector's button, and a block from the middle of the plan
-// dragged by a real mouse to before the row above it; each then undone.
+// A block of BLOCK rows in a folder of the root moved down by the inspector's button past the entry
+// after it, and a block from the middle of the plan dragged by a real mouse to before the row above
+// it; each then undone.
 async function blocks(page) {
   const t = { select: [], move: [], drop: [] };
   for (let i = 0; i < RUNS.blocks; i++) {

@@ -670,8 +670,10 @@ Planner.part('plan', [], function () {
     return refs;
   }
 
-  function removeNodes(root, ids) {
-    var refs = movableRefs(findTopmost(root, ids));
+  // `found`, in these edits: what findSelected gives for `ids` (with the target as its extra for a
+  // drop), when the caller has it already; else they walk for it.
+  function removeNodes(root, ids, found) {
+    var refs = movableRefs((found || findSelected(root, ids)).tops);
     if (!Array.isArray(refs)) return refs;
     var changes = new Map();
     refs.forEach(function (ref) { leaveFolder(changes, ref); });
@@ -679,9 +681,9 @@ Planner.part('plan', [], function () {
   }
 
   // Before, after or into the target row, in the plan's order, as a drop of several rows puts them.
-  function dropNodes(root, ids, targetId, where) {
+  function dropNodes(root, ids, targetId, where, found) {
     // The target found in the same walk.
-    var found = findSelected(root, ids, targetId);
+    if (!found || !found.extra || found.extra.node.id !== targetId) found = findSelected(root, ids, targetId);
     var refs = movableRefs(found.tops);
     if (!Array.isArray(refs)) return refs;
     var target = found.extra;
@@ -724,8 +726,8 @@ Planner.part('plan', [], function () {
 
   // Each run of selected siblings trades places with the sibling above (-1) or below (+1) it; none
   // moves unless all can.
-  function shiftNodes(root, ids, direction) {
-    var refs = movableRefs(findTopmost(root, ids));
+  function shiftNodes(root, ids, direction, found) {
+    var refs = movableRefs((found || findSelected(root, ids)).tops);
     if (!Array.isArray(refs)) return refs;
     var changes = new Map();
     var runs = runsOf(refs);
@@ -744,8 +746,8 @@ Planner.part('plan', [], function () {
   }
 
   // Each run of selected siblings goes to the end of the folder just above it, keeping its order.
-  function indentNodes(root, ids) {
-    var refs = findTopmost(root, ids);
+  function indentNodes(root, ids, found) {
+    var refs = (found || findSelected(root, ids)).tops;
     if (!refs.length) return refuse(REFUSED.unknownId);
     var changes = new Map();
     var runs = runsOf(refs);
@@ -763,8 +765,8 @@ Planner.part('plan', [], function () {
   }
 
   // Each selected entry goes out of its folder to just after it; none moves unless all can.
-  function outdentNodes(root, ids) {
-    var refs = findTopmost(root, ids);
+  function outdentNodes(root, ids, found) {
+    var refs = (found || findSelected(root, ids)).tops;
     if (!refs.length) return refuse(REFUSED.unknownId);
     var changes = new Map();
     for (var k = 0; k < refs.length; k++) {

@@ -131,7 +131,8 @@ Planner.part('commands', ['plan', 'stored', 'elements', 'state', 'services', 'hi
 
     // The topmost selected entries: each with all it holds.
     function selectedTops() {
-      return plan.findTopmost(state.doc.root, selection.selectedIds(state));
+      const found = selection.isSeveral(state) ? view.foundSelection() : null;
+      return found ? found.tops : plan.findTopmost(state.doc.root, selection.selectedIds(state));
     }
 
     function deleteSelected() {
@@ -153,7 +154,7 @@ Planner.part('commands', ['plan', 'stored', 'elements', 'state', 'services', 'hi
       const nested = tops.reduce((sum, ref) => sum + plan.countEntries(ref.node), 0) - tops.length;
       if (nested > 0 && !window.confirm('Delete ' + tops.length + ' entries and their ' + nested + ' nested item(s)?')) return;
       const next = entryAfter(tops[0], new Set(tops.map((ref) => ref.node)));
-      commit(plan.removeNodes(state.doc.root, tops.map((ref) => ref.node.id)), { selectId: next.id, focusId: next.id });
+      commit(plan.removeNodes(state.doc.root, tops.map((ref) => ref.node.id), { tops }), { selectId: next.id, focusId: next.id });
     }
 
     // What takes the place of entries about to go: the next sibling that stays, else the previous one,
@@ -172,7 +173,7 @@ Planner.part('commands', ['plan', 'stored', 'elements', 'state', 'services', 'hi
 
     function moveSelected(direction) {
       const ids = severalIds();
-      if (ids) return commitSeveral(plan.shiftNodes(state.doc.root, ids, direction), []);
+      if (ids) return commitSeveral(plan.shiftNodes(state.doc.root, ids, direction, view.foundSelection()), []);
       const ref = currentRef();
       if (!ref || !ref.parent) return;
       const target = ref.index + direction;
@@ -182,7 +183,7 @@ Planner.part('commands', ['plan', 'stored', 'elements', 'state', 'services', 'hi
 
     function indentSelected() {
       const ids = severalIds();
-      if (ids) return commitSeveral(plan.indentNodes(state.doc.root, ids), [REFUSED.depth, REFUSED.fileParent]);
+      if (ids) return commitSeveral(plan.indentNodes(state.doc.root, ids, view.foundSelection()), [REFUSED.depth, REFUSED.fileParent]);
       const ref = currentRef();
       if (!ref) return;
       const result = plan.indentNode(state.doc.root, ref.node.id);
@@ -191,7 +192,7 @@ Planner.part('commands', ['plan', 'stored', 'elements', 'state', 'services', 'hi
 
     function outdentSelected() {
       const ids = severalIds();
-      if (ids) return commitSeveral(plan.outdentNodes(state.doc.root, ids), [REFUSED.noOutdent, REFUSED.depth]);
+      if (ids) return commitSeveral(plan.outdentNodes(state.doc.root, ids, view.foundSelection()), [REFUSED.noOutdent, REFUSED.depth]);
       const ref = currentRef();
       if (!ref) return;
       const result = plan.outdentNode(state.doc.root, ref.node.id);
@@ -214,7 +215,8 @@ Planner.part('commands', ['plan', 'stored', 'elements', 'state', 'services', 'hi
     // A drag of a row of a selection of several takes them all, and they stay selected.
     function dropNode(id, targetId, where) {
       const ids = selection.isSeveral(state) && state.selection.has(id) ? selection.selectedIds(state) : null;
-      const result = ids ? plan.dropNodes(state.doc.root, ids, targetId, where) : plan.dropNode(state.doc.root, id, targetId, where);
+      const result = ids ? plan.dropNodes(state.doc.root, ids, targetId, where, view.foundSelection(targetId))
+        : plan.dropNode(state.doc.root, id, targetId, where);
       if (!result.done && result.reason === REFUSED.root) return showToast(MSG.rootMove);
       if (!refuse(result, [REFUSED.ownSubtree, REFUSED.depth, REFUSED.besideRoot])) return;
       if (where === 'into') delete state.collapsed[targetId];
@@ -284,7 +286,7 @@ Planner.part('commands', ['plan', 'stored', 'elements', 'state', 'services', 'hi
       }
       putOnClipboard(tops, data, 'Cut ');
       const next = entryAfter(tops[0], new Set(tops.map((ref) => ref.node)));
-      commit(plan.removeNodes(state.doc.root, tops.map((ref) => ref.node.id)), { selectId: next.id, focusId: next.id });
+      commit(plan.removeNodes(state.doc.root, tops.map((ref) => ref.node.id), { tops }), { selectId: next.id, focusId: next.id });
       return true;
     }
 

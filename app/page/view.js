@@ -19,10 +19,17 @@ Planner.part('view', ['plan', 'elements', 'state', 'services', 'history', 'selec
       return rows.list.refOf(state.selectedId, state.doc.root) || plan.find(state.doc.root, state.selectedId);
     }
 
-    // What the edits of several entries would do with the selection (plan.describeNodes); from the
-    // visible list when it was drawn for this selection and shows all of it.
-    function describeSelection() {
+    // What plan.findSelected gives for the selection of several (and `extraId`), read from the visible
+    // list when it was drawn for this selection and shows all of it; else null.
+    function foundSelection(extraId) {
       const found = rows.list.pickedFound(state.selection, state.doc.root);
+      if (found && extraId != null) found.extra = rows.list.refOf(extraId, state.doc.root);
+      return found && (extraId == null || found.extra) ? found : null;
+    }
+
+    // What the edits of several entries would do with the selection (plan.describeNodes).
+    function describeSelection() {
+      const found = foundSelection();
       return found ? plan.describeFound(found) : plan.describeNodes(state.doc.root, selection.selectedIds(state));
     }
 
@@ -89,6 +96,7 @@ Planner.part('view', ['plan', 'elements', 'state', 'services', 'history', 'selec
     }
 
     return {
-      bind, render, showTree, select, showSelection, selectedRef, describeSelection, startRename, focusNode: rows.focusNode,
+      bind, render, showTree, select, showSelection, selectedRef, foundSelection, describeSelection, startRename,
+      focusNode: rows.focusNode,
     };
   });
