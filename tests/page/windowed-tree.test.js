@@ -201,9 +201,9 @@ editorTest('a selection of thousands of rows: rows drawn later come marked, and 
   await page.click(`#tree .row[data-id="${idAt(2)}"]`, { modifiers: ['Control'] });
   assert.equal(await page.textContent('#inspector .inspector-name'), `${COUNT - 2} entries selected`);
   assert.equal((await readRows(page)).find((r) => r.id === idAt(2)).selected, 'false');
-  s.answer(true);
+  await s.answer(true);
   await page.keyboard.press('Delete');
-  assert.equal(s.dialogs[0].message, `Delete ${FOLDERS} entries and their ${FOLDERS * FILES} nested item(s)?`);
+  assert.equal((await s.asked())[0].message, `Delete ${FOLDERS} entries and their ${FOLDERS * FILES} nested item(s)?`);
   assert.equal(await text(page, '#stats'), '1 folder · 0 files · depth 1');
   await page.click('#btn-undo');
   assert.equal(await text(page, '#stats'), `${FOLDERS + 1} folders · ${FOLDERS * FILES} files · depth 3`);
