@@ -140,22 +140,33 @@ Planner.part('tree-rows', ['plan', 'elements', 'state', 'services', 'visible', '
     row.classList.toggle('is-dragged', isDragged(at));
   }
 
-  // [first, end) of each dragged entry's rows: the entry and the rows inside it, in order; one pass
-  // over the list, however many are dragged.
+  // [first, end) of each dragged entry's rows: the entry and the rows inside it, in order. One entry is
+  // found from the last one looked up (a drag starts on the selected row), several in one pass.
   function rangesOfDragged() {
     if (draggedRanges && rangesVersion === list.version) return draggedRanges;
     draggedRanges = [];
     rangesVersion = list.version;
+    if (draggedIds.length === 1) {
+      const at = list.positionOf(draggedIds[0]);
+      if (at >= 0) draggedRanges.push([at, endOfRows(at)]);
+      return draggedRanges;
+    }
     const ids = new Set(draggedIds);
     for (let at = 0; at < list.count; at++) {
       if (!ids.has(list.nodes[at].id)) continue;
-      let end = at + 1;
-      while (end < list.count && list.depth[end] > list.depth[at]) end++;
+      const end = endOfRows(at);
       draggedRanges.push([at, end]);
       // What lies inside goes with it.
       at = end - 1;
     }
     return draggedRanges;
+  }
+
+  // Past the last row inside the entry at `at`.
+  function endOfRows(at) {
+    let end = at + 1;
+    while (end < list.count && list.depth[end] > list.depth[at]) end++;
+    return end;
   }
 
   // Whether the row at `at` moves with the drag: the last range starting at or before it holds it.
