@@ -12,6 +12,8 @@ Planner.part('reader', ['plan'], function (plan) {
   var CONNECTOR_CHARS = '\u251c\u2514\u2570\u256d';
   var CONNECTOR_RE = new RegExp('[' + CONNECTOR_CHARS + ']');
   var TAB_RE = /\t/g;
+  // The folders the reader makes to hold a text with no root line.
+  var madeUp = new WeakSet();
 
 
   function isSpace(c) {
@@ -391,6 +393,7 @@ Planner.part('reader', ['plan'], function (plan) {
     var base;
     if (!rooted) {
       base = node('nestwork', FOLDER);
+      madeUp.add(base);
     } else if (kind === WINDOWS) {
       base = makeRowNode(windowsRootName(rows.names[0]), rows.notes[0]);
       base.type = FOLDER;
@@ -531,6 +534,7 @@ Planner.part('reader', ['plan'], function (plan) {
     // Root: no deeper than the first path's entry; nothing made past MAX_DEPTH below it.
     var deepest = MAX_DEPTH + (absolute ? countParts(names[0]) : 1);
     var top = node('nestwork', FOLDER);
+    madeUp.add(top);
     var known = new Map();
     var listed = absolute ? new Set() : null;
     // So a shared start is not split again.
@@ -586,8 +590,14 @@ Planner.part('reader', ['plan'], function (plan) {
     return root;
   }
 
+  // Whether the reader made this root up for a text that named none.
+  function isMadeUpRoot(n) {
+    return madeUp.has(n);
+  }
+
   return {
     isSpace: isSpace,
-    parseTextTree: parseTextTree
+    parseTextTree: parseTextTree,
+    isMadeUpRoot: isMadeUpRoot
   };
 });

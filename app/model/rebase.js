@@ -41,7 +41,7 @@ Planner.part('rebase', ['plan'], function (plan) {
       change.make = result.undo;
       change.at = i;
       // Named as the window shows it now, not as it was then.
-      var id = change.make.id !== undefined ? change.make.id : change.make.node ? change.make.node.id : null;
+      var id = change.make.id !== undefined ? change.make.id : change.make.node ? change.make.node.id : entryOf(undo);
       if (id !== null && shown.has(id)) change.name = shown.get(id);
       changes.push(change);
     }
@@ -55,12 +55,21 @@ Planner.part('rebase', ['plan'], function (plan) {
       var undo = undos[i];
       if (undo.id !== undefined) wanted.add(undo.id);
       else if (undo.node) wanted.add(undo.node.id);
+      else if (entryOf(undo) !== null) wanted.add(entryOf(undo));
     }
     var shown = new Map();
     plan.walk(root, function (n) {
       if (wanted.has(n.id)) shown.set(n.id, n.name);
     });
     return shown;
+  }
+
+  // The entry a change of several entries is named by: the first it puts back, else the first it lists.
+  function entryOf(undo) {
+    if (Array.isArray(undo.nodes) && undo.nodes.length && plan.isRecord(undo.nodes[0])) return undo.nodes[0].id;
+    var list = undo.orders || undo.lists || undo.ids;
+    if (!Array.isArray(list) || !list.length) return null;
+    return typeof list[0] === 'string' ? list[0] : list[0].id;
   }
 
   // What a change found, read before its undo takes it out.
@@ -73,10 +82,8 @@ Planner.part('rebase', ['plan'], function (plan) {
         return { undo: undo, name: undo.node.name, shape: JSON.stringify(undo.node) };
       case 'move':
         return { undo: undo, name: nameOf(root, undo.id), place: placeOf(root, undo.id) };
-      case 'order':
-        return { undo: undo, name: undo.orders.length ? nameOf(root, undo.orders[0].id) : '' };
       default:
-        return { undo: undo, name: nameOf(root, undo.id) };
+        return { undo: undo, name: nameOf(root, undo.id !== undefined ? undo.id : entryOf(undo)) };
     }
   }
 
@@ -148,9 +155,33 @@ Planner.part('rebase', ['plan'], function (plan) {
         ref = find(root, make.id);
         if (!ref || !ref.parent || ref.parent.id !== undo.parentId) return refusal();
         return applyChange(root, placed(root, make, change.place, make.id));
+      case 'mark':
+        ref = find(root, make.id);
+        if (ref && (ref.node[make.mark] === true) === (make.on === true)) return null;
+        return ref && (ref.node[undo.mark] === true) === (undo.on === true) ? applyChange(root, make) : refusal();
+      case 'types':
+        return undo.ids.every(function (id) { return hasType(root, id, undo.type); }) ? applyChange(root, make) : refusal();
+      case 'order':
+      case 'lists':
+        // Folders whose entries are still those, in that order, that the change found.
+        return (undo.orders || undo.lists).every(function (list) { return holdsList(root, list); }) ?
+          applyChange(root, make) : refusal();
       default:
-        return applyChange(root, make);
+        // A change of a kind this does not know could take more than it found.
+        return refusal();
     }
+  }
+
+  function hasType(root, id, type) {
+    var ref = find(root, id);
+    return Boolean(ref) && ref.node.type === type;
+  }
+
+  function holdsList(root, list) {
+    var ref = find(root, list.id);
+    if (!ref || ref.node.type !== FOLDER || ref.node.children.length !== list.ids.length) return false;
+    for (var i = 0; i < list.ids.length; i++) if (ref.node.children[i].id !== list.ids[i]) return false;
+    return true;
   }
 
   function refusal() {

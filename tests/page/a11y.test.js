@@ -27,6 +27,8 @@ const STATES = [
   { name: 'the details dialog', act: async (page) => page.click('#btn-details') },
   { name: 'the notice of a plan kept aside', act: async () => {}, init: KEPT_PLAN },
   { name: 'the plan list with a plan kept aside', act: async (page) => page.click('#btn-plans'), init: KEPT_PLAN },
+  { name: 'several rows selected', act: async (page) => { await page.click('.row[data-type="file"]'); await page.keyboard.press('Shift+ArrowUp'); await page.keyboard.press('Shift+ArrowUp'); } },
+  { name: 'the rows\' menu', act: async (page) => { await page.click('.row[data-type="file"]'); await page.keyboard.press('Shift+F10'); } },
   { name: 'the narrow layout', act: async () => {}, viewport: { width: 560, height: 860 } },
   // The page's own question, over the tree and over another dialog.
   { name: 'a question', act: async (page) => { await page.click('.row[aria-level="2"]'); await page.keyboard.press('Delete'); } },
