@@ -47,6 +47,8 @@ const note = (name, text) => (doc) => TM.setNote(doc.root, byName(doc, name).id,
 const move = (name, folder, index) => (doc) => TM.moveNode(doc.root, byName(doc, name).id, byName(doc, folder).id, index);
 const toFile = (name) => (doc) => TM.setType(doc.root, byName(doc, name).id, TM.FILE);
 const sort = (name) => (doc) => TM.sortFolder(doc.root, byName(doc, name).id);
+const removeSeveral = (...names) => (doc) => TM.removeNodes(doc.root, names.map((n) => byName(doc, n).id));
+const dropSeveral = (names, target) => (doc) => TM.dropNodes(doc.root, names.map((n) => byName(doc, n).id), byName(doc, target).id, 'into');
 
 const CASES = [
   {
@@ -104,6 +106,21 @@ const CASES = [
     refused: ['src'],
   },
 ];
+
+CASES.push(
+  {
+    label: 'entries deleted as one step apply beside the other window\'s rename elsewhere',
+    ours: [removeSeveral('main.ts', 'guide.md')], theirs: [rename('README.md', 'README.txt')],
+    shape: { 'web/': [{ 'src/': ['util/'] }, 'docs/', 'README.txt'] },
+    refused: [],
+  },
+  {
+    label: 'entries moved as one step out of a folder the other window added to no longer apply, named by that folder',
+    ours: [dropSeveral(['main.ts', 'README.md'], 'docs')], theirs: [add('theirs.ts', 'src')],
+    shape: { 'web/': [{ 'src/': ['main.ts', 'util/', 'theirs.ts'] }, { 'docs/': ['guide.md'] }, 'README.md'] },
+    refused: ['src'],
+  },
+);
 
 for (const c of CASES) {
   test(`rebase: ${c.label}`, () => {
