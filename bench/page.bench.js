@@ -80,7 +80,8 @@ async function openSeeded(browser, docText, url = PAGE_URL) {
   await context.addInitScript(FIRST_ROWS);
   const page = await context.newPage();
   await page.goto(url);
-  await page.evaluate(installProbes);
+  // The earlier page is only started: its parts need not be those the probes use.
+  if (url === PAGE_URL) await page.evaluate(installProbes);
   return { context, page };
 }
 
