@@ -38,7 +38,10 @@ Planner.part('tree-model', ['plan', 'render', 'reader', 'stored', 'decode', 'nam
       listEntries: disk.listEntries,
       toShellScript: disk.toShellScript,
       MAX_DEPTH: plan.MAX_DEPTH,
-      updateWindowsNameProblems: names.updateWindowsNameProblems
+      updateWindowsNameProblems: names.updateWindowsNameProblems,
+      readText: stored.readText,
+      readerWorkerSource: stored.readerWorkerSource,
+      findUncarriedNames: render.findUncarriedNames
     };
 
     globalThis.TreeModel = TreeModel;

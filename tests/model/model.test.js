@@ -10,7 +10,7 @@ const MEMBERS = ['FOLDER', 'FILE', 'uid', 'node', 'starterDoc', 'walk', 'find', 
   'outdent', 'toAscii', 'toIndented', 'toMarkdown', 'toPaths', 'toPlainJson', 'parseTextTree', 'normalizeDoc',
   'parseDocText', 'REFUSED', 'insertNode', 'removeNode', 'moveNode', 'setType', 'renameNode', 'setNote', 'sortFolder',
   'compareNames', 'applyChange', 'decodeText', 'findWindowsNameProblems', 'listEntries', 'toShellScript', 'MAX_DEPTH',
-  'updateWindowsNameProblems'];
+  'updateWindowsNameProblems', 'readText', 'readerWorkerSource', 'findUncarriedNames'];
 
 test('published as classic scripts with no page access: the model, the templates and the parts registry', () => {
   const page = runModel();

@@ -116,11 +116,12 @@ test('plain JSON equals the standard two-space layout of the reduced tree', () =
   assert.equal(TM.toPlainJson(doc.root), standardJson(doc.root));
 });
 
-test('the ASCII tree drops whitespace at the very end only', () => {
+test('names that end in whitespace are written as code spans that keep it', () => {
   const root = build({ 'r/': ['a', 'b'] }, TM);
   root.children[1].name = 'b\u3000 ';
   root.children[0].name = 'a ';
-  assert.equal(TM.toAscii(root), 'r/\n├── a \n└── b');
+  assert.equal(TM.toAscii(root), 'r/\n├── `a `\n└── `b\u3000 `');
+  assert.deepEqual(TM.parseDocText(TM.toAscii(root)).root.children.map((c) => c.name), ['a ', 'b\u3000 ']);
 });
 
 test('renderings are pure', () => {
