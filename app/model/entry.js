@@ -160,15 +160,21 @@ Planner.part('entry', [], function () {
     return s.slice(from, to);
   }
 
+  // The name a code span s[i, end) holds: its text without leading whitespace, or null when blank.
+  function codeSpanName(s, i, end) {
+    var text = codeSpanText(s, i, end);
+    var from = 0;
+    while (from < text.length && isSpace(text.charCodeAt(from))) from++;
+    return from < text.length ? text.slice(from) : null;
+  }
+
   // A name written wholly as one code span (a path segment too): its text; else the text unchanged.
   function unquote(name) {
     if (name.charCodeAt(0) !== 0x60) return name;
     var end = codeSpanEnd(name, 0, name.length);
     if (end !== name.length) return name;
-    var text = codeSpanText(name, 0, end);
-    var from = 0;
-    while (from < text.length && isSpace(text.charCodeAt(from))) from++;
-    return from < text.length ? text.slice(from) : name;
+    var text = codeSpanName(name, 0, end);
+    return text === null ? name : text;
   }
 
   // The mark that opens a note at `m` (just after whitespace that follows the name): its end, or -1.
@@ -367,26 +373,30 @@ Planner.part('entry', [], function () {
     }
     if (k === to) return true;
     var c = s.charCodeAt(k);
-    if (c === 0x3a && (k + 1 === to || isSpace(s.charCodeAt(k + 1)))) {
+    // "`src/`: the code"; after a folder mark outside the span a ":" starts the next name of a path.
+    if (c === 0x3a && k === j && k + 1 < to && isSpace(s.charCodeAt(k + 1))) {
       setNote(s, k + 1, to, out);
       out.weak = true;
       return true;
     }
     if (!isSpace(c)) return false;
-    var m = k;
-    while (m < to && isSpace(s.charCodeAt(m))) m++;
-    var tail = annotationStart(s, k, to);
-    if (tail === m) {
-      takeAnnotation(s, tail, to, out);
-      out.weak = true;
-      return true;
-    }
     findSeparator(s, k, to, markdown, found);
-    if (found.note === -1 || found.at !== k) return false;
-    out.arrow = found.arrow;
-    out.weak = found.weak;
-    setNote(s, found.note, to, out);
-    return true;
+    var end = found.at;
+    while (end > k && isSpace(s.charCodeAt(end - 1))) end--;
+    var m = k;
+    while (m < end && isSpace(s.charCodeAt(m))) m++;
+    if (m < end) {
+      // Between the name and its note only an annotation may stand.
+      if (annotationStart(s, k, end) !== m) return false;
+      takeAnnotation(s, m, end, out);
+      out.weak = true;
+    }
+    if (found.note !== -1) {
+      out.arrow = found.arrow;
+      out.weak = out.weak || found.weak;
+      setNote(s, found.note, to, out);
+    }
+    return found.note !== -1 || m < end;
   }
 
   function setNote(s, from, to, out) {
@@ -439,8 +449,8 @@ Planner.part('entry', [], function () {
     if (c === 0x60) {
       var spanEnd = codeSpanEnd(s, i, to);
       if (spanEnd !== -1) {
-        var text = unquote(s.slice(i, spanEnd));
-        if (text.charCodeAt(0) !== 0x60 && readAfterWrapped(s, spanEnd, to, markdown, out, found)) {
+        var text = codeSpanName(s, i, spanEnd);
+        if (text !== null && readAfterWrapped(s, spanEnd, to, markdown, out, found)) {
           // "`adr/`": the folder mark written inside.
           var end = text.length;
           while (end > 0 && isSlash(text.charCodeAt(end - 1))) end--;
@@ -509,7 +519,8 @@ Planner.part('entry', [], function () {
       out.note = '';
       takeAnnotation(s, tail, end, out);
       if (noted !== '') out.note = out.note === '' ? noted : out.note + ' ' + noted;
-      if (found.note === -1) out.weak = true;
+      // A trailing remark runs on as prose does; the optional mark is ours.
+      if (found.note === -1 && !out.optional) out.weak = true;
       end = tail;
       while (end > i && isSpace(s.charCodeAt(end - 1))) end--;
     }
@@ -648,11 +659,26 @@ Planner.part('entry', [], function () {
     return TEXT_NAME;
   }
 
-  // Whether a name, standing bare at the start of a line, would read as anything but itself there.
+  // A record or list opening a text, as JSON writes them, not "[draft]" or "{braces}".
+  function looksLikeJson(text) {
+    var first = text.charCodeAt(0);
+    if (first !== 0x7b && first !== 0x5b) return false;
+    var i = 1;
+    while (i < text.length && isSpace(text.charCodeAt(i))) i++;
+    var c = text.charCodeAt(i);
+    if (first === 0x7b) return c === 0x22 || c === 0x7d;
+    return c === 0x7b || c === 0x5b || c === 0x22 || c === 0x5d || c === 0x2d || isDigit(c) ||
+      /^(?:true|false|null)\b/.test(text.slice(i, i + 5));
+  }
+
+  // Whether a name, standing bare at the start of a line, alone or before more text (a mark, a
+  // comment), would read as anything but itself there.
   function startsLikeSyntax(name) {
-    var n = name.length;
-    if (measureMarker(name, 0, n) > 0 || measureTaskBox(name, 0, n) > 0 || isCommentLine(name, 0, n)) return true;
-    return isFenceLine(name) || isPromptLine(name) || isReportLine(name) || isHeaderLine(name) || isMarkupLine(name) ||
+    var probe = name + ' x';
+    var n = probe.length;
+    if (measureMarker(probe, 0, n) > 0 || measureTaskBox(probe, 0, n) > 0 || isCommentLine(probe, 0, n) ||
+      isPromptLine(probe) || isFenceLine(probe) || isHeaderLine(probe)) return true;
+    return looksLikeJson(name) || isFenceLine(name) || isReportLine(name) || isHeaderLine(name) || isMarkupLine(name) ||
       isRuleLine(name) || classifyText(name, false) !== TEXT_NAME;
   }
 
@@ -699,13 +725,17 @@ Planner.part('entry', [], function () {
     var n = name.length;
     var first = name.charCodeAt(0);
     var last = name.charCodeAt(n - 1);
-    if (isSpace(last) || first === 0x60 || isCorner(first) || isBar(first) || isRule(first) || first === 0x2b ||
-      first === 0x250c || first === 0x7e) return true;
+    if (isSpace(last) || isCorner(first) || isBar(first) || isRule(first) || first === 0x2b || first === 0x250c ||
+      first === 0x7e || first === 0x3c || name.indexOf('`') !== -1) return true;
     // GNU tree's type marks, which its listings drop.
     if (last === 0x2a || last === 0x3d || last === 0x7c || last === 0x3e) return true;
     if (markdown && needsMarkdownQuoting(name)) return true;
     readEntry(name, 0, n, markdown, held);
     if (held.name !== name || held.folder || held.note !== '' || held.optional || held.more) return true;
+    // What follows the name on its line (an optional mark, a comment) must not join it either.
+    var probe = name + ' ' + OPTIONAL_TEXT + '  # x';
+    readEntry(probe, 0, probe.length, markdown, held);
+    if (held.name !== name || held.folder || held.note !== 'x' || !held.optional) return true;
     return startsLikeSyntax(name);
   }
 
@@ -766,6 +796,7 @@ Planner.part('entry', [], function () {
     isRuleLine: isRuleLine,
     isCommentLine: isCommentLine,
     classifyText: classifyText,
+    looksLikeJson: looksLikeJson,
     codeSpanEnd: codeSpanEnd,
     isPlainName: isPlainName,
     readEntry: readEntry,

@@ -50,6 +50,7 @@ Planner.part('reader', ['plan', 'entry'], function (plan, entry) {
   var FILE_LINE = 32;
   var ARROW = 64;
   var PATH = 128;
+  var QUOTED = 256;
 
   // Progress is reported this often (characters read).
   var PROGRESS_STEP = 1 << 18;
@@ -82,9 +83,8 @@ Planner.part('reader', ['plan', 'entry'], function (plan, entry) {
       if (c === 0x20 || c === 0xa0) continue;
       if (windows) {
         // Windows tree's own connectors only: a name may start with anything else.
-        if (c === 0x251c || c === 0x2514) return i;
-        if ((c === 0x2b || c === 0x5c) && s.charCodeAt(i + 1) === 0x2d && s.charCodeAt(i + 2) === 0x2d &&
-          s.charCodeAt(i + 3) === 0x2d) return i;
+        var rule = c === 0x251c || c === 0x2514 ? 0x2500 : c === 0x2b || c === 0x5c ? 0x2d : 0;
+        if (rule !== 0 && s.charCodeAt(i + 1) === rule && s.charCodeAt(i + 2) === rule && s.charCodeAt(i + 3) === rule) return i;
         if (isBar(c) && (i + 1 === to || isSpace(s.charCodeAt(i + 1)))) continue;
         if (!isSpace(c)) break;
         continue;
@@ -201,7 +201,7 @@ Planner.part('reader', ['plan', 'entry'], function (plan, entry) {
     var col;
     var from;
     var first = s.charCodeAt(lead);
-    if (first === 0x250c) {
+    if (first === 0x250c && rows.count === 0 && kind !== WINDOWS) {
       // "┌ app": a drawing's root.
       lead++;
       while (lead < stop && (isRule(s.charCodeAt(lead)) || isSpace(s.charCodeAt(lead)))) lead++;
@@ -271,7 +271,12 @@ Planner.part('reader', ['plan', 'entry'], function (plan, entry) {
       }
       name = held.name;
       if (name === '') return;
-      if ((flags & CONNECTOR) === 0 && !entry.isPlainName(name)) {
+      if ((name.indexOf('/') !== -1 || name.indexOf('\\') !== -1) && holdsPath(name)) {
+        flags |= PATH;
+        rows.paths = true;
+      }
+      // Connector rows, paths and quoted names are structure; other text may be prose or code.
+      if ((flags & (CONNECTOR | PATH)) === 0 && !held.quoted && !entry.isPlainName(name)) {
         var cls = classifyText(name, held.weak);
         if (cls === TEXT_PROSE) {
           rows.prose++;
@@ -282,10 +287,7 @@ Planner.part('reader', ['plan', 'entry'], function (plan, entry) {
       if (held.folder) flags |= FOLDER_MARK;
       if (held.optional) flags |= OPTIONAL;
       if (held.arrow) flags |= ARROW;
-      if ((name.indexOf('/') !== -1 || name.indexOf('\\') !== -1) && holdsPath(name)) {
-        flags |= PATH;
-        rows.paths = true;
-      }
+      if (held.quoted) flags |= QUOTED;
     }
     if (rows.count === 0) {
       // GNU tree's root is "." or "./"; the "/" means folders are marked.
@@ -317,6 +319,13 @@ Planner.part('reader', ['plan', 'entry'], function (plan, entry) {
     return !isSlash(c) && !isSpace(c);
   }
 
+  // The volume serial line as Windows writes it in any language: unindented, no path in it.
+  function isSerialLine(line) {
+    var c = line.charCodeAt(0);
+    return !isCorner(c) && !isBar(c) && c !== 0x60 && c !== 0x2d && c !== 0x2a && line.indexOf('/') === -1 &&
+      line.indexOf('\\') === -1 && SERIAL_RE.test(line);
+  }
+
   // Where reading starts when a Windows tree header (its volume serial line, then the root's path)
   // heads the text; -1 when none does.
   function findWindowsHeader(text) {
@@ -330,8 +339,8 @@ Planner.part('reader', ['plan', 'entry'], function (plan, entry) {
       if (seen.length >= 2) {
         var a = seen[seen.length - 2];
         var b = seen[seen.length - 1];
-        if ((SERIAL_RE.test(a[0]) || entry.isHeaderLine(a[0])) && ROOT_PATH_RE.test(b[0])) return a[1];
-        if (seen.length === 2 && SERIAL_RE.test(b[0]) && !ROOT_PATH_RE.test(a[0])) {
+        if ((isSerialLine(a[0]) || entry.isHeaderLine(a[0])) && ROOT_PATH_RE.test(b[0])) return a[1];
+        if (seen.length === 2 && isSerialLine(b[0]) && !ROOT_PATH_RE.test(a[0]) && isSpace(text.charCodeAt(pos)) === false) {
           // Title and serial line with no root after them: an "Invalid path" listing.
           var nextLf = text.indexOf('\n', end + 1);
           var next = text.slice(end + 1, nextLf === -1 ? text.length : nextLf).trim();
@@ -413,7 +422,7 @@ Planner.part('reader', ['plan', 'entry'], function (plan, entry) {
     for (var i = 0; i < rows.count; i++) {
       if (rows.flags[i] & ARROW) rows.notes[i] = undefined;
       var name = rows.names[i];
-      if (!rows.slashRoot || name.length < 2) continue;
+      if (!rows.slashRoot || name.length < 2 || (rows.flags[i] & QUOTED)) continue;
       var c = name.charCodeAt(name.length - 1);
       if (c === 0x2a || c === 0x3d || c === 0x7c || c === 0x3e) rows.names[i] = name.slice(0, -1);
     }
@@ -589,7 +598,8 @@ Planner.part('reader', ['plan', 'entry'], function (plan, entry) {
     } else {
       top = base = makeRowNode(names[0], flags[0], notes[0]);
     }
-    if (base.name === '.' || base.name === '..') base.type = FOLDER;
+    // GNU tree's "." is the folder it lists, even when empty.
+    if (rows.dotRoot && rows.reportAtEnd) base.type = FOLDER;
 
     var stackCols = [];
     var stackNodes = [];
@@ -719,6 +729,20 @@ Planner.part('reader', ['plan', 'entry'], function (plan, entry) {
         continue;
       }
       var path = names[i];
+      if (flags[i] & QUOTED) {
+        // A name quoted whole is one name, whatever it holds.
+        var one = findEntry(known, top, path);
+        if (one === undefined) {
+          one = node(path, FILE);
+          addEntry(known, top, one);
+        }
+        lastPath = '';
+        lastCount = 0;
+        if (flags[i] & FOLDER_MARK) one.type = FOLDER;
+        markNode(one, flags[i], rows.notes[i]);
+        if (listed !== null) listed.add(one);
+        continue;
+      }
       var k = countShared(path, lastPath, lastEnds, lastCount);
       var at = k > 0 ? lastNodes[k - 1] : top;
       var from = k > 0 ? lastEnds[k - 1] + 1 : 0;
@@ -833,6 +857,7 @@ Planner.part('reader', ['plan', 'entry'], function (plan, entry) {
 
   return {
     isSpace: isSpace,
+    looksLikeJson: entry.looksLikeJson,
     readTextTree: readTextTree,
     parseTextTree: parseTextTree
   };

@@ -55,9 +55,15 @@ Planner.part('render', ['plan', 'entry'], function (plan, entry) {
     return typeof n.note === 'string' && n.note !== '';
   }
 
-  // Trimmed; line-break runs and their spaces become one space.
+  // No text holds these; the reader would take the whole text for bytes.
+  var CONTROLS_RE = /[\u0000-\u0008\u000e-\u001f]/g;
+
+  // Trimmed; line-break runs and their spaces become one space; control characters left out.
   function flattenNote(note) {
-    var text = note.trim();
+    var text = note;
+    CONTROLS_RE.lastIndex = 0;
+    if (CONTROLS_RE.test(text)) text = text.replace(CONTROLS_RE, '');
+    text = text.trim();
     if (text.indexOf('\n') === -1 && text.indexOf('\r') === -1) return text;
     var lines = text.split(LINE_BREAKS_RE);
     var kept = [];

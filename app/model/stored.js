@@ -12,6 +12,7 @@ Planner.part('stored', ['plan', 'reader'], function (plan, reader) {
   var uid = plan.uid;
   var isSpace = reader.isSpace;
   var readTextTree = reader.readTextTree;
+  var looksLikeJson = reader.looksLikeJson;
 
   function readName(value) {
     var raw = value.name;
@@ -158,17 +159,6 @@ Planner.part('stored', ['plan', 'reader'], function (plan, reader) {
     if (!isRecord(source)) return false;
     if (Array.isArray(source)) return isTreeListing(source);
     return source.name !== undefined || source.title !== undefined || Array.isArray(source.children);
-  }
-
-  // A record or list opening the text, as JSON writes them, not "[draft]" or "{braces}".
-  function looksLikeJson(text) {
-    var first = text.charCodeAt(0);
-    var i = 1;
-    while (i < text.length && isSpace(text.charCodeAt(i))) i++;
-    var c = text.charCodeAt(i);
-    if (first === 0x7b) return c === 0x22 || c === 0x7d;
-    return c === 0x7b || c === 0x5b || c === 0x22 || c === 0x5d || c === 0x2d || (c >= 48 && c <= 57) ||
-      /^(?:true|false|null)\b/.test(text.slice(i, i + 5));
   }
 
   // "line 3, column 5" from a JSON.parse message that gives a position.
