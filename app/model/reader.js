@@ -729,7 +729,7 @@ Planner.part('reader', ['plan', 'entry'], function (plan, entry) {
         continue;
       }
       var path = names[i];
-      if (flags[i] & QUOTED) {
+      if ((flags[i] & (QUOTED | PATH)) === QUOTED) {
         // A name quoted whole is one name, whatever it holds.
         var one = findEntry(known, top, path);
         if (one === undefined) {
