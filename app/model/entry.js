@@ -260,6 +260,9 @@ Planner.part('entry', [], function () {
       // Names never hold two spaces in a row: the rename box makes one of every run.
       if (m - i >= 2) {
         found.at = i;
+        // "  #note": the mark goes.
+        if (s.charCodeAt(m) === 0x23) while (m < to && s.charCodeAt(m) === 0x23) m++;
+        else if (s.charCodeAt(m) === 0x2f && s.charCodeAt(m + 1) === 0x2f) m += 2;
         found.note = m;
         return;
       }

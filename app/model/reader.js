@@ -147,14 +147,6 @@ Planner.part('reader', ['plan', 'entry'], function (plan, entry) {
       }
       return false;
     }
-    if (first === 0x7c) {
-      text = s.slice(lead, stop);
-      if (TABLE_RE.test(text)) {
-        rows.markup++;
-        return true;
-      }
-      return false;
-    }
     if ((first === 0x60 || first === 0x7e) && entry.isFenceLine(s.slice(lead, stop))) return true;
     if (first === 0x2d || first === 0x2a || first === 0x5f || first === 0x3d || first === 0x7e || first === 0x22 ||
       first === 0x27 || first === 0x2b) {
@@ -207,6 +199,10 @@ Planner.part('reader', ['plan', 'entry'], function (plan, entry) {
       while (lead < stop && (isRule(s.charCodeAt(lead)) || isSpace(s.charCodeAt(lead)))) lead++;
       if (lead === stop) return;
       first = s.charCodeAt(lead);
+    }
+    if (first === 0x7c && kind !== WINDOWS && s.charCodeAt(stop - 1) === 0x7c && TABLE_RE.test(s.slice(lead, stop))) {
+      rows.markup++;
+      return;
     }
     var at = findConnector(s, lead, stop, rows);
     if (at === -2) return;
@@ -262,6 +258,11 @@ Planner.part('reader', ['plan', 'entry'], function (plan, entry) {
     }
     var name;
     if (rows.windowsHeader) {
+      // No Windows name is "...": Windows drops the trailing dots of names.
+      if (entry.moreLength(s, from, stop) === stop - from) {
+        pushRow(rows, '', col, flags | MORE, '');
+        return;
+      }
       name = s.slice(from, stop);
     } else {
       readEntry(s, from, stop, markdown, held);
