@@ -656,7 +656,7 @@ Planner.part('entry', [], function () {
     var last = text.charCodeAt(n - 1);
     if (words >= 8 || (weak && letters >= 4)) return TEXT_PROSE;
     if (letters >= 5 && (last === 0x2e || last === 0x21 || last === 0x3f)) return TEXT_PROSE;
-    if (letters >= 3 && last === 0x3a) return TEXT_PROSE;
+    if (letters >= 2 && last === 0x3a) return TEXT_PROSE;
     if (n >= 6 && (last === 0x3002 || last === 0xff01 || last === 0xff1f || last === 0xff1a)) return TEXT_PROSE;
     if (commas >= 2 || CODE_START_RE.test(text) || CODE_RE.test(text)) return TEXT_CODE;
     return TEXT_NAME;
@@ -715,7 +715,7 @@ Planner.part('entry', [], function () {
       if (c < 0x20 || c === 0x7f || c === 0xfffd) return c === 9 ? 'tab' : c === 10 || c === 13 ? 'line-break' : 'control';
       if (isSlash(c)) return 'separator';
     }
-    return null;
+    return name.length > MAX_NAME ? 'too-long' : null;
   }
 
   var held = { name: '', folder: false, note: '', optional: false, more: false, arrow: false, quoted: false, weak: false };

@@ -283,7 +283,11 @@ Planner.part('reader', ['plan', 'entry'], function (plan, entry) {
           rows.prose++;
           return;
         }
-        if (cls === TEXT_CODE) rows.code++;
+        if (cls === TEXT_CODE) {
+          rows.code++;
+          // No file system holds a name this long: a line of code or data.
+          if (name.length > entry.MAX_NAME) return;
+        }
       }
       if (held.folder) flags |= FOLDER_MARK;
       if (held.optional) flags |= OPTIONAL;
@@ -818,6 +822,7 @@ Planner.part('reader', ['plan', 'entry'], function (plan, entry) {
     if (kept === 0 || rows.count === 0) {
       if (rows.prose > 0) return 'prose';
       if (rows.markup > 0) return 'markup';
+      if (rows.code > 0) return 'code';
       return 'empty';
     }
     // A drawing is structure enough; captions and prose around it are left out.

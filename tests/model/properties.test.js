@@ -204,7 +204,7 @@ test('every export form reads back into the same tree, marks and notes, for ever
     // Names no line form carries are told apart; what they hold is the reason.
     const uncarried = TM.findUncarriedNames(root);
     for (const { name, problem } of uncarried) {
-      const pattern = { tab: /\t/, 'line-break': /[\r\n]/, control: /[\u0000-\u001f\u007f\ufffd]/, separator: /[/\\]/ }[problem];
+      const pattern = { tab: /\t/, 'line-break': /[\r\n]/, control: /[\u0000-\u001f\u007f\ufffd]/, separator: /[/\\]/, 'too-long': /^.{256}/s }[problem];
       assert.match(name, pattern, problem);
     }
     const ids = new Set(uncarried.map((u) => u.id));
