@@ -724,7 +724,9 @@ Planner.part('entry', [], function () {
   // connector; `markdown` for the Markdown list, which a CommonMark renderer shows too.
   function needsQuoting(name, markdown) {
     if (isPlainName(name)) return false;
-    if (findUncarried(name) !== null) return false;
+    // No quoting carries these; a separator still reads back as folders, but shows right in Markdown.
+    var uncarried = findUncarried(name);
+    if (uncarried !== null && uncarried !== 'separator') return false;
     var n = name.length;
     var first = name.charCodeAt(0);
     var last = name.charCodeAt(n - 1);

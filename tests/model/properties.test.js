@@ -283,17 +283,19 @@ test('Windows tree output of any plan reads back: files before folders, every co
 // Any trimmed name, notes of any text: JSON carries them all.
 const anyName = fc.string({ unit: trickyChar, minLength: 1, maxLength: 12 }).map((s) => s.trim() || 'x');
 const { tree: notedTree } = fc.letrec((tie) => ({
-  tree: fc.tuple(anyName, fc.boolean(), fc.oneof(fc.constant(''), trickyText),
+  tree: fc.tuple(anyName, fc.boolean(), fc.oneof(fc.constant(''), trickyText), fc.boolean(), fc.boolean(),
     fc.oneof({ maxDepth: 5 }, fc.constant([]), fc.array(tie('tree'), { maxLength: 3 })))
-    .map(([name, folder, note, kids]) => {
+    .map(([name, folder, note, optional, more, kids]) => {
       const n = TM.node(name, folder || kids.length ? TM.FOLDER : TM.FILE, kids);
       n.note = note;
+      if (optional) n.optional = true;
+      if (more && n.type === TM.FOLDER) n.more = true;
       return n;
     }),
 }));
 
 test('plain JSON is the standard layout and reads back with names, types, order and notes', () => {
-  const strip = (n) => ({ name: n.name, type: n.type, note: n.note, children: n.children.map(strip) });
+  const strip = (n) => ({ name: n.name, type: n.type, note: n.note, optional: n.optional === true, more: n.more === true, children: n.children.map(strip) });
   fc.assert(fc.property(notedTree, (root) => {
     const text = TM.toPlainJson(root);
     assert.equal(text, standardJson(root));
