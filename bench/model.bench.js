@@ -1,10 +1,15 @@
 'use strict';
 // Benchmark of the plan model's renderings and readers on generated plans, beside JSON and three npm
 // tree renderers rendering the same tree. Prints medians and per-node times; `make bench` runs it.
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
 const v8 = require('node:v8');
 const vm = require('node:vm');
+const { execFileSync } = require('node:child_process');
 const { performance } = require('node:perf_hooks');
 const TM = require('../tests/lib/model.js').TreeModel;
+const { APP_DIR, loadScripts } = require('../cli/load-model.js');
 const { makePlan, makeDeepPlan, makeWidePlan } = require('./lib/plan.js');
 const { toWindowsTree } = require('./lib/windows-tree.js');
 const { median } = require('./lib/median.js');
@@ -29,6 +34,10 @@ const WITH_OPTIONS = [
 ];
 const READERS = ['parseTextTree (Windows tree /F text)', 'parseTextTree (GNU --charset=ascii text)', 'parseTextTree (full paths text)'];
 const ASCII_READER = 'parseTextTree (ASCII text)';
+const COMPARE_RUNS = 11;
+// Each reading rule added costs at most this much on the bench texts, the whole reader at most 4×
+// JSON.parse of the stored form.
+const READER_GROWTH = 1.3;
 
 function label(n) {
   return n.type === 'folder' ? n.name + '/' : n.name;
@@ -126,6 +135,70 @@ function casesFor(doc, objectTreeify) {
   ];
 }
 
+// The model as it stands on the base branch (BENCH_BASE, main by default), loaded from git into a
+// folder of its own beside this one; null when git cannot give it.
+function loadBaseModel() {
+  const base = process.env.BENCH_BASE || 'main';
+  const root = path.resolve(__dirname, '..');
+  const git = (...args) => execFileSync('git', args, { cwd: root, encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
+  let ref = null;
+  for (const candidate of [base, `origin/${base}`]) {
+    try {
+      ref = git('rev-parse', '--verify', '--quiet', `${candidate}^{commit}`).trim();
+      break;
+    } catch { /* try the next */ }
+  }
+  if (ref === null) return null;
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'nestwork-base-model-'));
+  try {
+    const files = git('show', `${ref}:tools/page-files.txt`).split('\n').map((line) => line.trim())
+      .filter((line) => line.startsWith('model/') && line.endsWith('.js'));
+    for (const file of files) {
+      fs.mkdirSync(path.join(dir, path.dirname(file)), { recursive: true });
+      fs.writeFileSync(path.join(dir, file), git('show', `${ref}:app/${file}`));
+    }
+    const model = loadScripts(files.map((file) => path.relative(APP_DIR, path.join(dir, file)))).TreeModel;
+    return { ref: ref.slice(0, 7), base, TM: model };
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+// The texts a reader meets, as the model writes them and as the tools around it do, at one size.
+function readerTexts(doc) {
+  const root = doc.root;
+  const stats = TM.countStats(root);
+  return [
+    ['ASCII tree', TM.toAscii(root)],
+    ['ASCII tree with comments', TM.toAscii(root, { comments: true })],
+    ['indented', TM.toIndented(root)],
+    ['Markdown', TM.toMarkdown(root)],
+    ['full paths', TM.toPaths(root)],
+    ['GNU --charset=ascii', `${TM.toAscii(root, { charset: 'ascii' })}\n\n${stats.folders} directories, ${stats.files} files`],
+    ['Windows tree /F', toWindowsTree(root)],
+  ];
+}
+
+// The reader of the base branch and this one on the same texts, in the same rounds.
+function compareReaders(base, doc) {
+  const texts = readerTexts(doc);
+  const cases = [];
+  for (const [name, text] of texts) {
+    cases.push([`${name}: before`, () => base.TM.parseTextTree(text)]);
+    cases.push([`${name}: now`, () => TM.parseTextTree(text)]);
+  }
+  const plain = TM.toPlainJson(doc.root);
+  cases.push(['plain JSON: before (parseDocText)', () => base.TM.parseDocText(plain)]);
+  cases.push(['plain JSON: now (readText)', () => TM.readText(plain)]);
+  for (const name of LINE_FORMS) {
+    cases.push([`${name}: before`, () => base.TM[name](doc.root)]);
+    cases.push([`${name}: now`, () => TM[name](doc.root)]);
+  }
+  const stored = JSON.stringify(doc);
+  cases.push(['JSON.parse (stored form)', () => JSON.parse(stored)]);
+  return { names: cases.map(([name]) => name), times: measure(cases, COMPARE_RUNS) };
+}
+
 function pad(text, width, right) {
   const s = String(text);
   return right ? s.padStart(width) : s.padEnd(width);
@@ -210,6 +283,32 @@ async function main() {
   for (const name of [ASCII_READER, ...READERS]) {
     const growth = perNode(name, SIZES[SIZES.length - 1]) / perNode(name, SIZES[0]);
     checks.push([`${name} linear: per-node time at 1000k within 3× of 10k`, `${growth.toFixed(2)}×`, growth <= 3]);
+  }
+  const base = loadBaseModel();
+  if (base === null) {
+    console.log('\nReader before and after: the base branch is not in this clone; left out.');
+  } else {
+    process.stderr.write(`measuring the reader of ${base.base} (${base.ref}) beside this one, ${COMPARE_RUNS} runs…\n`);
+    const compared = compareReaders(base, makePlan(TARGET_SIZE, 42));
+    const value = (name) => compared.times[compared.names.indexOf(name)];
+    const pairs = compared.names.filter((name) => name.endsWith(': now') || name.endsWith('(readText)'))
+      .map((now) => [now.replace(/: now.*$/, ''), compared.names[compared.names.indexOf(now) - 1], now]);
+    printTable(`Reader and renderings before (${base.base} at ${base.ref}) and now, ${TARGET_SIZE / 1000}k nodes: medians in ms`,
+      [['before', 10], ['now', 10], ['now/before', 12]], pairs.map(([name]) => name),
+      (i, c) => (c === 0 ? formatMs(value(pairs[i][1])) : c === 1 ? formatMs(value(pairs[i][2])) : (value(pairs[i][2]) / value(pairs[i][1])).toFixed(2)));
+    const parse = value('JSON.parse (stored form)');
+    for (const [name, before, now] of pairs) {
+      const ratio = value(now) / value(before);
+      if (LINE_FORMS.includes(name)) {
+        checks.push([`${name} now within 1.25× of before`, `${ratio.toFixed(2)}× its time`, ratio <= 1.25]);
+      } else {
+        checks.push([`reader on ${name} now within ${READER_GROWTH}× of before`, `${ratio.toFixed(2)}× its time`, ratio <= READER_GROWTH]);
+      }
+      if (!LINE_FORMS.includes(name)) {
+        const parsed = value(now) / parse;
+        checks.push([`reader on ${name} within 4× of JSON.parse`, `${parsed.toFixed(2)}× its time`, parsed <= 4]);
+      }
+    }
   }
   console.log(`\nTargets (at ${TARGET_SIZE / 1000}k nodes unless named):`);
   const checkWidth = Math.max(...checks.map(([c]) => c.length));

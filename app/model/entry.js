@@ -202,6 +202,10 @@ Planner.part('entry', [], function () {
     return -1;
   }
 
+  function isNameChar(c) {
+    return !isSlash(c) && !isSpace(c);
+  }
+
   function isDashMark(c) {
     return c === 0x2d || c === 0x2013 || c === 0x2014;
   }
@@ -268,6 +272,14 @@ Planner.part('entry', [], function () {
       }
       i = m - 1;
     }
+  }
+
+  // A separator between two name characters ("src/main.ts", "./a", "C:\Users").
+  function holdsPath(s, from, to) {
+    for (var i = from + 1; i < to - 1; i++) {
+      if (isSlash(s.charCodeAt(i)) && isNameChar(s.charCodeAt(i - 1)) && isNameChar(s.charCodeAt(i + 1))) return true;
+    }
+    return false;
   }
 
   // A trailing "(…)" or "[…]" after whitespace, balanced, not a number ("New folder (2)"): its start, or -1.
@@ -429,10 +441,12 @@ Planner.part('entry', [], function () {
   var scratch = { at: 0, note: -1, arrow: false, weak: false };
 
   // The entry of s[from, to), trimmed at both ends, after any connector, marker and task box. `markdown`:
-  // the row had a list marker, so Markdown's marks apply. Fills `out`: name (exact, without its folder
-  // mark; '' when none is left), folder, note, optional, more (a "..." row), arrow (its note came after "->").
-  function readEntry(s, from, to, markdown, out) {
+  // the row had a list marker, so Markdown's marks apply; `quiet`: the caller knows it holds neither
+  // whitespace nor a backtick. Fills `out`: name (exact, without its folder mark; '' when none is
+  // left), folder, note, optional, more (a "..." row), arrow (its note came after "->").
+  function readEntry(s, from, to, markdown, out, quiet) {
     resetEntry(out);
+    if (quiet === true && !markdown) return readQuiet(s, from, to, out);
     var i = from;
     for (;;) {
       var icon = iconLength(s, i, to);
@@ -505,6 +519,28 @@ Planner.part('entry', [], function () {
     out.folder = out.folder || held.folder || (target.length > 1 && isSlash(target.charCodeAt(target.length - 1)));
     out.optional = out.optional || held.optional;
     return true;
+  }
+
+  // No note, no annotation, no quoting: an icon, a "..." row or a name with its folder mark.
+  function readQuiet(s, from, to, out) {
+    var c = s.charCodeAt(from);
+    if (c >= 0x2026 && (iconLength(s, from, to) > 0 || moreLength(s, from, to) > 0)) {
+      readEntry(s, from, to, false, out, false);
+      return out;
+    }
+    if (c === 0x2e && moreLength(s, from, to) > 0) {
+      out.more = true;
+      return out;
+    }
+    var last = to;
+    while (last > from && isSlash(s.charCodeAt(last - 1))) last--;
+    if (last < to) {
+      out.folder = true;
+      out.name = last > from ? s.slice(from, last) : 'untitled';
+    } else {
+      out.name = s.slice(from, to);
+    }
+    return out;
   }
 
   function readPlain(s, i, to, markdown, out, found) {
@@ -691,18 +727,27 @@ Planner.part('entry', [], function () {
     return (c >= 97 && c <= 122) || (c >= 65 && c <= 90) || (c >= 48 && c <= 57);
   }
 
+  // ASCII classes for plain names: 1 a letter or digit, 2 ".-+@", 3 "_".
+  var PLAIN = new Uint8Array(128);
+  (function fillPlain() {
+    for (var c = 0; c < 128; c++) PLAIN[c] = isAlnum(c) ? 1 : c === 0x2e || c === 0x2d || c === 0x2b || c === 0x40 ? 2 : c === 0x5f ? 3 : 0;
+  })();
+
   // Letters, digits and "._-+@" inside: such a name reads back as itself wherever it stands.
   function isPlainName(name) {
     var n = name.length;
     if (n === 0 || n > MAX_NAME) return false;
     var c = name.charCodeAt(0);
-    if (!isAlnum(c) || !isAlnum(name.charCodeAt(n - 1))) return false;
+    var d = name.charCodeAt(n - 1);
+    if (c >= 128 || d >= 128 || PLAIN[c] !== 1 || PLAIN[d] !== 1) return false;
+    var before = 1;
     for (var i = 1; i < n - 1; i++) {
       c = name.charCodeAt(i);
-      if (isAlnum(c) || c === 0x2e || c === 0x2d || c === 0x2b || c === 0x40) continue;
+      var kind = c < 128 ? PLAIN[c] : 0;
+      if (kind === 0) return false;
       // "_" between letters or digits: no emphasis in CommonMark either.
-      if (c === 0x5f && isAlnum(name.charCodeAt(i - 1)) && isAlnum(name.charCodeAt(i + 1))) continue;
-      return false;
+      if (kind === 3 && (before !== 1 || (name.charCodeAt(i + 1) < 128 ? PLAIN[name.charCodeAt(i + 1)] : 0) !== 1)) return false;
+      before = kind;
     }
     return true;
   }

@@ -33,6 +33,8 @@ Planner.part('reader', ['plan', 'entry'], function (plan, entry) {
   var HEADER_LOOKAHEAD = 8;
   // Markdown table rows and their rules.
   var TABLE_RE = /^\|(?:.*\s\|\s.*|[\s:|-]+)\|$/;
+  // What an entry's notes, gaps and quoting start with (JavaScript's \s is the reader's whitespace).
+  var MARK_RE = /[\s`]/g;
 
   // A text tree's kind: plain text (indented, Markdown and numbered lists, path lists), a drawing with
   // connectors, or Windows tree output (its header or its connector set, files under bars).
@@ -55,13 +57,13 @@ Planner.part('reader', ['plan', 'entry'], function (plan, entry) {
   // Progress is reported this often (characters read).
   var PROGRESS_STEP = 1 << 18;
 
-  var held = { name: '', folder: false, note: '', optional: false, more: false, arrow: false, quoted: false, weak: false };
+  var held = { name: '', folder: false, note: '', optional: false, more: false, arrow: false, quoted: false, weak: false, path: false };
 
   function makeRows(kind, raw) {
     return {
       kind: kind, raw: raw, names: [], cols: [], flags: [], notes: [], count: 0, connectors: 0, minCol: -1,
       windowsSign: false, restart: false, prose: 0, code: 0, markup: 0, kept: 0, indented: false, paths: false,
-      reportAtEnd: false, dotRoot: false, slashRoot: false, nameStart: 0
+      reportAtEnd: false, dotRoot: false, slashRoot: false, nameStart: 0, text: null, markAt: -1
     };
   }
 
@@ -265,7 +267,7 @@ Planner.part('reader', ['plan', 'entry'], function (plan, entry) {
       }
       name = s.slice(from, stop);
     } else {
-      readEntry(s, from, stop, markdown, held);
+      readEntry(s, from, stop, markdown, held, !markdown && !holdsMarks(s, from, stop, rows));
       if (held.more) {
         pushRow(rows, '', col, flags | MORE, '');
         return;
@@ -303,15 +305,6 @@ Planner.part('reader', ['plan', 'entry'], function (plan, entry) {
     pushRow(rows, name, col, flags, rows.windowsHeader ? '' : held.note);
   }
 
-  function pushRow(rows, name, col, flags, note) {
-    var i = rows.count++;
-    rows.names.push(name);
-    rows.cols.push(col);
-    rows.flags.push(flags);
-    if (note !== '') rows.notes[i] = note;
-    if ((flags & MORE) === 0) rows.kept++;
-  }
-
   // A separator between two name characters ("src/main.ts", "./a", "C:\Users").
   function holdsPath(name) {
     for (var i = 1; i < name.length - 1; i++) {
@@ -322,6 +315,25 @@ Planner.part('reader', ['plan', 'entry'], function (plan, entry) {
 
   function isNameChar(c) {
     return !isSlash(c) && !isSpace(c);
+  }
+
+  // Whether s[from, to) holds whitespace or a backtick, from the mark search that resumes line by line.
+  function holdsMarks(s, from, to, rows) {
+    if (s !== rows.text) return true;
+    if (rows.markAt < from) {
+      MARK_RE.lastIndex = from;
+      rows.markAt = MARK_RE.test(s) ? MARK_RE.lastIndex - 1 : s.length;
+    }
+    return rows.markAt < to;
+  }
+
+  function pushRow(rows, name, col, flags, note) {
+    var i = rows.count++;
+    rows.names.push(name);
+    rows.cols.push(col);
+    rows.flags.push(flags);
+    if (note !== '') rows.notes[i] = note;
+    if ((flags & MORE) === 0) rows.kept++;
   }
 
   // The volume serial line as Windows writes it in any language: unindented, no path in it.
@@ -405,7 +417,9 @@ Planner.part('reader', ['plan', 'entry'], function (plan, entry) {
     if (start !== -1) {
       rows = makeRows(WINDOWS, true);
       rows.windowsHeader = true;
+      rows.text = text;
       readLines(text, start + 1, rows, onProgress);
+      rows.text = null;
       return rows;
     }
     rows = makeRows(DRAWN, false);
@@ -415,6 +429,7 @@ Planner.part('reader', ['plan', 'entry'], function (plan, entry) {
     if (rows.restart) {
       rows = makeRows(WINDOWS, false);
       rows.windowsHeader = false;
+      rows.text = text;
       readLines(text, 0, rows, onProgress);
     }
     rows.text = null;
@@ -673,15 +688,17 @@ Planner.part('reader', ['plan', 'entry'], function (plan, entry) {
     return count;
   }
 
-  function nextSeparator(path, from) {
+  function nextSeparator(path, from, ticked) {
     var slash = path.indexOf('/', from);
     var backslash = path.indexOf('\\', from);
     if (slash === -1) slash = path.length;
-    var tick = path.indexOf('`', from);
-    if (tick !== -1 && tick < slash && (backslash === -1 || tick < backslash)) {
-      // A quoted name's separators are its own.
-      var spanEnd = entry.codeSpanEnd(path, tick, path.length);
-      if (spanEnd !== -1) return nextSeparator(path, spanEnd);
+    if (ticked) {
+      var tick = path.indexOf('`', from);
+      if (tick !== -1 && tick < slash && (backslash === -1 || tick < backslash)) {
+        // A quoted name's separators are its own.
+        var spanEnd = entry.codeSpanEnd(path, tick, path.length);
+        if (spanEnd !== -1) return nextSeparator(path, spanEnd, true);
+      }
     }
     return backslash !== -1 && backslash < slash ? backslash : slash;
   }
@@ -752,8 +769,9 @@ Planner.part('reader', ['plan', 'entry'], function (plan, entry) {
       var at = k > 0 ? lastNodes[k - 1] : top;
       var from = k > 0 ? lastEnds[k - 1] + 1 : 0;
       var more = false;
+      var ticked = path.indexOf('`') !== -1;
       while (from <= path.length && k < deepest) {
-        var end = nextSeparator(path, from);
+        var end = nextSeparator(path, from, ticked);
         var raw = path.charCodeAt(from) !== 0x60;
         var part = readPart(path, from, end);
         from = end + 1;
