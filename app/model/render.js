@@ -165,38 +165,17 @@ Planner.part('render', ['plan', 'entry'], function (plan, entry) {
     var pads = [''];
     var heads = [marker];
     var out = '';
-    var lists = [[root]];
-    var owners = [null];
-    var next = [0];
-    var top = 0;
-    while (top >= 0) {
-      var list = lists[top];
-      var i = next[top];
-      if (i >= list.length) {
-        if (owners[top] !== null && hasMore(owners[top])) out += heads[top] + MORE_TEXT;
-        top--;
-        continue;
-      }
-      next[top] = i + 1;
-      var n = list[i];
-      if (heads.length <= top) {
+    walk(root, function (n, d) {
+      while (heads.length <= d + 1) {
         pads.push(pads[pads.length - 1] + unit);
         heads.push('\n' + pads[pads.length - 1] + marker);
       }
       var text = labelOf(n, markdown);
-      out += heads[top] + text;
-      if (comments !== null && hasNote(n)) out = addComment(comments, out, pads[top].length + marker.length + text.length, n.note);
-      if (n.type === FOLDER) {
-        top++;
-        lists[top] = n.children;
-        owners[top] = n;
-        next[top] = 0;
-        if (heads.length <= top) {
-          pads.push(pads[pads.length - 1] + unit);
-          heads.push('\n' + pads[pads.length - 1] + marker);
-        }
-      }
-    }
+      out += heads[d] + text;
+      if (comments !== null && hasNote(n)) out = addComment(comments, out, pads[d].length + marker.length + text.length, n.note);
+    }, 0, function (n, d) {
+      if (hasMore(n)) out += heads[d + 1] + MORE_TEXT;
+    });
     return joinComments(comments, out);
   }
 
@@ -209,34 +188,19 @@ Planner.part('render', ['plan', 'entry'], function (plan, entry) {
   }
 
   function toPaths(root) {
-    // starts[d] holds the "\n...path/" of the folder open at depth d.
+    // Pre-order, so starts[d - 1] still holds the parent's "\n...path/".
     var starts = [];
     var out = '';
-    var lists = [[root]];
-    var owners = [null];
-    var next = [0];
-    var top = 0;
-    while (top >= 0) {
-      var list = lists[top];
-      var i = next[top];
-      if (i >= list.length) {
-        if (owners[top] !== null && hasMore(owners[top])) out += starts[top - 1] + MORE_TEXT;
-        top--;
-        continue;
-      }
-      next[top] = i + 1;
-      var n = list[i];
-      var path = (top === 0 ? '' : starts[top - 1]) + written(n.name, false);
-      if (n.type === FOLDER) path += '/';
-      out += n.optional === true ? path + OPTIONAL_MARK : path;
+    walk(root, function (n, d) {
+      var path = (d === 0 ? '' : starts[d - 1]) + written(n.name, false);
       if (n.type === FOLDER) {
-        starts[top] = top === 0 ? '\n' + path : path;
-        top++;
-        lists[top] = n.children;
-        owners[top] = n;
-        next[top] = 0;
+        path += '/';
+        starts[d] = d === 0 ? '\n' + path : path;
       }
-    }
+      out += n.optional === true ? path + OPTIONAL_MARK : path;
+    }, 0, function (n, d) {
+      if (hasMore(n)) out += starts[d] + MORE_TEXT;
+    });
     return out;
   }
 
