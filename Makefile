@@ -9,7 +9,7 @@ JOBS := $(shell nproc 2>/dev/null || echo 2)
 
 node_tests = $(sort $(shell find $(1) -name '*.test.js' 2>/dev/null))
 
-.PHONY: all deps page windows test test-native test-model test-page test-windows test-e2e bench demo screenshots clean
+.PHONY: all deps page windows test test-native test-model test-cli test-page test-windows test-e2e bench demo screenshots clean
 
 all: deps page windows
 
@@ -25,7 +25,8 @@ windows: deps page
 	  cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/tools/mingw-w64.cmake -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null && \
 	  cmake --build $(WIN_BUILD) -j $(JOBS) && \
 	  cmake --install $(WIN_BUILD) --prefix $(CURDIR)/$(DIST) >/dev/null && \
-	  tools/report-sizes.sh $(DIST); \
+	  tools/report-sizes.sh $(DIST) $(WIN_BUILD)/setup && \
+	  echo "winget manifests: $$(ls -d $(WIN_BUILD)/winget/manifests/*/*/*/*)"; \
 	fi
 
 test: all test-native
@@ -40,6 +41,9 @@ test-native: deps
 
 test-model: deps
 	node --test $(call node_tests,tests/model)
+
+test-cli: deps
+	node --test $(call node_tests,tests/cli)
 
 test-page: page
 	node --test $(call node_tests,tests/page)

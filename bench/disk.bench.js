@@ -101,8 +101,9 @@ async function measureImport(browser, count) {
       window.__watch('import-progress');
       window.__read = null;
       window.__done = null;
-      const replaceDoc = window.Planner.editor.replaceDoc;
-      window.Planner.editor.replaceDoc = (...args) => {
+      const commands = window.Planner.need('commands');
+      const replaceDoc = commands.replaceDoc;
+      commands.replaceDoc = (...args) => {
         window.__read = performance.now();
         return replaceDoc(...args);
       };

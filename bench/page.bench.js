@@ -61,7 +61,7 @@ async function openSeeded(browser, docText) {
 
 // In-page helpers, installed once: each returns the milliseconds of one measured action.
 function installProbes() {
-  const P = window.Planner;
+  const P = { state: window.Planner.need('state'), view: window.Planner.need('view'), rows: window.Planner.need('tree-rows') };
   const tree = document.getElementById('tree');
   const search = document.getElementById('search');
   const layout = () => tree.scrollHeight + document.body.offsetHeight;
@@ -100,13 +100,13 @@ function installProbes() {
     selectTarget: async () => {
       const id = pick(0.5, (ref) => ref.node.type === 'file' && ref.index > 0 && ref.index < ref.parent.children.length - 1 &&
         ref.parent.children[ref.index - 1].type === 'folder');
-      P.tree.selectNode(id, { focus: true });
+      P.view.select(id, true);
       // In the middle of the view, so that a drag from it stays away from the edges.
-      P.tree.rowEl(id).scrollIntoView({ block: 'center' });
+      P.rows.rowEl(id).scrollIntoView({ block: 'center' });
       await frame();
       return id;
     },
-    position: () => P.tree.visibleIds().indexOf(P.state.selectedId),
+    position: () => P.rows.list.nodes.map((n) => n.id).indexOf(P.state.selectedId),
     scrollTo: async (top) => {
       tree.scrollTop = top;
       await frame();
@@ -133,8 +133,8 @@ function installProbes() {
     }),
     arrow: (name) => timed(() => key(document.activeElement, name)),
     selectAt: (share) => {
-      const rows = P.tree.visibleIds();
-      P.tree.selectNode(rows[Math.floor(rows.length * share)], { focus: true });
+      const rows = P.rows.list.nodes.map((n) => n.id);
+      P.view.select(rows[Math.floor(rows.length * share)], true);
     },
     // One scroll of the tree by `by` px: from the start of its scroll event to the end of the frame's
     // scripts, laid out.

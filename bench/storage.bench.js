@@ -69,7 +69,7 @@ function timeSave(page, name, hiding) {
     const state = document.getElementById('save-state');
     const start = performance.now();
     if (hide) window.dispatchEvent(new Event('pagehide'));
-    else window.Planner.storage.flushSave();
+    else window.Planner.need('storage').flushSave();
     const blocking = performance.now() - start;
     if (state.textContent === 'Saved') resolve({ blocking, done: blocking });
     new MutationObserver((records, observer) => {

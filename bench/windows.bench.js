@@ -20,6 +20,8 @@ const { median } = require('./lib/median.js');
 const RUNS = Math.max(1, Number(process.argv[2]) || 5);
 const TOOLS = path.join(WIN_BUILD_DIR, 'bench', 'tools');
 const EMPTY_PROGRAM = path.join(TOOLS, 'empty_program.exe');
+// The setup program carrying a test page of twice the page's size: the room the page has to grow.
+const SIZE_PROBE = path.join(WIN_BUILD_DIR, 'setup', 'Nestwork-Setup-double-page.exe');
 const ONE_WINDOW = path.join(TOOLS, 'one_window.exe');
 const LAUNCH_TARGET = 1.3;
 const WHOLE_TARGET = 2;
@@ -69,14 +71,13 @@ function expectStatus(run, text, what) {
 
 async function main() {
   checkFloor();
-  const sizes = [LAUNCHER_EXE, SETUP_EXE].map((f) => {
+  const sizes = [LAUNCHER_EXE, SETUP_EXE, SIZE_PROBE].map((f) => {
     const bytes = fs.statSync(f).size;
     const limit = SIZE_LIMITS[path.basename(f)];
-    return [path.basename(f), bytes, (bytes / 1024).toFixed(1), limit, verdict(bytes <= limit)];
+    return [path.basename(f), bytes, (bytes / 1024).toFixed(1), limit, limit - bytes, verdict(bytes <= limit)];
   });
-  table('Windows programs: size', ['program', 'bytes', 'KiB', 'limit', 'target'], sizes);
-  const setupSize = fs.statSync(SETUP_EXE).size;
-  console.log(`\nRoom left for the setup program's payload (the page) to grow: ${SIZE_LIMITS['Nestwork-Setup.exe'] - setupSize} bytes.`);
+  table('Windows programs: size (the setup programs carry their payload deflated; the probe carries a page of twice the size)',
+    ['program', 'bytes', 'KiB', 'limit', 'room', 'target'], sizes);
 
   const xvfb = await startXvfb();
   const m = {

@@ -28,5 +28,15 @@ inline constexpr wchar_t kAppFolderSuffix[] = L"\\app";
 inline constexpr wchar_t kPageSuffix[] = L"\\app\\index.html";
 inline constexpr wchar_t kProfileSuffix[] = L"\\profile";
 
+// Files that an install or uninstall had to set aside in the install folder (a program that was running),
+// named as GetTempFileNameW names them: the prefix, up to four hex digits and ".tmp". The next launcher
+// start and the next install delete them; no administrator rights are needed for that.
+inline constexpr wchar_t kLeftoverPrefix[] = L"old";
+inline constexpr wchar_t kLeftoverPattern[] = L"\\old*.tmp";
+
+// The setup program's mutex, one per user account (the name ends with the account's SID): a second setup
+// program is refused while one runs, and the launcher leaves the install folder alone meanwhile.
+inline constexpr wchar_t kSetupMutexPrefix[] = L"Global\\" NESTWORK_PRODUCT L"-Setup-";
+
 }  // namespace nestwork
 #endif

@@ -1,5 +1,5 @@
-// The Win32 plumbing both programs share: exit codes, owners for Windows resources, the program's own
-// path, known folders, the product's message box and UTF-8 conversion.
+// The Win32 plumbing both programs share: exit codes, owners for Windows resources and for COM, the
+// program's own path, known folders, file checks, the product's message box and UTF-8 conversion.
 #pragma once
 
 #include <windows.h>
@@ -12,6 +12,8 @@ namespace nestwork {
 
 constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
+// The setup program's: it would not run (another one is running, or a switch it does not know).
+constexpr int kExitRefused = 2;
 
 // Owns one Windows resource and releases it when it goes out of scope. Every owner has the same
 // interface: get(), valid(), and receive() for calls that hand a new resource out through a pointer.
@@ -108,20 +110,44 @@ using OwnedGdi = Owned<GdiTraits<T>>;
 template <typename T>
 using ComPtr = Owned<ComTraits<T>>;
 
+// COM for the lifetime of the scope, apartment-threaded.
+class ComScope {
+ public:
+  ComScope() : initialized_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
+  ComScope(const ComScope&) = delete;
+  ComScope& operator=(const ComScope&) = delete;
+  ~ComScope() {
+    if (initialized_) CoUninitialize();
+  }
+
+ private:
+  bool initialized_;
+};
+
 // The running program's file; empty when Windows cannot tell.
 Text OwnProgramPath();
 
 // Empty when Windows does not report the folder.
 Text KnownFolderPath(REFKNOWNFOLDERID folderId);
 
-// A message box with the product's name as its caption, for a text kept as ASCII bytes (Text::AppendAscii).
-// Inline for the reason ToUtf8 below is: programs that show none do not carry it.
-inline void ShowProductMessage(const char* ascii, UINT icon) {
-  MessageBoxW(nullptr, Text().AppendAscii(ascii).c_str(), kProductName, icon | MB_OK);
+// The file checks of both programs. Each is false for a path that does not exist.
+bool PathExists(const Text& path);
+bool IsFile(const Text& path);
+bool IsFolder(const Text& path);
+
+// Deletes the leftovers (kLeftoverPattern) in the install folder that are no longer in use.
+void DeleteLeftovers(const Text& installFolder);
+
+// kSetupMutexPrefix and the current account's SID; empty when Windows cannot tell the SID.
+Text SetupMutexName();
+
+// A message box with the product's name as its caption.
+inline void ShowProductMessage(const wchar_t* text, UINT icon) {
+  MessageBoxW(nullptr, text, kProductName, icon | MB_OK);
 }
 
-// Empty when the text cannot be converted. Defined here, as only the launcher calls it: the link keeps
-// every function a linked object defines.
+// Empty when the text cannot be converted. Defined here, so that only the programs that call it carry it:
+// the link keeps every function a linked object defines.
 inline ByteText ToUtf8(const Text& text) {
   const int length = static_cast<int>(text.size());
   const int bytes = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), length, nullptr, 0, nullptr, nullptr);

@@ -1,28 +1,24 @@
-// The install sequence: checks that need nothing written, the files (payload and uninstaller copy, all
-// or nothing), two shortcuts and the uninstall entry.
+// The install sequence: checks that need nothing written, then the files (payload and uninstaller copy),
+// the shortcuts and the uninstall entry, all or nothing.
 #include <windows.h>
-#include <objbase.h>
-#include <shlobj.h>
-#include <shobjidl.h>
 
+#include "cleanup_command.h"
 #include "install_plan.h"
 #include "payload.h"
 #include "payload_check.h"
 #include "product.h"
+#include "registration.h"
 #include "setup_app.h"
 #include "staged_files.h"
 #include "texts.h"
-#include "uninstall_entry.h"
 
 namespace nestwork {
 namespace {
 
-constexpr DWORD kNumberValue = 1;
-
 // Below the install folder, in payload order, the uninstaller copy last.
-List<Text> InstalledFiles(const Payload& payload) {
+List<Text> InstalledFiles(const List<PayloadFile>& payload) {
   List<Text> files;
-  for (std::uint64_t i = 0; i < payload.count; ++i) files.Add(RelativePathFromName(payload.entries[i].name));
+  for (const PayloadFile& file : payload) files.Add(RelativePathFromName(file.name));
   files.Add(kUninstallerFileName);
   return files;
 }
@@ -34,9 +30,9 @@ std::uint64_t FileSize(const Text& path) {
 }
 
 // The payload and the uninstaller copy, all staged at once beside the files they replace.
-std::uint64_t BytesToWrite(const Payload& payload, const Text& ownProgramPath) {
+std::uint64_t BytesToWrite(const List<PayloadFile>& payload, const Text& ownProgramPath) {
   List<std::uint64_t> sizes;
-  for (std::uint64_t i = 0; i < payload.count; ++i) sizes.Add(std::uint64_t{payload.entries[i].size});
+  for (const PayloadFile& file : payload) sizes.Add(std::uint64_t{file.size});
   sizes.Add(FileSize(ownProgramPath));
   return SpaceNeeded(sizes);
 }
@@ -55,24 +51,23 @@ bool EnoughFreeSpace(const Text& installFolder, std::uint64_t needed) {
 }
 
 // The names are ASCII (the build refuses others), so each byte is the UTF-16 unit of the same value.
-Text EntryFailure(const wchar_t* what, const PayloadEntry& entry) {
+Text EntryFailure(const wchar_t* what, const PayloadFile& file) {
   Text failure = what;
-  failure.AppendAscii(entry.name);
+  failure.AppendAscii(file.name);
   return failure;
 }
 
-// Writes every file of the install or none: on any failure the earlier install is left as it was.
-// `relativeFiles` are those of InstalledFiles(payload).
-bool InstallFiles(const Payload& payload, const List<Text>& relativeFiles, const SetupContext& context,
-                  Text& failure) {
+// Stages every file of the install and swaps them in; on failure `files` has put every earlier file
+// back. `relativeFiles` are those of InstalledFiles(payload). The files are kept by files.Commit().
+bool InstallFiles(const List<PayloadFile>& payload, const List<Text>& relativeFiles, const SetupContext& context,
+                  StagedFiles& files, Text& failure) {
   const SetupPaths& paths = context.paths;
-  StagedFiles files(paths.installFolder);
   if (!files.CreateFolders(paths.installFolder)) {
     failure = CouldNotCreateText(paths.installFolder);
     return false;
   }
-  for (std::uint64_t i = 0; i < payload.count; ++i) {
-    const PayloadEntry& entry = payload.entries[i];
+  for (std::size_t i = 0; i < payload.size(); ++i) {
+    const PayloadFile& entry = payload[i];
     const Text target = paths.installFolder + L"\\" + relativeFiles[i];
     if (!files.CreateFolders(target.Prefix(target.LastSeparator()))) {
       failure = EntryFailure(kCannotCreate, entry);
@@ -91,97 +86,69 @@ bool InstallFiles(const Payload& payload, const List<Text>& relativeFiles, const
   }
   std::size_t failed = 0;
   if (!files.SwapIn(failed)) {
-    failure = failed < payload.count ? EntryFailure(kCannotReplace, payload.entries[failed]) : kCouldNotWriteUninstaller;
+    failure = failed < payload.size() ? EntryFailure(kCannotReplace, payload[failed]) : kCouldNotWriteUninstaller;
     return false;
   }
-  files.Commit();
   return true;
 }
 
-void WriteShortcut(const SetupPaths& paths, const Text& linkPath) {
-  ComPtr<IShellLinkW> link;
-  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                              reinterpret_cast<void**>(link.receive())))) {
-    return;
-  }
-  link->SetPath(paths.launcherPath.c_str());
-  link->SetWorkingDirectory(paths.installFolder.c_str());
-  link->SetDescription(kShortcutDescription);
-  link->SetIconLocation(paths.launcherPath.c_str(), 0);
-  link->SetShowCmd(SW_SHOWNORMAL);
-  ComPtr<IPersistFile> file;
-  if (FAILED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(file.receive())))) return;
-  file->Save(linkPath.c_str(), TRUE);
+// What the checks found wrong, or empty text when the install can go ahead; nothing is written before.
+Text CheckBeforeWriting(const SetupContext& context, const List<PayloadFile>& payload, const List<Text>& relativeFiles) {
+  if (context.localAppData.empty()) return kNoLocalAppDataInstall;
+  if (!InstallPathsFit(context.paths.installFolder, relativeFiles)) return PathTooLongText();
+  const std::uint64_t needed = BytesToWrite(payload, context.ownProgramPath);
+  if (!EnoughFreeSpace(context.paths.installFolder, needed)) return NotEnoughSpaceText(needed);
+  return Text();
 }
 
-void WriteShortcuts(const SetupPaths& paths) {
-  const Text programs = StartMenuProgramsFolder();
-  if (!programs.empty()) WriteShortcut(paths, programs + kShortcutFileName);
-  const Text desktop = KnownFolderPath(FOLDERID_Desktop);
-  if (!desktop.empty()) WriteShortcut(paths, desktop + kShortcutFileName);
-}
-
-// Each value opens and closes the key on its own, so one failure cannot take the others with it.
-void WriteUninstallValue(const wchar_t* name, const wchar_t* text) {
-  OwnedKey key;
-  if (RegCreateKeyExW(HKEY_CURRENT_USER, kUninstallKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr,
-                      key.receive(), nullptr) != ERROR_SUCCESS) {
-    return;
-  }
-  if (text == nullptr) {
-    RegSetValueExW(key.get(), name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&kNumberValue), sizeof(kNumberValue));
-  } else {
-    RegSetValueExW(key.get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
-                   static_cast<DWORD>((Text::LengthOf(text) + 1) * sizeof(wchar_t)));
-  }
-}
-
-void WriteUninstallEntry(const SetupPaths& paths) {
-  ForEachUninstallValue(paths, WriteUninstallValue);
+// Once an install has succeeded, what an earlier uninstall or install left is no longer needed: the
+// leftovers in the install folder, the moved uninstaller and the cleanup command, which names paths that
+// now hold the new install's files.
+void DeleteEarlierLeftovers(const SetupContext& context) {
+  DeleteLeftovers(context.paths.installFolder);
+  DeleteFileW(TempUninstallerPath(context.localAppData).c_str());
+  RegDeleteKeyValueW(HKEY_CURRENT_USER, kRunOnceKey, kRunOnceValue);
 }
 
 }  // namespace
 
-Text StartMenuProgramsFolder() {
-  Text folder = KnownFolderPath(FOLDERID_Programs);
-  if (!folder.empty()) return folder;
-  folder = KnownFolderPath(FOLDERID_RoamingAppData);
-  if (!folder.empty()) folder.AppendAscii(kStartMenuBelowRoaming);
-  return folder;
-}
-
+// Every step but the last can fail; a failure puts back the earlier install as it was (the objects'
+// destructors, in the reverse order of the steps) and says which step failed.
 InstallOutcome RunInstallSequence(const SetupContext& context, StatusLabel& status) {
-  // Nothing is written before these checks have passed.
-  const Payload payload = BuiltInPayload();
-  if (!PayloadIntact(payload)) {
+  UnpackedPayload unpacked;
+  if (!unpacked.Unpack(BuiltInPayload())) {
     status.ShowMuted(kSetupDamaged);
     return InstallOutcome::kDamaged;
   }
-  if (context.localAppData.empty()) {
-    status.ShowMuted(kNoLocalAppDataInstall);
-    return InstallOutcome::kFailed;
-  }
+  const List<PayloadFile>& payload = unpacked.files();
   const List<Text> relativeFiles = InstalledFiles(payload);
-  if (!InstallPathsFit(context.paths.installFolder, relativeFiles)) {
-    status.ShowMuted(PathTooLongText().c_str());
-    return InstallOutcome::kFailed;
-  }
-  const std::uint64_t needed = BytesToWrite(payload, context.ownProgramPath);
-  if (!EnoughFreeSpace(context.paths.installFolder, needed)) {
-    status.ShowMuted(NotEnoughSpaceText(needed).c_str());
+  const Text refusal = CheckBeforeWriting(context, payload, relativeFiles);
+  if (!refusal.empty()) {
+    status.ShowMuted(refusal.c_str());
     return InstallOutcome::kFailed;
   }
 
   status.ShowMuted(kCopyingFiles);
+  StagedFiles files(context.paths.installFolder);
   Text failure;
-  if (!InstallFiles(payload, relativeFiles, context, failure)) {
+  if (!InstallFiles(payload, relativeFiles, context, files, failure)) {
     status.ShowMuted(failure.c_str());
     return InstallOutcome::kFailed;
   }
+  Registration registration(context.paths);
   status.ShowMuted(kCreatingShortcuts);
-  WriteShortcuts(context.paths);
+  if (!registration.WriteShortcuts(failure)) {
+    status.ShowMuted(failure.c_str());
+    return InstallOutcome::kFailed;
+  }
   status.ShowMuted(kRegistering);
-  WriteUninstallEntry(context.paths);
+  if (!registration.WriteUninstallEntry()) {
+    status.ShowMuted(kCouldNotRegister);
+    return InstallOutcome::kFailed;
+  }
+  registration.Keep();
+  files.Commit();
+  DeleteEarlierLeftovers(context);
   status.Show(kInstalled, kNormalColour);
   return InstallOutcome::kInstalled;
 }

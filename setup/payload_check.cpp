@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "payload_inflate.h"
+
 namespace nestwork {
 
 namespace {
@@ -68,11 +70,12 @@ bool NameWithin(const char* name, const Payload& payload) {
 }
 
 bool TableWithin(const Payload& payload) {
-  if (!Within(payload.entries, 0, payload)) return false;
+  if (!Within(payload.stream, payload.streamSize, payload) || !Within(payload.entries, 0, payload)) return false;
   if (payload.count > (Address(payload.end) - Address(payload.entries)) / sizeof(PayloadEntry)) return false;
   for (std::uint64_t i = 0; i < payload.count; ++i) {
     const PayloadEntry& entry = payload.entries[i];
-    if (!NameWithin(entry.name, payload) || !Within(entry.bytes, entry.size, payload)) return false;
+    if (!NameWithin(entry.name, payload)) return false;
+    if (entry.size > payload.inflatedSize || entry.offset > payload.inflatedSize - entry.size) return false;
   }
   return true;
 }
@@ -105,22 +108,30 @@ ByteText Sha256Hex(const unsigned char* bytes, std::uint64_t size) {
   return ByteText(hex, sizeof hex);
 }
 
-ByteText PayloadListing(const PayloadEntry* entries, std::uint64_t count) {
+ByteText PayloadListing(const List<PayloadFile>& files) {
   ByteText listing;
-  for (std::uint64_t i = 0; i < count; ++i) {
-    listing += entries[i].name;
+  for (const PayloadFile& file : files) {
+    listing += file.name;
     listing += '\t';
-    listing += DecimalText<char>(entries[i].size);
+    listing += DecimalText<char>(file.size);
     listing += '\t';
-    listing += Sha256Hex(entries[i].bytes, entries[i].size);
+    listing += Sha256Hex(file.bytes, file.size);
     listing += '\n';
   }
   return listing;
 }
 
-bool PayloadIntact(const Payload& payload) {
+bool UnpackedPayload::Unpack(const Payload& payload) {
   if (payload.begin == nullptr || Address(payload.end) < Address(payload.begin) || !TableWithin(payload)) return false;
-  const ByteText listing = PayloadListing(payload.entries, payload.count);
+  // Checked before the room is taken, so that a damaged size never asks for more memory than can be.
+  if (payload.inflatedSize / kMaxInflateRatio > payload.streamSize) return false;
+  unsigned char* bytes = reinterpret_cast<unsigned char*>(bytes_.Fill(payload.inflatedSize));
+  if (!InflateExactly(payload.stream, payload.streamSize, bytes, payload.inflatedSize)) return false;
+  for (std::uint64_t i = 0; i < payload.count; ++i) {
+    const PayloadEntry& entry = payload.entries[i];
+    files_.Add({entry.name, bytes + entry.offset, entry.size});
+  }
+  const ByteText listing = PayloadListing(files_);
   return Sha256Hex(reinterpret_cast<const unsigned char*>(listing.c_str()), listing.size()) == payload.digest;
 }
 

@@ -27,21 +27,32 @@ struct SetupContext {
   SetupPaths paths;             // from localAppData, even an empty one (the window shows them)
 };
 
-// The window's status label: progress and outcome of a sequence.
+// Where a silent run's texts go: the console the program was started from, or the output its starter
+// redirected; nowhere when there is neither.
+class ConsoleOutput {
+ public:
+  void Open();
+  void WriteLine(const wchar_t* text) const;
+
+ private:
+  OwnedHandle console_;        // CONOUT$ of the starter's console
+  HANDLE redirected_ = nullptr;  // a file or pipe; not owned
+};
+
+// The window's status label, or a silent run's console: progress and outcome of a sequence.
 class StatusLabel {
  public:
   void Attach(HWND label) { label_ = label; }
+  void Attach(const ConsoleOutput* console) { console_ = console; }
   HWND handle() const { return label_; }
   COLORREF colour() const { return colour_; }
   // The colour first, so that the repaint the text change causes already uses it.
   void Show(const wchar_t* text, COLORREF colour);
   void ShowMuted(const wchar_t* text) { Show(text, kMutedColour); }
-  // Texts kept as ASCII bytes.
-  void Show(const char* ascii, COLORREF colour);
-  void ShowMuted(const char* ascii) { Show(ascii, kMutedColour); }
 
  private:
   HWND label_ = nullptr;
+  const ConsoleOutput* console_ = nullptr;
   COLORREF colour_ = kNormalColour;
 };
 
@@ -55,6 +66,9 @@ struct SetupFonts {
 
 enum class InstallOutcome { kInstalled, kFailed, kDamaged };
 
+// Runs the sequence of the context's mode without a window; returns the program's exit code (main.cpp).
+int RunSilently(const SetupContext& context);
+
 // setup_window.cpp
 bool RegisterSetupWindowClass(HINSTANCE instance, HBRUSH background);
 // Runs the window until it closes; returns the program's exit code (1 when it could not be opened).
@@ -63,9 +77,5 @@ int RunSetupWindow(HINSTANCE instance, const SetupContext& context, const SetupF
 // The sequences, each behind the action button of its mode.
 InstallOutcome RunInstallSequence(const SetupContext& context, StatusLabel& status);
 bool RunUninstallSequence(const SetupContext& context, StatusLabel& status);
-
-// The Start-menu programs folder, or the one below roaming app data; empty when Windows reports neither
-// (install.cpp).
-Text StartMenuProgramsFolder();
 
 }  // namespace nestwork

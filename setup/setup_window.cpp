@@ -11,13 +11,10 @@ namespace nestwork {
 
 void StatusLabel::Show(const wchar_t* text, COLORREF colour) {
   colour_ = colour;
+  if (console_ != nullptr) console_->WriteLine(text);
   if (label_ == nullptr) return;
   SetWindowTextW(label_, text);
   InvalidateRect(label_, nullptr, TRUE);
-}
-
-void StatusLabel::Show(const char* ascii, COLORREF colour) {
-  Show(Text().AppendAscii(ascii).c_str(), colour);
 }
 
 namespace {
@@ -45,20 +42,6 @@ struct SetupWindow {
 const ModeTexts& Texts(const SetupWindow& setup) {
   return setup.context.uninstallMode ? kUninstallTexts : kInstallTexts;
 }
-
-// COM for the duration of one sequence, apartment-threaded.
-class ComScope {
- public:
-  ComScope() : initialized_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
-  ComScope(const ComScope&) = delete;
-  ComScope& operator=(const ComScope&) = delete;
-  ~ComScope() {
-    if (initialized_) CoUninitialize();
-  }
-
- private:
-  bool initialized_;
-};
 
 HWND CreateControl(const SetupWindow& setup, const wchar_t* className, DWORD style, ControlIndex index,
                    const wchar_t* text, int id) {
@@ -117,7 +100,8 @@ void ShowFinishedButtons(const SetupWindow& setup) {
 void RunSequence(SetupWindow& setup) {
   bool succeeded;
   {
-    ComScope com;
+    // COM for the duration of one sequence.
+    const ComScope com;
     if (setup.context.uninstallMode) {
       succeeded = RunUninstallSequence(setup.context, setup.status);
     } else {

@@ -1,21 +1,18 @@
 #include "staged_files.h"
 
 #include "install_plan.h"
+#include "product.h"
 #include "win32.h"
 
 namespace nestwork {
 
 namespace {
 
-// GetTempFileNameW makes "nwXXXX.tmp": ten characters, fewer than any file of the install, so that
-// staging never makes a path longer than the files it replaces.
+// GetTempFileNameW makes "nwXXXX.tmp" (and leftovers "oldXXXX.tmp"): at most eleven characters, fewer
+// than any file of the install, so that staging never makes a path longer than the files it replaces.
 constexpr wchar_t kStagingPrefix[] = L"nw";
 // WriteFile takes at most 4 GiB minus one per call; a gigabyte at a time keeps well within it.
 constexpr std::uint64_t kWriteChunk = 1u << 30;
-
-bool Exists(const wchar_t* path) {
-  return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
-}
 
 bool WriteAll(HANDLE file, const unsigned char* bytes, std::uint64_t size) {
   while (size > 0) {
@@ -51,23 +48,13 @@ bool DeleteClearingReadOnly(const Text& path, DWORD attributes) {
 
 // A new, empty file with a name of its own in `folder`; empty text when none can be made. The name can
 // come back even when the file could not be made (a full disk), so the file is looked for.
-Text NewTemporaryFile(const Text& folder) {
+Text NewTemporaryFile(const Text& folder, const wchar_t* prefix) {
   wchar_t name[MAX_PATH] = {};
-  if (GetTempFileNameW(folder.c_str(), kStagingPrefix, 0, name) == 0 || !Exists(name)) return Text();
+  if (GetTempFileNameW(folder.c_str(), prefix, 0, name) == 0 || !PathExists(name)) return Text();
   return name;
 }
 
 }  // namespace
-
-bool IsFolder(const Text& path) {
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-// MoveFileExW with no new name is Windows' deletion at the next start; the result is not examined.
-void LeaveForRestart(const Text& path) {
-  MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
-}
 
 void ClearReadOnly(const Text& path, DWORD attributes) {
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
@@ -96,7 +83,7 @@ bool StagedFiles::CreateFolders(const Text& folder) {
 
 const Text* StagedFiles::AddEntry(const Text& target) {
   if (IsFolder(target)) return nullptr;
-  Text staged = NewTemporaryFile(stagingFolder_);
+  Text staged = NewTemporaryFile(stagingFolder_, kStagingPrefix);
   if (staged.empty()) return nullptr;
   return &entries_.Add({target, static_cast<Text&&>(staged), Text(), 0, false}).staged;
 }
@@ -122,8 +109,9 @@ bool StagedFiles::SwapIn(std::size_t& failedIndex) {
     if (attributes != INVALID_FILE_ATTRIBUTES) {
       if (attributes & FILE_ATTRIBUTE_DIRECTORY) return false;
       // A running program's file cannot be overwritten, but it can be renamed; a read-only file is
-      // renamed with its attribute cleared, so that it can be deleted afterwards.
-      entry.aside = NewTemporaryFile(stagingFolder_);
+      // renamed with its attribute cleared, so that it can be deleted afterwards. Set aside under a
+      // leftover's name, it is one already should it stay in use.
+      entry.aside = NewTemporaryFile(stagingFolder_, kLeftoverPrefix);
       if (entry.aside.empty()) return false;
       entry.asideAttributes = attributes;
       ClearReadOnly(entry.target, attributes);
@@ -144,7 +132,7 @@ void StagedFiles::Commit() {
   committed_ = true;
   for (const Entry& entry : entries_) {
     if (entry.aside.empty()) continue;
-    if (!DeleteClearingReadOnly(entry.aside, GetFileAttributesW(entry.aside.c_str()))) LeaveForRestart(entry.aside);
+    DeleteClearingReadOnly(entry.aside, GetFileAttributesW(entry.aside.c_str()));
   }
 }
 
@@ -163,18 +151,18 @@ void StagedFiles::RollBack() {
   }
 }
 
-bool DeleteOrLeaveForRestart(const Text& path, const Text& asideFolder) {
+bool DeleteOrSetAside(const Text& path, const Text& asideFolder, List<Text>& left) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
   if (DeleteClearingReadOnly(path, attributes)) return false;
-  // Renamed first, so that a file installed under the same name before the restart is not the one deleted.
-  const Text aside = NewTemporaryFile(asideFolder);
+  // Renamed, so that a file installed under the same name later is never the one a cleanup deletes.
+  Text aside = NewTemporaryFile(asideFolder, kLeftoverPrefix);
   if (!aside.empty() && MoveFileExW(path.c_str(), aside.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-    LeaveForRestart(aside);
+    left.Add(static_cast<Text&&>(aside));
     return true;
   }
   if (!aside.empty()) DeleteFileW(aside.c_str());
-  LeaveForRestart(path);
+  left.Add(Text(path));
   return true;
 }
 

@@ -35,7 +35,8 @@ class StagedFiles {
   bool SwapIn(std::size_t& failedIndex);
 
   // Keeps the new files. The earlier ones are deleted (read-only ones too); one that is in use, such as
-  // a running program, is left for deletion at the next start of Windows.
+  // a running program, stays in the staging folder as a leftover (kLeftoverPattern), which the next
+  // launcher start or install deletes.
   void Commit();
 
  private:
@@ -58,18 +59,12 @@ class StagedFiles {
   bool committed_ = false;
 };
 
-// False for a file and for a path that does not exist.
-bool IsFolder(const Text& path);
-
-// Leaves a file, or a folder that will be empty by then, for deletion at the next start of Windows.
-void LeaveForRestart(const Text& path);
-
 // Clears the read-only attribute of a file that has these attributes.
 void ClearReadOnly(const Text& path, DWORD attributes);
 
-// Deletes a file (never a folder), clearing its read-only attribute first; a file that still cannot go (a program in
-// use) is renamed to a temporary name in `asideFolder` and left for deletion at the next start of
-// Windows, or left in place for that when even the rename fails. True when the file is left.
-bool DeleteOrLeaveForRestart(const Text& path, const Text& asideFolder);
+// Deletes a file (never a folder), clearing its read-only attribute first. A file that still cannot go (a
+// program in use) is renamed to a leftover in `asideFolder`, or stays in place when even the rename fails;
+// what is left is added to `left`. True when the file is left.
+bool DeleteOrSetAside(const Text& path, const Text& asideFolder, List<Text>& left);
 
 }  // namespace nestwork

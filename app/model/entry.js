@@ -295,6 +295,7 @@ Planner.part('entry', [], function () {
       var c = s.charCodeAt(i);
       if (c === close) depth++;
       else if (c === open) depth--;
+      else if (c === 0x60) return -1;
       else if (!isDigit(c)) digits = false;
       if (depth === 0) {
         if (digits || i === to - 2 || !isSpace(s.charCodeAt(i - 1))) return -1;
@@ -766,8 +767,9 @@ Planner.part('entry', [], function () {
   var held = { name: '', folder: false, note: '', optional: false, more: false, arrow: false, quoted: false, weak: false };
 
   // Whether a bare name would read back as something else, at the start of a line or after a
-  // connector; `markdown` for the Markdown list, which a CommonMark renderer shows too.
-  function needsQuoting(name, markdown) {
+  // connector; `markdown` for the Markdown list, which a CommonMark renderer shows too; `listing` when
+  // the root is "." and the text reads as a GNU tree listing, which drops the type marks "*=|>".
+  function needsQuoting(name, markdown, listing) {
     if (isPlainName(name)) return false;
     // No quoting carries these; a separator still reads back as folders, but shows right in Markdown.
     var uncarried = findUncarried(name);
@@ -777,8 +779,7 @@ Planner.part('entry', [], function () {
     var last = name.charCodeAt(n - 1);
     if (isSpace(last) || isCorner(first) || isBar(first) || isRule(first) || first === 0x2b || first === 0x250c ||
       first === 0x7e || first === 0x3c || name.indexOf('`') !== -1) return true;
-    // GNU tree's type marks, which its listings drop.
-    if (last === 0x2a || last === 0x3d || last === 0x7c || last === 0x3e) return true;
+    if (listing === true && (last === 0x2a || last === 0x3d || last === 0x7c || last === 0x3e)) return true;
     if (markdown && needsMarkdownQuoting(name)) return true;
     readEntry(name, 0, n, markdown, held);
     if (held.name !== name || held.folder || held.note !== '' || held.optional || held.more) return true;

@@ -1,17 +1,23 @@
 // Nestwork model/names.js: names Windows cannot use, for a whole plan and kept up to date edit by edit.
-Planner.part('names', ['plan'], function (plan) {
+Planner.part('names', ['plan', 'rules'], function (plan, rules) {
   'use strict';
 
   var FOLDER = plan.FOLDER;
   var find = plan.find;
   var walk = plan.walk;
   var isRecord = plan.isRecord;
+  var isPatternName = rules.isPatternName;
 
   // Banned in Windows names ("/" splits one); device names, bare or with an extension.
   var WIN_BAD_CHAR_RE = /[<>:"|?*\\/\u0000-\u001f]/;
   var WIN_DEVICE_RE = /^(con|prn|aux|nul|com[1-9\u00b9\u00b2\u00b3]|lpt[1-9\u00b9\u00b2\u00b3])(\.|$)/i;
+  // ext4, APFS and zip tools take 255 bytes a name; NTFS takes 255 UTF-16 units.
+  var NAME_BYTES_MAX = 255;
+  var TOO_LONG = 'Longer than 255 bytes in UTF-8: too long for most file systems';
 
+  // A pattern names no one entry on disk.
   function describeWindowsProblem(name) {
+    if (isPatternName(name)) return '';
     var bad = WIN_BAD_CHAR_RE.exec(name);
     if (bad) {
       return bad[0] < ' ' ? 'Windows does not allow control characters in a name' :
@@ -21,13 +27,47 @@ Planner.part('names', ['plan'], function (plan) {
     if (device) return '\u201c' + device[1] + '\u201d is a device name on Windows';
     var last = name.charCodeAt(name.length - 1);
     if (last === 46 || last === 32) return 'Windows drops a dot or space at the end of a name';
-    return '';
+    return isTooLong(name) ? TOO_LONG : '';
+  }
+
+  // A UTF-16 unit is at most 3 bytes of UTF-8, so short names need no count.
+  function isTooLong(name) {
+    return name.length > NAME_BYTES_MAX / 3 && utf8Length(name) > NAME_BYTES_MAX;
+  }
+
+  // A lone surrogate counts as the U+FFFD it is written as.
+  function utf8Length(text) {
+    var bytes = 0;
+    for (var i = 0; i < text.length; i++) {
+      var c = text.charCodeAt(i);
+      if (c < 0x80) bytes += 1;
+      else if (c < 0x800) bytes += 2;
+      else if (c >= 0xd800 && c < 0xdc00 && isLowSurrogate(text.charCodeAt(i + 1))) {
+        bytes += 4;
+        i++;
+      } else bytes += 3;
+    }
+    return bytes;
+  }
+
+  function isLowSurrogate(c) {
+    return c >= 0xdc00 && c <= 0xdfff;
+  }
+
+  // A root folder named "." stands for the folder the plan goes into, as `tree` draws the current one.
+  function isHereRoot(root) {
+    return root.name === '.' && root.type === FOLDER;
   }
 
   // A map of id to reason; also siblings equal but for case, as Windows keeps one.
   function findWindowsNameProblems(root) {
-    var problems = new Map();
-    walk(root, function (n) {
+    var problems = checkSubtree(new Map(), root);
+    if (isHereRoot(root)) problems.delete(root.id);
+    return problems;
+  }
+
+  function checkSubtree(problems, top) {
+    walk(top, function (n) {
       var reason = describeWindowsProblem(n.name);
       if (reason) problems.set(n.id, reason);
       if (n.type === FOLDER) markClashes(problems, n.children);
@@ -42,18 +82,21 @@ Planner.part('names', ['plan'], function (plan) {
     var ref;
     switch (undo.op) {
       case 'note':
+      case 'mark':
+        return true;
       case 'type':
+        if (undo.id === root.id) recheckRoot(problems, root);
         return true;
       case 'rename':
         ref = find(root, undo.id);
         if (!ref) return false;
         if (ref.parent) recheckFolder(problems, ref.parent);
-        else recheckName(problems, ref.node);
+        else recheckRoot(problems, ref.node);
         return true;
       case 'remove':
         ref = find(root, undo.id);
         if (!ref || !ref.parent) return false;
-        findWindowsNameProblems(ref.node).forEach(function (reason, id) { problems.set(id, reason); });
+        checkSubtree(problems, ref.node);
         recheckFolder(problems, ref.parent);
         return true;
       case 'insert':
@@ -92,8 +135,8 @@ Planner.part('names', ['plan'], function (plan) {
     }
   }
 
-  function recheckName(problems, n) {
-    var reason = describeWindowsProblem(n.name);
+  function recheckRoot(problems, n) {
+    var reason = isHereRoot(n) ? '' : describeWindowsProblem(n.name);
     if (reason) problems.set(n.id, reason);
     else problems.delete(n.id);
   }
@@ -102,6 +145,7 @@ Planner.part('names', ['plan'], function (plan) {
     if (kids.length < 2) return;
     var seen = new Map();
     for (var i = 0; i < kids.length; i++) {
+      if (isPatternName(kids[i].name)) continue;
       var key = kids[i].name.toLowerCase();
       var first = seen.get(key);
       if (first === undefined) {
@@ -119,8 +163,32 @@ Planner.part('names', ['plan'], function (plan) {
       'Windows sees this as the same name as \u201c' + other.name + '\u201d');
   }
 
+  // The check of one plan, kept: whole for a plan it has not seen, then brought up to date by each
+  // edit's undo record, as a whole check walks every node.
+  function makeNameCheck() {
+    var problems = null;
+    var checked = null;
+    return {
+      problemsOf: function (root) {
+        if (problems === null || checked !== root) {
+          problems = findWindowsNameProblems(root);
+          checked = root;
+        }
+        return problems;
+      },
+      followEdit: function (root, undo) {
+        if (problems !== null && checked === root && !updateWindowsNameProblems(problems, root, undo)) problems = null;
+      }
+    };
+  }
+
   return {
     findWindowsNameProblems: findWindowsNameProblems,
-    updateWindowsNameProblems: updateWindowsNameProblems
+    updateWindowsNameProblems: updateWindowsNameProblems,
+    makeNameCheck: makeNameCheck,
+    isTooLong: isTooLong,
+    utf8Length: utf8Length,
+    isHereRoot: isHereRoot,
+    TOO_LONG: TOO_LONG
   };
 });

@@ -186,8 +186,18 @@ Planner.part('plan', [], function () {
     return path + ref.node.name;
   }
 
-  function siblingsOf(ref) {
-    return ref.parent ? ref.parent.children : [ref.node];
+  // The path as shown to people: a folder's ends with "/".
+  function labelPath(ref) {
+    return pathOf(ref) + (ref.node.type === FOLDER ? '/' : '');
+  }
+
+  // The node and everything inside it.
+  function countEntries(start) {
+    var count = 0;
+    walk(start, function () {
+      count++;
+    });
+    return count;
   }
 
   function countStats(root) {
@@ -210,31 +220,6 @@ Planner.part('plan', [], function () {
     return bottom;
   }
 
-  function indent(ref) {
-    if (!ref.parent || ref.index <= 0) return false;
-    var siblings = siblingsOf(ref);
-    var target = siblings[ref.index - 1];
-    if (!target || target.type !== FOLDER) return false;
-    if (findBottomDepth(ref.node, ref.depth + 1) > MAX_DEPTH) return false;
-    siblings.splice(ref.index, 1);
-    target.children.push(ref.node);
-    return true;
-  }
-
-  function outdent(ref) {
-    if (ref.depth < 2) return false;
-    var parent = ref.parent;
-    var grandparent = ref.ancestors[ref.ancestors.length - 2];
-    var at = parent.children.indexOf(ref.node);
-    var parentAt = grandparent.children.indexOf(parent);
-    if (at < 0 || parentAt < 0) return false;
-    parent.children.splice(at, 1);
-    grandparent.children.splice(parentAt + 1, 0, ref.node);
-    return true;
-  }
-
-  // undo is a plain record for applyChange, so history replays it either way.
-
   var REFUSED = {
     unknownId: 'unknown-id',
     root: 'root',
@@ -243,7 +228,9 @@ Planner.part('plan', [], function () {
     ownSubtree: 'own-subtree',
     hasChildren: 'has-children',
     notFolder: 'not-folder',
-    unchanged: 'unchanged'
+    unchanged: 'unchanged',
+    noOutdent: 'no-outdent',
+    besideRoot: 'beside-root'
   };
 
   function refuse(reason) {
@@ -326,6 +313,21 @@ Planner.part('plan', [], function () {
     var before = ref.node.note;
     ref.node.note = text;
     return done({ op: 'note', id: id, note: before });
+  }
+
+  // The rule marks: `optional` on any entry, `more` (may hold entries the plan leaves out) on a
+  // folder. A mark that is off is no member at all.
+  var MARKS = { optional: true, more: true };
+
+  function setMark(root, id, mark, on) {
+    var ref = find(root, id);
+    if (!ref || MARKS[mark] !== true) return refuse(REFUSED.unknownId);
+    if (mark === 'more' && ref.node.type !== FOLDER) return refuse(REFUSED.notFolder);
+    var before = ref.node[mark] === true;
+    if (before === (on === true)) return refuse(REFUSED.unchanged);
+    if (on === true) ref.node[mark] = true;
+    else delete ref.node[mark];
+    return done({ op: 'mark', id: id, mark: mark, on: before });
   }
 
   function isDigit(c) {
@@ -421,6 +423,7 @@ Planner.part('plan', [], function () {
       case 'type': return setType(root, change.id, change.type);
       case 'rename': return renameNode(root, change.id, change.name);
       case 'note': return setNote(root, change.id, change.note);
+      case 'mark': return setMark(root, change.id, change.mark, change.on);
       case 'order': return restoreOrder(root, change.orders);
       default: return refuse(REFUSED.unknownId);
     }
@@ -429,6 +432,73 @@ Planner.part('plan', [], function () {
 
   function isRecord(value) {
     return typeof value === 'object' && value !== null;
+  }
+
+  // ---- edits the commands decide ----
+
+  // Into the folder just above, at its end.
+  function indentNode(root, id) {
+    var ref = find(root, id);
+    if (!ref) return refuse(REFUSED.unknownId);
+    var above = ref.parent && ref.index > 0 ? ref.parent.children[ref.index - 1] : null;
+    if (!above || above.type !== FOLDER) return refuse(REFUSED.fileParent);
+    return moveNode(root, id, above.id, above.children.length);
+  }
+
+  // Out of its folder, just after it.
+  function outdentNode(root, id) {
+    var ref = find(root, id);
+    if (!ref) return refuse(REFUSED.unknownId);
+    if (ref.depth < 2) return refuse(REFUSED.noOutdent);
+    var grandparent = ref.ancestors[ref.ancestors.length - 2];
+    var result = moveNode(root, id, grandparent.id, grandparent.children.indexOf(ref.parent) + 1);
+    return result.done ? result : refuse(REFUSED.noOutdent);
+  }
+
+  // Before, after or into the target row, as a drop puts it.
+  function dropNode(root, id, targetId, where) {
+    var target = find(root, targetId);
+    if (!target || id === targetId) return refuse(REFUSED.unknownId);
+    if (where === 'into') return moveNode(root, id, target.node.id, target.node.children.length);
+    if (!target.parent) return refuse(REFUSED.besideRoot);
+    var kids = target.parent.children;
+    var at = target.index + (where === 'after' ? 1 : 0);
+    // The index counts children after the node left its place.
+    var from = -1;
+    for (var i = 0; i < kids.length; i++) if (kids[i].id === id) from = i;
+    if (from >= 0 && from < at) at--;
+    return moveNode(root, id, target.parent.id, at);
+  }
+
+  var NAME_MAX = 80;
+  var SLASHES_RE = /[/\\]/g;
+  var SPACES_RE = /\s+/g;
+
+  // What a typed name becomes: no separators, one space between words, at most NAME_MAX characters.
+  function sanitizeName(value) {
+    return String(value).replace(SLASHES_RE, '-').replace(SPACES_RE, ' ').trim().slice(0, NAME_MAX);
+  }
+
+  // The first "name copy", "name copy 2"… no sibling has, shortened for the suffix to fit.
+  function copyName(name, siblings) {
+    var taken = new Set();
+    for (var k = 0; k < siblings.length; k++) taken.add(siblings[k].name);
+    for (var i = 1; ; i++) {
+      var suffix = i === 1 ? ' copy' : ' copy ' + i;
+      var base = name;
+      while (base && !sanitizeName(base + suffix).endsWith(suffix.trim())) base = base.slice(0, -1);
+      var candidate = sanitizeName(base + suffix);
+      if (!taken.has(candidate)) return candidate;
+    }
+  }
+
+  // What the model published before its edits took records: true when the node moved.
+  function indent(ref) {
+    return indentNode(ref.ancestors.length ? ref.ancestors[0] : ref.node, ref.node.id).done;
+  }
+
+  function outdent(ref) {
+    return outdentNode(ref.ancestors.length ? ref.ancestors[0] : ref.node, ref.node.id).done;
   }
 
   return {
@@ -454,6 +524,15 @@ Planner.part('plan', [], function () {
     sortFolder: sortFolder,
     compareNames: compareNames,
     applyChange: applyChange,
+    setMark: setMark,
+    labelPath: labelPath,
+    countEntries: countEntries,
+    indentNode: indentNode,
+    outdentNode: outdentNode,
+    dropNode: dropNode,
+    NAME_MAX: NAME_MAX,
+    sanitizeName: sanitizeName,
+    copyName: copyName,
     indent: indent,
     outdent: outdent
   };

@@ -32,7 +32,8 @@ Planner.part('reader', ['plan', 'entry'], function (plan, entry) {
   // Lines a Windows header may stand after: prompts, fences.
   var HEADER_LOOKAHEAD = 8;
   // Markdown table rows and their rules.
-  var TABLE_RE = /^\|(?:.*\s\|\s.*|[\s:|-]+)\|$/;
+  var TABLE_RE = /^\|.*\s\|\s.*\|$/;
+  var TABLE_RULE_RE = /^\|[\s:|-]*\|[\s:|-]*\|$/;
   // What an entry's notes, gaps and quoting start with (JavaScript's \s is the reader's whitespace).
   var MARK_RE = /[\s`]/g;
 
@@ -202,12 +203,16 @@ Planner.part('reader', ['plan', 'entry'], function (plan, entry) {
       if (lead === stop) return;
       first = s.charCodeAt(lead);
     }
-    if (first === 0x7c && kind !== WINDOWS && s.charCodeAt(stop - 1) === 0x7c && TABLE_RE.test(s.slice(lead, stop))) {
+    if (first === 0x7c && kind !== WINDOWS && s.charCodeAt(stop - 1) === 0x7c && TABLE_RULE_RE.test(s.slice(lead, stop))) {
       rows.markup++;
       return;
     }
     var at = findConnector(s, lead, stop, rows);
     if (at === -2) return;
+    if (at === -1 && first === 0x7c && kind !== WINDOWS && s.charCodeAt(stop - 1) === 0x7c && TABLE_RE.test(s.slice(lead, stop))) {
+      rows.markup++;
+      return;
+    }
     if (at >= 0) {
       flags = CONNECTOR;
       var c = s.charCodeAt(at);
@@ -260,8 +265,8 @@ Planner.part('reader', ['plan', 'entry'], function (plan, entry) {
     }
     var name;
     if (rows.windowsHeader) {
-      // No Windows name is "...": Windows drops the trailing dots of names.
-      if (entry.moreLength(s, from, stop) === stop - from) {
+      // No Windows name is "...": Windows drops the trailing dots of names ("…" is a name, though).
+      if (s.charCodeAt(from) === 0x2e && entry.moreLength(s, from, stop) === stop - from) {
         pushRow(rows, '', col, flags | MORE, '');
         return;
       }

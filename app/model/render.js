@@ -23,15 +23,20 @@ Planner.part('render', ['plan', 'entry'], function (plan, entry) {
     return n.type === FOLDER ? n.name + '/' : n.name;
   }
 
-  function written(name, markdown) {
-    return needsQuoting(name, markdown) ? quote(name) : name;
+  function written(name, markdown, listing) {
+    return needsQuoting(name, markdown, listing) ? quote(name) : name;
   }
 
   // The name as a line shows it, with its folder mark and its optional mark.
-  function labelOf(n, markdown) {
-    var text = needsQuoting(n.name, markdown) ? quote(n.name) : n.name;
+  function labelOf(n, markdown, listing) {
+    var text = needsQuoting(n.name, markdown, listing) ? quote(n.name) : n.name;
     if (n.type === FOLDER) text += '/';
     return n.optional === true ? text + OPTIONAL_MARK : text;
+  }
+
+  // A root "./" makes the reader take the text for GNU tree's listing.
+  function isListingRoot(root) {
+    return root.name === '.' && root.type === FOLDER;
   }
 
   function hasMore(n) {
@@ -112,7 +117,8 @@ Planner.part('render', ['plan', 'entry'], function (plan, entry) {
   function toAscii(root, options) {
     var plain = optionOf(options, 'charset') === 'ascii';
     var comments = makeComments(options);
-    var out = labelOf(root, false);
+    var listing = isListingRoot(root);
+    var out = labelOf(root, false, listing);
     if (comments !== null && hasNote(root)) out = addComment(comments, out, out.length, root.note);
     if (root.type !== FOLDER) return joinComments(comments, out).trimEnd();
     // walk inlined: a closure costs a quarter more on wide plans; += beats joining lines.
@@ -141,7 +147,7 @@ Planner.part('render', ['plan', 'entry'], function (plan, entry) {
       next[top] = i + 1;
       var n = list[i];
       var last = i === list.length - 1 && !mores[top];
-      var text = labelOf(n, false);
+      var text = labelOf(n, false, listing);
       out += (last ? elbows[top] : tees[top]) + text;
       if (comments !== null && hasNote(n)) out = addComment(comments, out, 4 * (top + 1) + text.length, n.note);
       if (n.type === FOLDER) {
@@ -162,6 +168,7 @@ Planner.part('render', ['plan', 'entry'], function (plan, entry) {
   function renderByDepth(root, unit, marker, options) {
     var comments = makeComments(options);
     var markdown = marker !== '';
+    var listing = isListingRoot(root);
     var pads = [''];
     var heads = [marker];
     var out = '';
@@ -170,7 +177,7 @@ Planner.part('render', ['plan', 'entry'], function (plan, entry) {
         pads.push(pads[pads.length - 1] + unit);
         heads.push('\n' + pads[pads.length - 1] + marker);
       }
-      var text = labelOf(n, markdown);
+      var text = labelOf(n, markdown, listing);
       out += heads[d] + text;
       if (comments !== null && hasNote(n)) out = addComment(comments, out, pads[d].length + marker.length + text.length, n.note);
     }, 0, function (n, d) {
@@ -191,8 +198,9 @@ Planner.part('render', ['plan', 'entry'], function (plan, entry) {
     // Pre-order, so starts[d - 1] still holds the parent's "\n...path/".
     var starts = [];
     var out = '';
+    var listing = isListingRoot(root);
     walk(root, function (n, d) {
-      var path = (d === 0 ? '' : starts[d - 1]) + written(n.name, false);
+      var path = (d === 0 ? '' : starts[d - 1]) + written(n.name, false, listing);
       if (n.type === FOLDER) {
         path += '/';
         starts[d] = d === 0 ? '\n' + path : path;

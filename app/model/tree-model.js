@@ -1,6 +1,6 @@
 // Nestwork model/tree-model.js: the model's parts as one global, `TreeModel`, as the page and Node know it.
-Planner.part('tree-model', ['plan', 'render', 'reader', 'stored', 'decode', 'names', 'disk'],
-  function (plan, render, reader, stored, decode, names, disk) {
+Planner.part('tree-model', ['plan', 'render', 'reader', 'stored', 'decode', 'names', 'disk', 'rules', 'ignore'],
+  function (plan, render, reader, stored, decode, names, disk, rules, ignore) {
     'use strict';
 
     var TreeModel = {
@@ -39,6 +39,18 @@ Planner.part('tree-model', ['plan', 'render', 'reader', 'stored', 'decode', 'nam
       toShellScript: disk.toShellScript,
       MAX_DEPTH: plan.MAX_DEPTH,
       updateWindowsNameProblems: names.updateWindowsNameProblems,
+      isPatternName: rules.isPatternName,
+      compare: rules.compare,
+      FINDING_KINDS: rules.FINDING_KINDS,
+      FINDING_TITLES: rules.FINDING_TITLES,
+      describeFinding: rules.describeFinding,
+      formatFinding: rules.formatFinding,
+      summarizeFindings: rules.summarizeFindings,
+      SKIP_NAMES: ignore.SKIP_NAMES,
+      readIgnoreFile: ignore.readIgnoreFile,
+      isIgnoredEntry: ignore.isIgnoredEntry,
+      isIgnoredPath: ignore.isIgnoredPath,
+      setMark: plan.setMark,
       readText: stored.readText,
       readerWorkerSource: stored.readerWorkerSource,
       findUncarriedNames: render.findUncarriedNames

@@ -1,6 +1,6 @@
 // Nestwork model/zip.js: a zip writer: stored entries, UTF-8 names flagged and made on Unix (Info-ZIP's
 // unzip honours the flag only then), Zip64 past 65,534 entries.
-Planner.part('zip', [], function () {
+Planner.part('zip', ['plan', 'disk'], function (plan, disk) {
   'use strict';
 
   const MADE_BY = 0x031e; // Unix, zip 3.0
@@ -10,6 +10,9 @@ Planner.part('zip', [], function () {
   const FOLDER_ATTR = ((0o40755 << 16) | 0x10) >>> 0; // Unix drwxr-xr-x, and MS-DOS's folder bit
   const FILE_ATTR = (0o100644 << 16) >>> 0; // Unix -rw-r--r--
   const MAX16 = 0xffff;
+  const FILE = 1;
+  const FOLDER = 2;
+  const IMPLIED = 3; // a folder that only a longer name needs
 
   const CRC_TABLE = new Int32Array(256).map((_, n) => {
     let c = n;
@@ -32,14 +35,45 @@ Planner.part('zip', [], function () {
     };
   }
 
-  // `entries`: [{ name, data }], folders ending in "/", `data` (bytes) optional.
-  function buildZip(entries, date) {
-    const stamp = dosStamp(date || new Date());
+  // Each name once, as it is written (a lone surrogate becomes U+FFFD), in at most 65,535 bytes,
+  // and never a file where another name needs a folder: extraction stops at any of these.
+  function canCarry(items) {
+    const kinds = new Map();
+    for (const item of items) {
+      if (item.name.length > MAX16) return false;
+      const text = item.folder ? item.text.slice(0, -1) : item.text;
+      const key = text.isWellFormed() ? text : text.toWellFormed();
+      const earlier = kinds.get(key);
+      if (earlier !== undefined && !(earlier === IMPLIED && item.folder)) return false;
+      kinds.set(key, item.folder ? FOLDER : FILE);
+      for (let at = key.lastIndexOf('/'); at > 0; at = key.lastIndexOf('/', at - 1)) {
+        const kind = kinds.get(key.slice(0, at));
+        if (kind === FILE) return false;
+        if (kind !== undefined) break;
+        kinds.set(key.slice(0, at), IMPLIED);
+      }
+    }
+    return true;
+  }
+
+  function encodeEntries(entries) {
     const encoder = new TextEncoder();
-    const items = entries.map((entry) => {
+    return entries.map((entry) => {
       const data = entry.data || new Uint8Array(0);
-      return { name: encoder.encode(entry.name), data, crc: crc32(data), folder: entry.name.endsWith('/') };
+      const folder = entry.name.endsWith('/');
+      return { text: entry.name, name: encoder.encode(entry.name), data, crc: crc32(data), folder };
     });
+  }
+
+  // `entries`: [{ name, data }], folders ending in "/", `data` (bytes) optional. Null when a name
+  // cannot be carried (see canCarry).
+  function buildZip(entries, date) {
+    const items = encodeEntries(entries);
+    return canCarry(items) ? writeZip(items, date) : null;
+  }
+
+  function writeZip(items, date) {
+    const stamp = dosStamp(date || new Date());
     let local = 0;
     let central = 0;
     for (const item of items) {
@@ -80,5 +114,12 @@ Planner.part('zip', [], function () {
     return out;
   }
 
-  return { crc32: crc32, buildZip: buildZip };
+  // The plan's entries as a zip: folders and empty files, a root named "." giving its entries at the
+  // top. The entry list leaves out whatever canCarry refuses, so it is not asked again.
+  function buildPlanZip(root, date) {
+    const names = disk.listEntries(root).entries.map((e) => ({ name: e.type === plan.FOLDER ? e.path + '/' : e.path }));
+    return writeZip(encodeEntries(names), date);
+  }
+
+  return { crc32: crc32, buildZip: buildZip, buildPlanZip: buildPlanZip };
 });

@@ -1,58 +1,55 @@
-// Nestwork history.js: undo and redo. A step is the model's undo change, or the earlier document
+// Nestwork page/history.js: undo and redo. A step is the model's undo record, or the earlier document
 // for a replaced plan: history grows with changes, never with plan copies.
-(function (P) {
+Planner.part('history', ['plan'], function (plan) {
   'use strict';
-
-  if (!P) return;
-  const { TM, el } = P;
 
   const MAX_UNDO = 60;
 
   const undoSteps = [];
   const redoSteps = [];
+  // Changes under the open key join the step that opened it: one visit to a note field is one step.
+  let openKey = null;
 
-  function record(step) {
+  function record(step, key) {
+    if (key != null && key === openKey) return;
+    openKey = key == null ? null : key;
     undoSteps.push(step);
     if (undoSteps.length > MAX_UNDO) undoSteps.shift();
     redoSteps.length = 0;
-    updateButtons();
+  }
+
+  function closeStep() {
+    openKey = null;
   }
 
   // The document after the step and the step back; null if it no longer fits the plan.
   function applyStep(doc, step) {
     if (step.op === 'doc') return { doc: step.doc, back: { op: 'doc', doc } };
-    const result = TM.applyChange(doc.root, step);
+    const result = plan.applyChange(doc.root, step);
     // A note typed and put back leaves a step that changes nothing.
-    if (!result.done) return result.reason === TM.REFUSED.unchanged ? { doc, back: step } : null;
-    P.tree.noteEdit(result.undo);
+    if (!result.done) return result.reason === plan.REFUSED.unchanged ? { doc, back: step } : null;
     return { doc, back: result.undo };
   }
 
+  // { doc, back }: the plan after the jump and the record that takes it back.
   function jump(from, to, doc) {
+    openKey = null;
     while (from.length) {
       const moved = applyStep(doc, from.pop());
       if (moved) {
         to.push(moved.back);
-        updateButtons();
-        return moved.doc;
+        return moved;
       }
     }
-    updateButtons();
     return null;
   }
 
-  function undo(doc) {
-    return jump(undoSteps, redoSteps, doc);
-  }
-
-  function redo(doc) {
-    return jump(redoSteps, undoSteps, doc);
-  }
-
-  function updateButtons() {
-    el.undo.disabled = undoSteps.length === 0;
-    el.redo.disabled = redoSteps.length === 0;
-  }
-
-  P.history = { record, undo, redo, updateButtons };
-})(window.Planner);
+  return {
+    record,
+    closeStep,
+    undo: (doc) => jump(undoSteps, redoSteps, doc),
+    redo: (doc) => jump(redoSteps, undoSteps, doc),
+    canUndo: () => undoSteps.length > 0,
+    canRedo: () => redoSteps.length > 0,
+  };
+});

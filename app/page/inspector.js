@@ -1,12 +1,10 @@
-// Nestwork inspector.js: the selected node's details and the editing buttons.
-(function (P) {
+// Nestwork page/inspector.js: the selected entry's details, its notes and the editing buttons. What the
+// buttons and the notes field do is bound from outside (`bind`).
+Planner.part('inspector', ['plan', 'render', 'elements', 'services', 'tree-rows'], function (plan, render, el, services, rows) {
   'use strict';
 
-  if (!P) return;
-  const { TM, el, state } = P;
-  const { FOLDER, FILE } = TM;
-  const { make, setText, plural, displayName, iconFor } = P.services;
-  const editor = P.editor;
+  const { FOLDER, FILE } = plan;
+  const { make, setText, plural, iconFor } = services;
 
   const EMPTY_TEXT = 'Select a folder or file to add notes, reorder it, or copy its path.';
   const NOTES_PLACEHOLDER = 'Why does this exist? Constraints, owner, next step…';
@@ -78,17 +76,17 @@
     const notes = make('textarea', 'code');
     notes.placeholder = NOTES_PLACEHOLDER;
     notes.value = node.note;
-    notes.addEventListener('input', () => editNote(node.id, notes.value));
-    notes.addEventListener('blur', editor.endNoteVisit);
+    notes.addEventListener('input', () => handlers.note(node.id, notes.value));
+    notes.addEventListener('blur', () => handlers['note-end']());
     field.append(make('span', 'section-label', 'Notes'), notes);
     return field;
   }
 
-  function renderInspector() {
+  // `keepFocus`: the notes field being typed in keeps the focus (a redraw takes it from any other control).
+  function drawInspector(ref, problems, keepFocus) {
     const box = el.inspector;
-    const ref = P.tree.selectedRef();
-    // A redraw takes the focus from any inspector control.
-    if (box.contains(document.activeElement)) document.activeElement.blur();
+    const typing = keepFocus && inspectorView && inspectorView.field && inspectorView.field.contains(document.activeElement);
+    if (box.contains(document.activeElement) && !typing) document.activeElement.blur();
     if (!ref) {
       box.replaceChildren(make('p', 'inspector-empty', EMPTY_TEXT));
       return;
@@ -103,15 +101,15 @@
       view.icon.replaceChildren(iconFor(node.type));
       view.iconType = node.type;
     }
-    setText(view.name, displayName(node));
+    setText(view.name, render.label(node));
     setText(view.tag, describeTag(ref));
-    setText(view.path, TM.pathOf(ref) + (node.type === FOLDER ? '/' : ''));
+    setText(view.path, plan.labelPath(ref));
     const disabled = {
       up: first,
       down: last,
       indent: first,
       outdent: ref.depth < 2,
-      'toggle-type': P.tree.hasChildren(node),
+      'toggle-type': rows.hasChildren(node),
       sort: node.type !== FOLDER || node.children.length < 2,
       delete: isRoot,
     };
@@ -131,7 +129,7 @@
       box.replaceChildren(view.title, view.path, field, view.actions);
     }
     view.field = field;
-    showNameWarning(view, P.tree.nameProblems().get(node.id));
+    showNameWarning(view, problems.get(node.id));
   }
 
   function showNameWarning(view, reason) {
@@ -140,31 +138,17 @@
     if (view.warning.previousSibling !== view.path) view.path.after(view.warning);
   }
 
-  // Only the row's note mark redraws: the field keeps focus and caret.
-  function editNote(id, text) {
-    if (editor.editNote(id, text)) P.tree.updateNoteMark(id, text !== '');
-  }
+  // act → handler, and "note" (id, text) and "note-end" for the notes field.
+  const handlers = { note: () => {}, 'note-end': () => {} };
 
-  const INSPECTOR_ACTS = {
-    'add-folder': () => editor.addNode(FOLDER),
-    'add-file': () => editor.addNode(FILE),
-    up: () => editor.moveSelected(-1),
-    down: () => editor.moveSelected(1),
-    indent: editor.indentSelected,
-    outdent: editor.outdentSelected,
-    sort: editor.sortSelected,
-    rename: () => {
-      if (state.selectedId != null) P.tree.startRename(state.selectedId);
-    },
-    'copy-path': editor.copySelectedPath,
-    'toggle-type': editor.toggleType,
-    delete: editor.deleteSelected,
-  };
+  function bind(event, handler) {
+    handlers[event] = handler;
+  }
 
   function onInspectorClick(event) {
     const button = event.target.closest('button[data-act]');
     if (!button || button.disabled || !el.inspector.contains(button)) return;
-    const act = INSPECTOR_ACTS[button.getAttribute('data-act')];
+    const act = handlers[button.getAttribute('data-act')];
     if (act) act();
   }
 
@@ -172,5 +156,5 @@
     el.inspector.addEventListener('click', onInspectorClick);
   }
 
-  P.inspector = { renderInspector, registerInspectorHandlers };
-})(window.Planner);
+  return { drawInspector, bind, registerInspectorHandlers };
+});

@@ -1,11 +1,9 @@
-// Nestwork storage.js: plan, collapse map and templates in local storage, IndexedDB if too big.
+// Nestwork page/storage.js: plan, collapse map and templates in local storage, IndexedDB if too big.
 // Stamps that change with content let a window take, not overwrite, another's save.
-(function (P) {
+Planner.part('storage', ['plan', 'stored', 'elements', 'state', 'services'], function (plan, stored, el, state, services) {
   'use strict';
 
-  if (!P) return;
-  const { TM, el, state } = P;
-  const { showToast } = P.services;
+  const { showToast } = services;
 
   const STORAGE_KEY = 'nestwork.planner.doc.v1';
   const COLLAPSED_KEY = 'nestwork.planner.collapsed.v1';
@@ -73,7 +71,7 @@
 
   function docFrom(text) {
     const value = parseText(text);
-    return value === undefined ? null : TM.normalizeDoc(value, true);
+    return value === undefined ? null : stored.normalizeDoc(value, true);
   }
 
   function collapsedFrom(text) {
@@ -233,7 +231,7 @@
   function writeValue(value, texts, { hiding = false, force = false }, done) {
     const changed = texts.map((text, i) => force || text !== value.sent[i]);
     const before = value.stamp;
-    const stamp = { stamp: texts[0] !== value.sent[0] || !before ? TM.uid() : before.stamp, store: LOCAL };
+    const stamp = { stamp: texts[0] !== value.sent[0] || !before ? plan.uid() : before.stamp, store: LOCAL };
     if (texts.reduce((sum, text) => sum + text.length, 0) > LOCAL_MAX) stamp.store = DB;
     const record = JSON.stringify(stamp);
 
@@ -315,7 +313,7 @@
       readTexts(value.keys, stamp, (texts) => {
         Object.assign(value, { stamp, texts, sent: texts });
         if (--left) return;
-        state.doc = docFrom(PLAN.texts[0]) || TM.starterDoc();
+        state.doc = docFrom(PLAN.texts[0]) || plan.starterDoc();
         state.collapsed = collapsedFrom(PLAN.texts[1]);
         state.savedTemplates = templatesFrom(LIST.texts[0]);
         loaded = true;
@@ -416,5 +414,5 @@
     window.addEventListener('storage', onStorageEvent);
   }
 
-  P.storage = { loadStored, save, flushSave, refreshSavedTemplates, changeSavedTemplates, registerStorageHandlers };
-})(window.Planner);
+  return { loadStored, save, flushSave, refreshSavedTemplates, changeSavedTemplates, registerStorageHandlers };
+});

@@ -51,15 +51,18 @@ function launchProfile(dir, options = {}) {
 }
 
 // A fresh context (empty local storage) with the page opened; `init` scripts run before the page's own.
-// `clock` installs Playwright's fake clock with those options before the page loads.
-async function openPlanner(browser, { viewport = { width: 1280, height: 860 }, init = [], contextOptions = {}, clock } = {}) {
+// `clock` installs Playwright's fake clock with those options before the page loads. `url` opens another
+// copy of the page (the look test's earlier commit) instead of the work tree's.
+async function openPlanner(browser, {
+  viewport = { width: 1280, height: 860 }, init = [], contextOptions = {}, clock, url = PAGE_URL,
+} = {}) {
   const context = await browser.newContext({ viewport, ...contextOptions });
   if (clock) await context.clock.install(clock);
   for (const script of [].concat(init)) await context.addInitScript(script);
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (err) => errors.push(err));
-  await page.goto(PAGE_URL);
+  await page.goto(url);
   return { context, page, errors };
 }
 

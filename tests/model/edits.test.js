@@ -206,3 +206,62 @@ test('find gives the current place of every node between any edits, however the 
     }
   }), { numRuns: 500 });
 });
+
+// What the page's commands ask of the model, decided here so that Node sees every case: the model's
+// own part, as the page's parts take it.
+const PLAN = require('../lib/model.js').Planner.need('plan');
+
+test('indent, outdent and drop: where the entry goes, or why it stays', () => {
+  const cases = [
+    ['indent into the folder above, at its end', (p) => PLAN.indentNode(p.root, p.n.docs.id), { 'web/': [{ 'src/': ['main.ts', 'util/', { 'docs/': ['guide.md'] }] }, 'README.md'] }],
+    ['indent with a file above', (p) => PLAN.indentNode(p.root, p.n.util.id), REFUSED.fileParent],
+    ['indent the first entry', (p) => PLAN.indentNode(p.root, p.n.src.id), REFUSED.fileParent],
+    ['indent the root', (p) => PLAN.indentNode(p.root, p.root.id), REFUSED.fileParent],
+    ['outdent to just after its folder', (p) => PLAN.outdentNode(p.root, p.n['main.ts'].id), { 'web/': [{ 'src/': ['util/'] }, 'main.ts', { 'docs/': ['guide.md'] }, 'README.md'] }],
+    ['outdent a child of the root', (p) => PLAN.outdentNode(p.root, p.n.docs.id), REFUSED.noOutdent],
+    ['outdent the root', (p) => PLAN.outdentNode(p.root, p.root.id), REFUSED.noOutdent],
+    ['drop before a later sibling', (p) => PLAN.dropNode(p.root, p.n.src.id, p.n['README.md'].id, 'before'), { 'web/': [{ 'docs/': ['guide.md'] }, { 'src/': ['main.ts', 'util/'] }, 'README.md'] }],
+    ['drop after an earlier sibling', (p) => PLAN.dropNode(p.root, p.n['README.md'].id, p.n.src.id, 'after'), { 'web/': [{ 'src/': ['main.ts', 'util/'] }, 'README.md', { 'docs/': ['guide.md'] }] }],
+    ['drop into a folder, at its end', (p) => PLAN.dropNode(p.root, p.n['main.ts'].id, p.n.docs.id, 'into'), { 'web/': [{ 'src/': ['util/'] }, { 'docs/': ['guide.md', 'main.ts'] }, 'README.md'] }],
+    ['drop beside the root', (p) => PLAN.dropNode(p.root, p.n.docs.id, p.root.id, 'before'), REFUSED.besideRoot],
+    ['drop a folder into itself', (p) => PLAN.dropNode(p.root, p.n.src.id, p.n.util.id, 'into'), REFUSED.ownSubtree],
+    ['drop the root', (p) => PLAN.dropNode(p.root, p.root.id, p.n.docs.id, 'into'), REFUSED.root],
+    ['drop onto itself', (p) => PLAN.dropNode(p.root, p.n.docs.id, p.n.docs.id, 'into'), REFUSED.unknownId],
+    ['drop where it already is', (p) => PLAN.dropNode(p.root, p.n.src.id, p.n.docs.id, 'before'), REFUSED.unchanged],
+  ];
+  for (const [name, run, expected] of cases) {
+    const p = webPlan();
+    const before = frozen(p.root);
+    const result = run(p);
+    if (typeof expected === 'string') {
+      assert.deepEqual(result, { done: false, reason: expected }, name);
+      assert.equal(frozen(p.root), before, name);
+    } else {
+      assert.equal(result.done, true, name);
+      assert.deepEqual(shape(p.root), expected, name);
+      assert.equal(TM.applyChange(p.root, result.undo).done, true, name);
+      assert.equal(frozen(p.root), before, `${name}: undone exactly`);
+    }
+  }
+});
+
+test('typed names are cleaned, and a copy takes the first free "copy" name that fits', () => {
+  const { sanitizeName, copyName, NAME_MAX } = PLAN;
+  const cleaned = [
+    ['    ', ''],
+    ['a/b\\c.ts', 'a-b-c.ts'],
+    ['   padded   ', 'padded'],
+    ['tabs\tand \n runs', 'tabs and runs'],
+    ['x'.repeat(100), 'x'.repeat(NAME_MAX)],
+    [42, '42'],
+  ];
+  for (const [typed, name] of cleaned) assert.equal(sanitizeName(typed), name, JSON.stringify(typed));
+  const siblings = (...names) => names.map((name) => ({ name }));
+  const copies = [
+    ['main.ts', siblings('main.ts'), 'main.ts copy'],
+    ['main.ts', siblings('main.ts', 'main.ts copy', 'main.ts copy 2'), 'main.ts copy 3'],
+    ['x'.repeat(80), siblings('x'.repeat(80)), `${'x'.repeat(75)} copy`],
+    ['x'.repeat(80), siblings(`${'x'.repeat(75)} copy`), `${'x'.repeat(73)} copy 2`],
+  ];
+  for (const [name, others, copy] of copies) assert.equal(copyName(name, others), copy, name);
+});

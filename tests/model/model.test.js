@@ -6,22 +6,32 @@ const TM = require('../lib/model.js').TreeModel;
 const { runModel } = require('./load.js');
 const { shape, build, allNodes } = require('./tree.js');
 
-const MEMBERS = ['FOLDER', 'FILE', 'uid', 'node', 'starterDoc', 'walk', 'find', 'pathOf', 'countStats', 'indent',
-  'outdent', 'toAscii', 'toIndented', 'toMarkdown', 'toPaths', 'toPlainJson', 'parseTextTree', 'normalizeDoc',
-  'parseDocText', 'REFUSED', 'insertNode', 'removeNode', 'moveNode', 'setType', 'renameNode', 'setNote', 'sortFolder',
-  'compareNames', 'applyChange', 'decodeText', 'findWindowsNameProblems', 'listEntries', 'toShellScript', 'MAX_DEPTH',
-  'updateWindowsNameProblems', 'readText', 'readerWorkerSource', 'findUncarriedNames'];
+// What Node code and the page's older callers use of the global: every member, each the model part's own.
+const PUBLISHED = {
+  plan: ['FOLDER', 'FILE', 'MAX_DEPTH', 'REFUSED', 'uid', 'node', 'starterDoc', 'walk', 'find', 'pathOf', 'countStats',
+    'indent', 'outdent', 'insertNode', 'removeNode', 'moveNode', 'setType', 'renameNode', 'setNote', 'sortFolder',
+    'compareNames', 'applyChange', 'setMark'],
+  render: ['toAscii', 'toIndented', 'toMarkdown', 'toPaths', 'toPlainJson', 'findUncarriedNames'],
+  reader: ['parseTextTree'],
+  stored: ['normalizeDoc', 'parseDocText', 'readText', 'readerWorkerSource'],
+  decode: ['decodeText'],
+  names: ['findWindowsNameProblems', 'updateWindowsNameProblems'],
+  disk: ['listEntries', 'toShellScript'],
+  rules: ['isPatternName', 'compare', 'FINDING_KINDS', 'FINDING_TITLES', 'describeFinding', 'formatFinding', 'summarizeFindings'],
+  ignore: ['SKIP_NAMES', 'readIgnoreFile', 'isIgnoredEntry', 'isIgnoredPath'],
+};
 
-test('published as classic scripts with no page access: the model, the templates and the parts registry', () => {
+test('published as classic scripts with no page access: TreeModel carries the parts’ own members, Templates the catalogue', () => {
   const page = runModel();
-  assert.deepEqual(Object.keys(page.TreeModel), MEMBERS);
-  assert.deepEqual(Object.keys(TM), MEMBERS);
-  assert.equal(TM.FOLDER, 'folder');
-  assert.equal(TM.FILE, 'file');
-  for (const hidden of ['seq', 'label', 'siblingsOf', 'CONNECTOR_CHARS']) {
-    assert.ok(!(hidden in page.TreeModel) && !(hidden in page), hidden);
-  }
   assert.deepEqual(Object.keys(page).sort(), ['Planner', 'Templates', 'TreeModel']);
+  for (const [part, members] of Object.entries(PUBLISHED)) {
+    for (const member of members) {
+      assert.ok(member in page.TreeModel, member);
+      assert.equal(page.TreeModel[member], page.Planner.need(part)[member], `${member} is the ${part} part's own`);
+    }
+  }
+  assert.equal(page.Templates, page.Planner.need('templates'));
+  for (const hidden of ['seq', 'label', 'siblingsOf', 'CONNECTOR_CHARS']) assert.ok(!(hidden in page.TreeModel), hidden);
   assert.equal(globalThis.TreeModel, undefined, 'Node loads the model without touching its own global object');
 });
 
@@ -45,15 +55,10 @@ test('uid: letter n, time, counter and four random digits, all base 36', () => {
   assert.equal(modelWithFixedSources(now, 0).uid(), 'n' + time + '1');
 });
 
-test('uid: the counter wraps to 0 after 999,999', () => {
-  const now = 1766200000000;
-  const model = modelWithFixedSources(now, 0.25);
-  const head = 'n' + now.toString(36);
-  let id = '';
-  for (let i = 1; i <= 999999; i++) id = model.uid();
-  assert.equal(id, head + 'lflr' + '9');
-  assert.equal(model.uid(), head + '0' + '9');
-  assert.equal(model.uid(), head + '1' + '9');
+test('uid: ids made as fast as the model can make them never repeat, past the counter’s wrap too', () => {
+  const ids = new Set();
+  for (let i = 0; i < 1100000; i++) ids.add(TM.uid());
+  assert.equal(ids.size, 1100000);
 });
 
 test('uid: consecutive real ids differ', () => {

@@ -119,18 +119,8 @@ test('normalizeDoc never throws and gives sound plans for any JSON value', () =>
   }), { numRuns: 400 });
 });
 
-// The rename box's own cleaner, taken from the page's script: whatever it gives is a name a plan holds.
-const sanitizeName = (() => {
-  const pageDir = path.join(__dirname, '../../app/page');
-  for (const file of fs.readdirSync(pageDir)) {
-    const source = fs.readFileSync(path.join(pageDir, file), 'utf8');
-    const body = /\n( *)function sanitizeName\(value\) \{\n[\s\S]*?\n\1\}\n/.exec(source);
-    if (!body) continue;
-    const limit = /const NAME_MAX = (\d+);/.exec(source);
-    return vm.runInNewContext(`const NAME_MAX = ${limit[1]};\n${body[0]}\nsanitizeName`);
-  }
-  throw new Error('sanitizeName is not in app/page/');
-})();
+// The rename box's own cleaner, the plan part's: whatever it gives is a name a plan holds.
+const { sanitizeName } = require('../lib/model.js').Planner.need('plan');
 
 // What people and the reader treat as syntax, as pieces of names: drawing, Markdown, comments, notes,
 // annotations, prompts, headers, icons, and the odd character.

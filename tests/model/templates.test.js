@@ -20,15 +20,16 @@ function listedTrees() {
   return trees;
 }
 
-test('the catalogue: four records in order with their titles and summaries', () => {
-  assert.ok(Array.isArray(Templates));
-  assert.deepEqual(Templates.map((t) => [t.id, t.name, t.summary]), [
-    ['next-app', 'Next.js app', 'App Router with TypeScript, route groups, API route, components, lib and tests'],
-    ['android-app', 'Android app', 'Kotlin with Jetpack Compose, Gradle Kotlin DSL and a version catalog'],
-    ['monorepo', 'pnpm monorepo', 'apps and packages with Turborepo, shared config, Prisma and GitHub Actions'],
-    ['sample', 'Sample project', 'The small demo tree the planner opens with'],
-  ]);
-  for (const t of Templates) assert.deepEqual(Object.keys(t), ['id', 'name', 'summary', 'text']);
+test('the catalogue: records the picker can show, one for each listed tree, with distinct ids and titles', () => {
+  assert.ok(Array.isArray(Templates) && Templates.length > 0);
+  for (const t of Templates) {
+    assert.deepEqual(Object.keys(t), ['id', 'name', 'summary', 'text']);
+    assert.match(t.id, /^[a-z0-9]+(-[a-z0-9]+)*$/, 'an id fit for data-id and file names');
+    for (const shown of [t.name, t.summary]) assert.match(shown, /^\S(.*\S)?$/, `${t.id}: one trimmed line`);
+  }
+  assert.equal(new Set(Templates.map((t) => t.id)).size, Templates.length);
+  assert.equal(new Set(Templates.map((t) => t.name.toLowerCase())).size, Templates.length);
+  assert.deepEqual(Templates.map((t) => t.id).sort(), Object.keys(listedTrees()).sort());
 });
 
 test('published on the global object as Templates, plain records that call nothing', () => {

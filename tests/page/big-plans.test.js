@@ -142,7 +142,7 @@ function dbRecordsOf(page, key) {
 
 editorTest('a plan that shrinks below the limit goes back to local storage and leaves nothing in the database',
   { clock: true }, async ({ page }) => {
-    const small = await page.evaluate(() => JSON.stringify(window.Planner.state.doc));
+    const small = await page.evaluate(() => JSON.stringify(window.Planner.need('state').doc));
     await importPlan(page, BIG);
     await page.clock.runFor(300);
     await saved(page);

@@ -16,6 +16,10 @@ const {
 } = require('./lib/editor-session.js');
 const { PICKER_SCRIPT, folderPicker } = require('./lib/folder-picker.js');
 
+// bsdtar writes names in the locale's encoding.
+const bsdtar = (...args) => execFileSync('bsdtar', args, { encoding: 'utf8', env: { PATH: process.env.PATH, LC_ALL: 'C.UTF-8' } })
+  .split('\n').filter(Boolean);
+
 const editorTest = defineEditorTests();
 
 const NO_FOLDER_ACCESS = 'delete window.showDirectoryPicker; delete Window.prototype.showDirectoryPicker;';
@@ -325,6 +329,21 @@ describe('creating the plan on disk', () => {
     }
   });
 
+  // The browser lists no link and opens none (see lib/folder-picker.js): the run stops at it.
+  diskTest('a link in the picked folder where a folder is planned: nothing is made through it, and the run stops', async ({ page, box, picker }) => {
+    const outside = path.join(box, 'outside');
+    fs.mkdirSync(outside);
+    mkdirs(box, { 'target/my-project/': '' });
+    fs.symlinkSync('../../outside', path.join(box, 'target/my-project/src'));
+    const dialog = await openCreate(page, picker, path.join(box, 'target'));
+    assert.equal(dialog.summary, 'Makes 5 folders and 8 files');
+    const after = await runCreate(page);
+    assert.equal(after.summary, 'Created 0 folders and 0 files');
+    assert.match(after.report[0], /^Stopped: /);
+    assert.deepEqual(fs.readdirSync(outside), [], 'nothing outside');
+    assert.equal(fs.readlinkSync(path.join(box, 'target/my-project/src')), '../../outside');
+  });
+
   diskTest('without folder access in the browser there is no "Create folders…"', { init: NO_FOLDER_ACCESS }, async ({ page }) => {
     await page.click('#btn-export');
     assert.equal(await page.isVisible('#btn-create-folders'), false);
@@ -358,15 +377,16 @@ const HOSTILE_DOC = planDoc(`My Project/
   empty/`);
 
 describe('the zip and the shell script', () => {
-  diskTest('"Download .zip": my-project-nestwork.zip that unzip, zipinfo and Python\'s zipfile take as the plan', { doc: HOSTILE_DOC }, async ({ page, box }) => {
+  diskTest('"Download .zip": my-project-nestwork.zip that unzip, zipinfo, Python\'s zipfile and bsdtar take as the plan', { doc: HOSTILE_DOC }, async ({ page, box }) => {
     await page.click('#btn-export');
     await page.selectOption('#export-format', 'markdown');
     const [download] = await Promise.all([page.waitForEvent('download'), page.click('#btn-download-zip')]);
     assert.equal(download.suggestedFilename(), 'my-project-nestwork.zip');
     const file = path.join(box, 'plan.zip');
     await download.saveAs(file);
+    // "*" is a pattern, which names no one entry, and "a:b" holds ":": both left out; the two "src/" are one folder.
     const names = ['My Project/', 'My Project/$(touch pwned)/', 'My Project/$(touch pwned)/`id`', 'My Project/-rf',
-      'My Project/*', 'My Project/~x', 'My Project/Проект/', 'My Project/Проект/名前.txt', 'My Project/CON', 'My Project/a:b',
+      'My Project/~x', 'My Project/Проект/', 'My Project/Проект/名前.txt', 'My Project/CON',
       'My Project/src/', 'My Project/src/main.ts', 'My Project/src/other.ts', 'My Project/empty/'];
     assert.match(execFileSync('unzip', ['-t', file], { encoding: 'utf8' }), /No errors detected/);
     assert.deepEqual(execFileSync('zipinfo', ['-1', file], { encoding: 'utf8' }).trimEnd().split('\n'), names);
@@ -378,10 +398,15 @@ z = zipfile.ZipFile(sys.argv[1])
 print(json.dumps({'bad': z.testzip(), 'names': z.namelist(), 'flags': sorted({i.flag_bits for i in z.infolist()}),
   'made': sorted({(i.create_system, i.create_version) for i in z.infolist()}), 'sizes': sorted({i.file_size for i in z.infolist()})}))`, file], { encoding: 'utf8' });
     assert.deepEqual(JSON.parse(py), { bad: null, names, flags: [0x800], made: [[3, 30]], sizes: [0] });
+    assert.deepEqual(bsdtar('-tf', file), names);
     const out = path.join(box, 'out');
     execFileSync('unzip', ['-q', file, '-d', out]);
     assert.deepEqual(listTree(out), [...names].sort());
-    assert.deepEqual(fs.readdirSync(box).sort(), ['out', 'plan.zip'], 'nothing was run');
+    const byTar = path.join(box, 'by-bsdtar');
+    fs.mkdirSync(byTar);
+    bsdtar('-xf', file, '-C', byTar);
+    assert.deepEqual(listTree(byTar), [...names].sort());
+    assert.deepEqual(fs.readdirSync(box).sort(), ['by-bsdtar', 'out', 'plan.zip'], 'nothing was run');
   });
 
   diskTest('entries with no single name are left out of the zip, and the export dialog says so', {
@@ -391,8 +416,9 @@ print(json.dumps({'bad': z.testzip(), 'names': z.namelist(), 'flags': sorted({i.
       { id: 'k', name: 'kept.txt', type: 'file', note: '', children: [] }] } },
   }, async ({ page, box }) => {
     await page.click('#btn-export');
-    assert.equal(await page.textContent('#export-warning'), '2 names Windows cannot use: kept in the zip and the shell script, '
-      + 'skipped by “Create folders…”. 3 entries left out of both, for a name that is “.” or “..” or holds “/”, “\\” or a NUL');
+    assert.equal(await page.textContent('#export-warning'), '2 names Windows cannot use: skipped by “Create folders…”. '
+      + '3 entries left out of the zip and the shell script: web/../ — “..” stands for the folder above (and 1 entry inside); '
+      + 'web/a/b — a name cannot hold “/”');
     const [download] = await Promise.all([page.waitForEvent('download'), page.click('#btn-download-zip')]);
     const file = path.join(box, 'plan.zip');
     await download.saveAs(file);
@@ -404,7 +430,8 @@ print(json.dumps({'bad': z.testzip(), 'names': z.namelist(), 'flags': sorted({i.
     await page.selectOption('#export-format', 'sh');
     const script = await page.inputValue('#export-output');
     assert.deepEqual(script.split('\n').slice(0, 2), ['#!/bin/sh', 'set -eu']);
-    assert.ok(script.includes("mkdir -p './My Project/$(touch pwned)'"));
+    assert.ok(script.includes("new_dir './My Project/$(touch pwned)'"));
+    assert.ok(!script.includes('a:b'), 'a name with ":" is left out');
     const [download] = await Promise.all([page.waitForEvent('download'), page.click('#btn-download')]);
     assert.equal(download.suggestedFilename(), 'my-project-nestwork.sh');
     const file = path.join(box, 'plan.sh');
@@ -414,9 +441,71 @@ print(json.dumps({'bad': z.testzip(), 'names': z.namelist(), 'flags': sorted({i.
     fs.mkdirSync(work);
     execFileSync('dash', [file], { cwd: work });
     assert.deepEqual(listTree(work), ['My Project/', 'My Project/$(touch pwned)/', 'My Project/$(touch pwned)/`id`',
-      'My Project/*', 'My Project/-rf', 'My Project/CON', 'My Project/a:b', 'My Project/empty/', 'My Project/src/',
+      'My Project/-rf', 'My Project/CON', 'My Project/empty/', 'My Project/src/',
       'My Project/src/main.ts', 'My Project/src/other.ts', 'My Project/~x', 'My Project/Проект/', 'My Project/Проект/名前.txt']);
   });
+});
+
+describe('a root named "."', () => {
+  diskTest('is the folder picked: no warning, the zip and the script give its entries at the top, files are named nestwork', {
+    doc: planDoc('./\n  src/\n    main.ts\n  README.md'),
+  }, async ({ page, box }) => {
+    assert.equal(await page.locator('.row-warning').count(), 0);
+    assert.equal(await page.textContent('#stats'), '2 folders · 2 files · depth 3');
+    await page.click('#btn-export');
+    assert.equal(await page.isVisible('#export-warning'), false);
+    const [zip] = await Promise.all([page.waitForEvent('download'), page.click('#btn-download-zip')]);
+    assert.equal(zip.suggestedFilename(), 'nestwork-nestwork.zip');
+    const file = path.join(box, 'here.zip');
+    await zip.saveAs(file);
+    assert.deepEqual(bsdtar('-tf', file), ['src/', 'src/main.ts', 'README.md']);
+    assert.match(execFileSync('unzip', ['-t', file], { encoding: 'utf8' }), /No errors detected/);
+    await page.selectOption('#export-format', 'sh');
+    const [sh] = await Promise.all([page.waitForEvent('download'), page.click('#btn-download')]);
+    assert.equal(sh.suggestedFilename(), 'nestwork-nestwork.sh');
+    await sh.saveAs(path.join(box, 'here.sh'));
+    const work = path.join(box, 'work');
+    fs.mkdirSync(work);
+    execFileSync('dash', [path.join(box, 'here.sh')], { cwd: work });
+    assert.deepEqual(listTree(work), ['README.md', 'src/', 'src/main.ts']);
+  });
+
+  diskTest('is the folder picked by "Create folders…": no root row, its entries straight in', {
+    doc: planDoc('./\n  src/\n    main.ts\n  README.md'),
+  }, async ({ page, box, picker }) => {
+    mkdirs(box, { 'src/old.ts': 'old' });
+    const dialog = await openCreate(page, picker, box);
+    assert.deepEqual([dialog.rootShown, dialog.summary, dialog.report], [false, 'Makes 0 folders and 2 files', ['Already there: 1 folder and 0 files', '  src/']]);
+    assert.equal((await runCreate(page)).summary, 'Created 0 folders and 2 files');
+    assert.deepEqual(listTree(box), ['README.md', 'src/', 'src/main.ts', 'src/old.ts']);
+  });
+});
+
+const LONG = 'Longer than 255 bytes in UTF-8: too long for most file systems';
+const LONG_DOC = planDoc(`proj/
+  ${'x'.repeat(300)}
+  ${'é'.repeat(128)}/
+    inside.txt
+  ok.txt`);
+
+diskTest('names over 255 bytes: flagged, left out of the zip and the script, skipped by "Create folders…", each counted', { doc: LONG_DOC }, async ({ page, box, picker }) => {
+  assert.equal(await page.textContent('#stats'), '2 folders · 3 files · depth 3 · 2 names Windows cannot use');
+  assert.deepEqual(await page.$$eval('.row-warning', (marks) => marks.map((m) => m.title)), [LONG, LONG]);
+  await page.click('#btn-export');
+  assert.equal(await page.textContent('#export-warning'), '2 names Windows cannot use: skipped by “Create folders…”. '
+    + `3 entries left out of the zip and the shell script: proj/${'x'.repeat(300)} — ${LONG}; proj/${'é'.repeat(128)}/ — ${LONG} (and 1 entry inside)`);
+  const [zip] = await Promise.all([page.waitForEvent('download'), page.click('#btn-download-zip')]);
+  await zip.saveAs(path.join(box, 'plan.zip'));
+  assert.deepEqual(bsdtar('-tf', path.join(box, 'plan.zip')), ['proj/', 'proj/ok.txt']);
+  await page.selectOption('#export-format', 'sh');
+  assert.deepEqual((await page.inputValue('#export-output')).split('\n').slice(-2), ["new_dir './proj'", "new_file './proj/ok.txt'"]);
+  const target = path.join(box, 'target');
+  fs.mkdirSync(target);
+  const dialog = await openCreate(page, picker, target);
+  assert.deepEqual(dialog.report, ['Skipped: 2 entries', `  proj/${'x'.repeat(300)} — ${LONG}`,
+    `  proj/${'é'.repeat(128)}/ — ${LONG} (and 1 entry inside)`]);
+  assert.equal((await runCreate(page)).summary, 'Created 1 folder and 1 file');
+  assert.deepEqual(listTree(target), ['proj/', 'proj/ok.txt']);
 });
 
 // ---------- the names check ----------
@@ -460,8 +549,8 @@ describe('the Windows name check', () => {
     assert.equal(await row(page, 'README.md').locator('.row-warning').count(), 0);
     assert.equal(await page.textContent('#stats'), '1 folder · 4 files · depth 2 · 1 name Windows cannot use');
     await page.click('#btn-export');
-    assert.equal(await page.textContent('#export-warning'),
-      '1 name Windows cannot use: kept in the zip and the shell script, skipped by “Create folders…”');
+    assert.equal(await page.textContent('#export-warning'), '1 name Windows cannot use: skipped by “Create folders…”. '
+      + '1 entry left out of the zip and the shell script: web/a:b — “:” names a drive or a stream on Windows');
   });
 
   editorTest('a plan Windows takes as it is shows no warning anywhere', async ({ page }) => {

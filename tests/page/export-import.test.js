@@ -74,6 +74,7 @@ describe('export', () => {
     ['a/b\\c', 'paths', 'a-b-c-nestwork.txt'],
     ['Ünïcode_v1.2', 'indented', '-n-code_v1.2-nestwork.txt'],
     ['Big   gaps  here', 'ascii', 'big-gaps-here-nestwork.txt'],
+    ['.', 'markdown', 'nestwork-nestwork.md'],
   ];
   for (const [rootName, format, expected] of names) {
     editorTest(`a root named ${JSON.stringify(rootName)} downloads as ${expected}`,

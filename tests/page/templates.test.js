@@ -298,9 +298,9 @@ describe('saved templates', () => {
     const list = await readList(page);
     assert.deepEqual(list.slice(2), STARTING_POINTS);
     assert.deepEqual(list[1].items.map((i) => [i.name, i.description]), [
-      ['one and one', `1 folders · 1 files · saved ${await localDate(page, '2024-03-05T10:00:00.000Z')}`],
+      ['one and one', `1 folder · 1 file · saved ${await localDate(page, '2024-03-05T10:00:00.000Z')}`],
       ['no date', '2 folders · 0 files'],
-      ['never dated', '1 folders · 1 files'],
+      ['never dated', '1 folder · 1 file'],
       ['broken', 'Saved nestwork'],
     ]);
   });
@@ -435,8 +435,14 @@ describe('when storage refuses the templates', () => {
 });
 
 describe('a page without some template parts', () => {
-  // The catalogue script still runs; its list is replaced by what the case gives.
-  const catalogue = (value) => `Object.defineProperty(window, 'Templates', { get: () => ${value}, set: () => {}, configurable: true });`;
+  // The catalogue script still runs; the part it registers is replaced by what the case gives.
+  const catalogue = (value) => `Object.defineProperty(window, 'Planner', { configurable: true,
+    get() { return this.__parts; },
+    set(parts) {
+      const part = parts.part;
+      parts.part = (name, needs, factory) => part(name, needs, name === 'templates' ? () => ${value} : factory);
+      this.__parts = parts;
+    } });`;
   for (const value of ['[]', 'undefined']) {
     editorTest(`with a catalogue of ${value} and nothing saved, the list says so`, { init: catalogue(value) }, async ({ page }) => {
       await page.click('#btn-templates');

@@ -10,7 +10,7 @@ const { VERSION } = require('../lib/version.js');
 const {
   ACTION, CANCEL, APP_DIR, COLOURS, INSTALLED, INSTALLED_TREE, LAUNCHER_EXE, PAGE_FILES, RECORDER_EXE, SETUP_EXE,
   SHELL_FOLDERS_KEY, UNINSTALL_KEY, buttons, drive, foldersOf, hideKnownFolder, installFolder, listTree, lnkCommands,
-  prefixWithSetup, removedText, snapshot, statusTextColour,
+  payloadStream, prefixWithSetup, removedText, snapshot, statusTextColour,
 } = require('./lib/setup-wine.js');
 
 const REG_SZ = 1;
@@ -32,6 +32,7 @@ function expectedValues(folder) {
     text('InstallLocation', folder),
     text('DisplayIcon', `${folder}\\Nestwork.exe`),
     text('UninstallString', `"${folder}\\Uninstall.exe"`),
+    text('QuietUninstallString', `"${folder}\\Uninstall.exe" /S`),
     { name: 'NoModify', type: REG_DWORD, size: 4, data: '1' },
     { name: 'NoRepair', type: REG_DWORD, size: 4, data: '1' },
   ];
@@ -265,26 +266,29 @@ test('without a local app data folder the install refuses and writes nothing', a
 test('a setup program with a damaged payload says so, writes nothing and ends with exit code 1', async (t) => {
   const [prefix, program] = await prefixWithSetup(xvfb);
   t.after(() => prefix.dispose());
-  // 16 bytes flipped in the middle of the largest page file, as the program carries it.
   const setup = fs.readFileSync(SETUP_EXE);
-  const [largest] = PAGE_FILES.map((f) => bytes(path.join(APP_DIR, f))).sort((a, b) => b.length - a.length);
-  const at = setup.indexOf(largest) + (largest.length >> 1);
-  assert.ok(at > 0, 'the page file is embedded as it is');
-  for (let i = 0; i < 16; i++) setup[at + i] ^= 0x5a;
-  fs.writeFileSync(prefix.unixPath(program), setup);
-  const users = snapshot(prefix.unixPath('C:\\users'));
-
-  const run = await drive(prefix, [
-    'start', program, 'click', String(ACTION), 'click', String(ACTION), 'window', ...lnkCommands(prefix),
-    'values', UNINSTALL_KEY, 'press', String(CANCEL),
-  ]);
+  const stream = fs.readFileSync(payloadStream());
+  const at = setup.indexOf(stream);
+  assert.ok(at > 0, 'the deflated payload is embedded as the build made it');
   const damaged = 'The setup program is damaged. Download it again.';
-  assert.deepEqual(run.of('status').map((s) => s.text), [damaged, damaged]);
-  assert.deepEqual(buttons(run.of('window')[0]), [['Install', true], ['Cancel', true]]);
-  assert.deepEqual(run.of('lnk').map((l) => l.missing), [true, true]);
-  assert.equal(run.of('values')[0].missing, true);
-  assert.deepEqual(snapshot(prefix.unixPath('C:\\users')), users, 'nothing written');
-  assert.deepEqual(run.of('exit'), [{ kind: 'exit', code: 1 }]);
+  // 16 bytes flipped in the middle of the stream, and at its end, where its last block closes.
+  const cases = [{ name: 'the middle', from: at + (stream.length >> 1) }, { name: 'the end', from: at + stream.length - 16 }];
+  const users = snapshot(prefix.unixPath('C:\\users'));
+  for (const c of cases) {
+    const copy = Buffer.from(setup);
+    for (let i = 0; i < 16; i++) copy[c.from + i] ^= 0x5a;
+    fs.writeFileSync(prefix.unixPath(program), copy);
+    const run = await drive(prefix, [
+      'start', program, 'click', String(ACTION), 'click', String(ACTION), 'window', ...lnkCommands(prefix),
+      'values', UNINSTALL_KEY, 'press', String(CANCEL),
+    ]);
+    assert.deepEqual(run.of('status').map((s) => s.text), [damaged, damaged], c.name);
+    assert.deepEqual(buttons(run.of('window')[0]), [['Install', true], ['Cancel', true]], c.name);
+    assert.deepEqual(run.of('lnk').map((l) => l.missing), [true, true], c.name);
+    assert.equal(run.of('values')[0].missing, true, c.name);
+    assert.deepEqual(snapshot(prefix.unixPath('C:\\users')), users, `${c.name}: nothing written`);
+    assert.deepEqual(run.of('exit'), [{ kind: 'exit', code: 1 }], c.name);
+  }
 });
 
 test('an install folder whose longest file has 259 characters installs and uninstalls; one character more is refused', async (t) => {

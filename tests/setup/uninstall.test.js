@@ -12,7 +12,7 @@ const path = require('node:path');
 const { startXvfb } = require('../lib/wine.js');
 const {
   ACTION, CANCEL, COLOURS, INSTALLED, INSTALLED_TREE, LAUNCHER_EXE, SETUP_EXE, SHELL_FOLDERS_KEY, UNINSTALL_KEY,
-  buttons, drive, hideKnownFolder, installFolder, listTree, lnkCommands, prefixWithSetup, removedText, snapshotTree,
+  buttons, cleanupCommand, cleanupFor, drive, hideKnownFolder, installFolder, listTree, lnkCommands, prefixWithSetup, removedText, snapshotTree,
   statusTextColour,
 } = require('./lib/setup-wine.js');
 
@@ -88,13 +88,16 @@ test('the installed uninstaller removes all but the profile folder, and a reinst
   assert.deepEqual(listTree(dir), listTree(dir).filter((rel) => rel.startsWith('profile/')), 'only the profile is left');
   assert.deepEqual(readTreeBytes(path.join(dir, 'profile')), profile);
   assert.ok(fs.readFileSync(temp).equals(fs.readFileSync(SETUP_EXE)), 'the uninstaller moved to the temporary path');
-  // Wine writes the delayed delete in its NT form.
-  assert.deepEqual(run.of('pending')[0].operations, [{ source: `\\??\\${tempUninstaller(prefix)}`, target: '' }]);
+  assert.deepEqual(run.of('pending')[0].operations, [], 'nothing relies on the next start of Windows');
+  // The profile keeps the install folder: the cleanup command's rmdir leaves it.
+  assert.equal(await cleanupCommand(prefix), cleanupFor([tempUninstaller(prefix)], [folder]));
 
   const reinstall = await drive(prefix, ['start', setup, 'click', String(ACTION), 'press', String(CANCEL)]);
   assert.deepEqual(reinstall.of('status').map((s) => s.text), [INSTALLED]);
   assert.deepEqual(listTree(dir), [...INSTALLED_TREE, ...listTree(dir).filter((rel) => rel.startsWith('profile/'))].sort());
   assert.deepEqual(readTreeBytes(path.join(dir, 'profile')), profile);
+  assert.equal(await cleanupCommand(prefix), null, 'the reinstall has done the cleanup: its command would name its files');
+  assert.equal(fs.existsSync(temp), false);
 });
 
 test('without a profile folder the install folder itself goes, while Quenmoor stays', async (t) => {
@@ -123,7 +126,7 @@ test('a folder link inside app is not followed: the folder it points to keeps it
   assert.deepEqual(listTree(dir), ['app/', 'app/page/', 'app/page/projects']);
 });
 
-test('with nothing installed and no Temp folder, the uninstaller asks for its own deletion in place', async (t) => {
+test('with nothing installed and no Temp folder, the uninstaller names itself in place for the cleanup at the next sign-in', async (t) => {
   // Wine's fresh prefix lacks LocalAppData\Temp: the move fails.
   const [prefix, uninstaller] = await prefixWithSetup(xvfb, 'Uninstall.exe');
   t.after(() => prefix.dispose());
@@ -131,12 +134,13 @@ test('with nothing installed and no Temp folder, the uninstaller asks for its ow
   const before = snapshotTree(users);
   const run = await drive(prefix, ['start', uninstaller, 'click', String(ACTION), 'pending', 'press', String(ACTION)]);
   assert.deepEqual(run.of('status').map((s) => s.text), [removedText(installFolder(prefix))]);
-  assert.deepEqual(run.of('pending')[0].operations, [{ source: `\\??\\${uninstaller}`, target: '' }]);
-  assert.ok(fs.existsSync(prefix.unixPath(uninstaller)), 'the uninstaller stays where it is until the restart');
+  assert.deepEqual(run.of('pending')[0].operations, []);
+  assert.equal(await cleanupCommand(prefix), cleanupFor([uninstaller]));
+  assert.ok(fs.existsSync(prefix.unixPath(uninstaller)), 'the uninstaller stays where it is until then');
   assert.deepEqual(snapshotTree(users), before, 'nothing else changes');
 });
 
-test('with the launcher held open, Nestwork.exe stays for deletion at the next start of Windows and the removal text is shown', async (t) => {
+test('with the launcher held open, Nestwork.exe stays for the cleanup at the next sign-in, which removes it and the install folder', async (t) => {
   const { prefix, folder, dir } = await installedPrefix(t);
   // A running program's file cannot be deleted; a handle that shares nothing holds it the same way.
   const run = await drive(prefix, [
@@ -145,15 +149,25 @@ test('with the launcher held open, Nestwork.exe stays for deletion at the next s
   ]);
   assert.deepEqual(run.of('status').map((s) => s.text), [removedText(folder)]);
   assert.deepEqual(listTree(dir), ['Nestwork.exe'], 'only the launcher is left, and so the install folder');
-  // So that the removal text holds, both go at the next start of Windows (after the uninstaller itself).
-  assert.deepEqual(run.of('pending')[0].operations, [
-    { source: `\\??\\${folder}\\Nestwork.exe`, target: '' },
-    { source: `\\??\\${tempUninstaller(prefix)}`, target: '' },
-    { source: `\\??\\${folder}`, target: '' },
-  ]);
+  assert.deepEqual(run.of('pending')[0].operations, []);
+  // So that the removal text holds, both go at the next sign-in, with the moved uninstaller.
+  assert.equal(await cleanupCommand(prefix),
+    cleanupFor([`${folder}\\Nestwork.exe`, tempUninstaller(prefix)], [folder]));
   assert.ok(fs.readFileSync(path.join(dir, 'Nestwork.exe')).equals(fs.readFileSync(LAUNCHER_EXE)));
   assert.deepEqual(run.of('lnk').map((l) => l.missing), [true, true]);
   assert.equal(run.of('values')[0].missing, true);
+
+  const users = snapshotTree(prefix.unixPath('C:\\users'));
+  const ran = await drive(prefix, ['runonce']);
+  assert.deepEqual(ran.of('ran').map((r) => r.text), ['0']);
+  assert.equal(fs.existsSync(dir), false);
+  assert.equal(fs.existsSync(prefix.unixPath(tempUninstaller(prefix))), false);
+  assert.equal(await cleanupCommand(prefix), null, 'run once');
+  const named = [dir, path.join(dir, 'Nestwork.exe'), prefix.unixPath(tempUninstaller(prefix))]
+    .map((p) => path.relative(prefix.unixPath('C:\\users'), p));
+  const rest = { ...users };
+  for (const p of named) delete rest[p];
+  assert.deepEqual(snapshotTree(prefix.unixPath('C:\\users')), rest, 'nothing else is touched');
 });
 
 test('without a local app data folder at start-up the uninstaller refuses and removes nothing, even when Windows reports it at the click', async (t) => {
@@ -177,8 +191,9 @@ test('without a local app data folder at start-up the uninstaller refuses and re
     assert.equal(window.controls[3].text, '\\Quenmoor\\Nestwork', c.name);
     assert.deepEqual(buttons(window), [['Remove', true], ['Close', true]], c.name);
     assert.deepEqual(run.of('pending')[0].operations, [], c.name);
+    assert.equal(await cleanupCommand(prefix), null, c.name);
     assert.deepEqual(run.of('lnk').map((l) => l.missing), [false, false], c.name);
-    assert.equal(run.of('values')[0].values.length, 8, c.name);
+    assert.equal(run.of('values')[0].values.length, 9, c.name);
     assert.deepEqual(listTree(prefix.unixPath(folder)), INSTALLED_TREE, c.name);
     assert.equal(fs.existsSync(prefix.unixPath('C:\\Quenmoor')), false, c.name);
   }

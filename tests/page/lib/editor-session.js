@@ -209,9 +209,10 @@ function storedForm(value) {
 // Opens the page in a fresh context. `doc` and `templates` are stored values (a string is stored as
 // it is); `collapsed` is a list of collapsed ids, or a stored value. `fault` starts storage failing
 // (see faultScript). With `clock`, a fake clock runs until the page has loaded and is then paused:
-// from there on, time moves only when a test says so (the page sets no timer while starting).
+// from there on, time moves only when a test says so (the page sets no timer while starting). `url`
+// opens another copy of the page, seeded the same way (see openPlanner).
 async function openEditor(browser, {
-  doc, collapsed, templates, fault, clock = false, init = [], contextOptions = {}, viewport,
+  doc, collapsed, templates, fault, clock = false, init = [], contextOptions = {}, viewport, url,
 } = {}) {
   const values = {};
   if (doc !== undefined) values[STORAGE_KEY] = storedForm(doc);
@@ -223,7 +224,7 @@ async function openEditor(browser, {
   const scripts = [TEXT_RECORDER, ...(Object.keys(values).length ? [seedScript(values)] : []), faultScript(fault),
     ...[].concat(init)];
   const session = await openPlanner(browser, {
-    init: scripts, contextOptions, ...(viewport ? { viewport } : {}),
+    init: scripts, contextOptions, url, ...(viewport ? { viewport } : {}),
     ...(clock ? { clock: { time: CLOCK_START } } : {}),
   });
   if (clock) await session.page.clock.pauseAt(CLOCK_START + 3600e3);

@@ -5,7 +5,10 @@
 // queryPermission/requestPermission) through one binding to Node's fs, as chromium's handles reach
 // the disk through its browser process. What they do follows chromium: names that are no single
 // segment throw a TypeError, the other kind of entry a TypeMismatchError, a missing one NotFoundError,
-// a full disk QuotaExceededError; creating never opens an existing file; listings leave links out.
+// a full disk QuotaExceededError; creating never opens an existing file. A symbolic link (to a folder,
+// to a file, or to nothing) is left out of listings, and opening it, with create or without, gives
+// NotFoundError: chromium (checked with 156 on Linux, through a real dropped folder) never goes
+// through one.
 const fs = require('node:fs');
 const path = require('node:path');
 
@@ -62,6 +65,8 @@ const FS_ERRORS = {
   EPERM: 'NotAllowedError', EROFS: 'NotAllowedError', ENOTDIR: 'TypeMismatchError', EISDIR: 'TypeMismatchError',
 };
 
+const NOT_FOUND = 'A requested file or directory could not be found at the time an operation was processed.';
+
 function failure(name, message) {
   return { error: name, message: message || name };
 }
@@ -74,9 +79,9 @@ function kindOf(stat) {
   return stat.isDirectory() ? 'directory' : 'file';
 }
 
-function statOrNull(file) {
+function lstatOrNull(file) {
   try {
-    return fs.statSync(file);
+    return fs.lstatSync(file);
   } catch (err) {
     if (err.code === 'ENOENT' || err.code === 'ENOTDIR') return null;
     throw err;
@@ -130,9 +135,10 @@ function folderPicker({ picks = [], failFrom = Infinity, failWith = 'NotAllowedE
       picker.calls.push([kind === 'directory' ? 'getDirectoryHandle' : 'getFileHandle', name, create]);
       if (name === '' || name === '.' || name === '..' || /[/\\\0]/.test(name)) return failure('TypeError', `Name is not allowed: ${name}`);
       const file = path.join(id, name);
-      const found = statOrNull(file);
+      const found = lstatOrNull(file);
+      if (found && found.isSymbolicLink()) return failure('NotFoundError', NOT_FOUND);
+      if (!found && !create) return failure('NotFoundError', NOT_FOUND);
       if (found) return kindOf(found) === kind ? { name, id: file } : failure('TypeMismatchError', 'The path supplied exists, but was not an entry of requested type.');
-      if (!create) return failure('NotFoundError', 'A requested file or directory could not be found.');
       picker.creates++;
       if (picker.creates >= picker.failFrom) return failure(picker.failWith, 'The request is not allowed.');
       if (kind === 'directory') fs.mkdirSync(file);

@@ -17,10 +17,16 @@ const DRIVER_EXE = path.join(WIN_BUILD_DIR, 'tests', 'setup', 'tools', 'setup_dr
 const RECORDER_EXE = path.join(WIN_BUILD_DIR, 'tests', 'launcher', 'tools', 'record_start.exe');
 const APP_DIR = path.join(REPO_ROOT, 'app');
 
+// The deflated payload stream that the build embedded in a setup program (of this build).
+function payloadStream(program = 'Nestwork-Setup') {
+  return path.join(WIN_BUILD_DIR, 'setup', `${program}-payload.deflate`);
+}
+
 // The page files as the payload lists them, relative to app/.
 const { PAGE_FILES } = require('../../lib/page-files.js');
 const UNINSTALL_KEY = 'Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Nestwork';
 const SHELL_FOLDERS_KEY = 'HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders';
+const RUN_ONCE_KEY = 'HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce';
 const DRIVER_LIMIT_MS = 4 * 60 * 1000;
 const SCREEN_LIMIT_MS = 20000;
 
@@ -348,6 +354,18 @@ function buttons(window) {
   return window.controls.slice(4).map((c) => [c.text, c.enabled]);
 }
 
+// The cleanup command that an uninstall left in the account's RunOnce value, or null when there is none.
+async function cleanupCommand(prefix) {
+  const values = await prefix.regQuery(RUN_ONCE_KEY);
+  return values && values.Nestwork ? values.Nestwork.data : null;
+}
+
+// The cleanup command for these leftovers (Windows paths), as the uninstaller writes it.
+function cleanupFor(files, folders = []) {
+  const steps = [...files.map((f) => `del /f /q "${f}"`), ...folders.map((f) => `rmdir "${f}"`)];
+  return `"C:\\windows\\system32\\cmd.exe" /d /v:off /c ${steps.join(' & ')}`;
+}
+
 // Makes Windows report no folder for a known folder: Wine answers only for folders that exist.
 async function hideKnownFolder(prefix, valueName) {
   await prefix.regAdd(SHELL_FOLDERS_KEY, valueName, 'C:\\missing-known-folder', 'REG_EXPAND_SZ');
@@ -369,12 +387,15 @@ module.exports = {
   SHELL_FOLDERS_KEY,
   UNINSTALL_KEY,
   buttons,
+  cleanupCommand,
+  cleanupFor,
   drive,
   foldersOf,
   hideKnownFolder,
   installFolder,
   listTree,
   lnkCommands,
+  payloadStream,
   prefixWithSetup,
   removedText,
   settledRows,

@@ -9,6 +9,10 @@
 //   hold <path>        open a file without sharing and keep it open; release closes it again
 //   lnk <path>         the fields of a shell link, read through IShellLinkW
 //   values <key>       the values of a key under HKEY_CURRENT_USER in enumeration (writing) order
+//   volatile <key>     replace a key under HKEY_CURRENT_USER by an empty volatile one, below which Windows
+//                      refuses to create a key that lasts (ERROR_CHILD_MUST_BE_VOLATILE)
+//   runonce            run and remove each value of HKCU\...\RunOnce as Windows does at the next sign-in,
+//                      printing "runonce <name> <command>" and, once it has ended, "ran <exit code>"
 //   pending            the delayed file operations Windows will carry out at the next start
 //   processes          the file name of each program running in this Wine session, one line each
 //   sync               print "sync" and wait for a line on stdin (the test looks at the screen meanwhile)
@@ -326,6 +330,62 @@ bool PrintValues(const std::wstring& subkey) {
   return true;
 }
 
+bool MakeVolatile(const std::wstring& subkey) {
+  RegDeleteTreeW(HKEY_CURRENT_USER, subkey.c_str());
+  HKEY key = nullptr;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, subkey.c_str(), 0, nullptr, REG_OPTION_VOLATILE, KEY_WRITE, nullptr, &key,
+                      nullptr) != ERROR_SUCCESS) {
+    return Fail(L"cannot create the volatile key " + subkey);
+  }
+  RegCloseKey(key);
+  Print(L"volatile " + Escaped(subkey));
+  return true;
+}
+
+// Windows deletes each value before it runs its command, so that a command that fails is not run again.
+bool RunOnce() {
+  constexpr wchar_t kRunOnce[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kRunOnce, 0, KEY_READ | KEY_WRITE, &key) != ERROR_SUCCESS) {
+    Print(L"runonce none");
+    return true;
+  }
+  std::vector<std::pair<std::wstring, std::wstring>> commands;
+  for (DWORD index = 0;; ++index) {
+    wchar_t name[256] = {};
+    DWORD nameLength = ARRAYSIZE(name);
+    wchar_t data[8192] = {};
+    DWORD size = sizeof(data) - sizeof(wchar_t);
+    DWORD type = 0;
+    if (RegEnumValueW(key, index, name, &nameLength, nullptr, &type, reinterpret_cast<BYTE*>(data), &size) !=
+        ERROR_SUCCESS) {
+      break;
+    }
+    commands.emplace_back(name, data);
+  }
+  for (const auto& [name, command] : commands) {
+    RegDeleteValueW(key, name.c_str());
+    Print(L"runonce " + Escaped(name) + L" " + Escaped(command));
+    std::wstring commandLine = command;
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+      Print(L"ran failed " + std::to_wstring(GetLastError()));
+      continue;
+    }
+    WaitForSingleObject(process.hProcess, kPatienceMs);
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    Print(L"ran " + std::to_wstring(code));
+  }
+  RegCloseKey(key);
+  if (commands.empty()) Print(L"runonce none");
+  return true;
+}
+
 bool PrintPending() {
   HKEY key = nullptr;
   if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\Session Manager", 0, KEY_READ, &key) !=
@@ -396,6 +456,8 @@ bool RunCommands(int argc, wchar_t** argv) {
     else if (command == L"release") ok = (Release(), true);
     else if (command == L"lnk") ok = argument(value) && DescribeLink(value);
     else if (command == L"values") ok = argument(value) && PrintValues(value);
+    else if (command == L"volatile") ok = argument(value) && MakeVolatile(value);
+    else if (command == L"runonce") ok = RunOnce();
     else if (command == L"pending") ok = PrintPending();
     else if (command == L"processes") ok = PrintProcesses();
     else if (command == L"sync") ok = WaitForGoAhead();

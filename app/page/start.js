@@ -1,0 +1,114 @@
+// Nestwork page/start.js: start-up: the stored plan, then every control wired to what it does, and the
+// first drawing. The one place where the parts meet.
+Planner.part('start',
+  ['plan', 'elements', 'state', 'services', 'storage', 'view', 'commands', 'inspector', 'tree-input', 'export-dialog',
+    'create-dialog', 'import-dialog', 'templates-dialog', 'details-dialog'],
+  function (plan, el, state, services, storage, view, commands, inspector, treeInput, exportDialog, createDialog,
+    importDialog, templatesDialog, detailsDialog) {
+    'use strict';
+
+    const { FOLDER, FILE } = plan;
+
+    // Ctrl or Cmd shortcuts, by lower-case key.
+    const SHORTCUTS = {
+      z: (shift) => (shift ? commands.redo() : commands.undo()),
+      y: () => commands.redo(),
+      n: (shift) => commands.addNode(shift ? FOLDER : FILE),
+      e: () => exportDialog.openExport(),
+      d: () => commands.duplicateSelected(),
+    };
+    // Ctrl+Shift with these is the browser's (Ctrl+Shift+D bookmarks every tab).
+    const NOT_WITH_SHIFT = new Set(['d']);
+
+    // Alt+Shift shortcuts by the key's place: Alt changes the key.
+    const ALT_SHIFT_SHORTCUTS = {
+      KeyS: () => commands.sortSelected(),
+      KeyC: () => commands.toggleType(),
+    };
+
+    // The inspector's buttons by data-act.
+    const INSPECTOR_ACTS = {
+      'add-folder': () => commands.addNode(FOLDER),
+      'add-file': () => commands.addNode(FILE),
+      up: () => commands.moveSelected(-1),
+      down: () => commands.moveSelected(1),
+      indent: commands.indentSelected,
+      outdent: commands.outdentSelected,
+      sort: commands.sortSelected,
+      rename: () => state.selectedId != null && view.startRename(state.selectedId),
+      'copy-path': commands.copySelectedPath,
+      'toggle-type': commands.toggleType,
+      delete: commands.deleteSelected,
+      note: commands.editNote,
+      'note-end': commands.endNoteVisit,
+    };
+
+    function shortcutFor(event) {
+      if (event.ctrlKey || event.metaKey) {
+        const key = String(event.key).toLowerCase();
+        return event.shiftKey && NOT_WITH_SHIFT.has(key) ? undefined : SHORTCUTS[key];
+      }
+      if (event.altKey && event.shiftKey) return ALT_SHIFT_SHORTCUTS[event.code];
+      return undefined;
+    }
+
+    // F6 cycles filter, tree and the inspector's first field.
+    function cycleFocus(back) {
+      const panes = [el.search, el.tree, el.inspector];
+      let at = panes.findIndex((pane) => pane.contains(document.activeElement));
+      // From elsewhere, F6 starts at the filter, Shift+F6 at the inspector.
+      if (at < 0) at = back ? 0 : panes.length - 1;
+      for (let step = 1; step <= panes.length; step++) {
+        const pane = panes[(at + (back ? -step : step) + panes.length * 2) % panes.length];
+        if (pane === el.tree) return view.focusNode(state.selectedId);
+        const field = pane === el.search ? pane : pane.querySelector('textarea, input, select, button:not([disabled])');
+        if (field) return field.focus();
+      }
+      return undefined;
+    }
+
+    function onShortcut(event) {
+      if (event.key === 'F6' && !event.ctrlKey && !event.altKey && !event.metaKey) {
+        if (services.anyDialogOpen()) return;
+        event.preventDefault();
+        cycleFocus(event.shiftKey);
+        return;
+      }
+      const action = shortcutFor(event);
+      if (!action || services.anyDialogOpen()) return;
+      const target = event.target;
+      if (target instanceof Element && target.closest('input, textarea, select')) return;
+      event.preventDefault();
+      action(event.shiftKey);
+    }
+
+    function registerHandlers() {
+      view.bind('rename', commands.finishRename);
+      for (const act of Object.keys(INSPECTOR_ACTS)) inspector.bind(act, INSPECTOR_ACTS[act]);
+      treeInput.registerTreeHandlers();
+      inspector.registerInspectorHandlers();
+      el.addFolder.addEventListener('click', () => commands.addNode(FOLDER));
+      el.addFile.addEventListener('click', () => commands.addNode(FILE));
+      el.undo.addEventListener('click', commands.undo);
+      el.redo.addEventListener('click', commands.redo);
+      exportDialog.registerExportControls();
+      createDialog.registerCreateControls();
+      importDialog.registerImportControls();
+      templatesDialog.registerTemplateControls();
+      detailsDialog.registerDetailsControls();
+      document.addEventListener('keydown', onShortcut);
+      services.registerDialogHandlers();
+      storage.registerStorageHandlers(commands.takeOtherWindowPlan);
+    }
+
+    // An IndexedDB plan comes later: showing none until then beats a wrong one.
+    function start() {
+      storage.loadStored(() => {
+        registerHandlers();
+        state.selectedId = state.doc.root.id;
+        view.render();
+      });
+    }
+
+    start();
+  });

@@ -1,0 +1,325 @@
+// Nestwork page/tree/input.js: the tree's keys, clicks and drags, the filter box, and opening and
+// closing folders. Plan changes go to the commands; the collapse map and the filter are the view's own.
+Planner.part('tree-input', ['plan', 'elements', 'state', 'storage', 'tree-rows', 'view', 'commands'],
+  function (plan, el, state, storage, rows, view, commands) {
+    'use strict';
+
+    const { FOLDER } = plan;
+    const { list } = rows;
+
+    // px a press moves before it becomes a drag.
+    const DRAG_START = 5;
+    // ms a collapsed folder is dragged over before it opens.
+    const HOVER_OPEN = 700;
+    // Drag autoscroll: edge zone (px) and top speed (px a frame).
+    const EDGE = 32;
+    const EDGE_SPEED = 20;
+
+    let drag = null;
+    let swallowClick = false;
+
+    // --- opening and closing folders ---
+
+    function toggleFolder(id, force) {
+      const collapse = force === undefined ? !rows.isCollapsed(id) : Boolean(force);
+      if (collapse) state.collapsed[id] = true;
+      else delete state.collapsed[id];
+      storage.save();
+      view.showTree();
+    }
+
+    // "*" opens the folder and all inside; Ctrl+Shift+ArrowLeft closes all inside.
+    function setFoldersBelow(node, collapse) {
+      if (!rows.hasChildren(node)) return;
+      plan.walk(node, (n) => {
+        if (n.type !== FOLDER) return;
+        if (!collapse) delete state.collapsed[n.id];
+        else if (n !== node && n.children.length) state.collapsed[n.id] = true;
+      });
+      storage.save();
+      view.showTree();
+      view.focusNode(state.selectedId);
+    }
+
+    // --- selection ---
+
+    function selectAt(at) {
+      if (at >= 0 && at < list.count) view.select(list.nodes[at].id, true);
+    }
+
+    function moveSelection(offset) {
+      if (!list.count) return;
+      const at = list.positionOf(state.selectedId);
+      selectAt(at < 0 ? 0 : Math.min(list.count - 1, Math.max(0, at + offset)));
+    }
+
+    // --- mouse ---
+
+    function clickedId(event) {
+      const row = event.target.closest('.row-rename') ? null : rows.rowOf(event.target);
+      return row && row.getAttribute('data-id');
+    }
+
+    function onTreeClick(event) {
+      const id = clickedId(event);
+      if (!id) return;
+      const twisty = event.target.closest('[data-act="toggle"]');
+      if (twisty && !twisty.classList.contains('is-hidden')) toggleFolder(id);
+      view.select(id, true);
+    }
+
+    function onTreeDoubleClick(event) {
+      const id = clickedId(event);
+      if (!id) return;
+      const ref = plan.find(state.doc.root, id);
+      if (!ref) return;
+      if (rows.hasChildren(ref.node)) {
+        toggleFolder(id);
+        view.focusNode(state.selectedId);
+      } else {
+        view.startRename(id);
+      }
+    }
+
+    // --- keys ---
+
+    function onModifiedTreeKey(event, ref) {
+      if (event.altKey && (event.key === 'ArrowUp' || event.key === 'ArrowDown')) {
+        commands.moveSelected(event.key === 'ArrowUp' ? -1 : 1);
+        return true;
+      }
+      if (event.key === 'ArrowLeft' && event.ctrlKey && event.shiftKey) {
+        if (ref) setFoldersBelow(ref.node, true);
+        return true;
+      }
+      return false;
+    }
+
+    function openOrEnter(ref) {
+      if (!ref || !rows.hasChildren(ref.node)) return;
+      if (rows.isCollapsed(ref.node.id)) {
+        toggleFolder(ref.node.id, false);
+        view.focusNode(state.selectedId);
+      } else {
+        view.select(ref.node.children[0].id, true);
+      }
+    }
+
+    function closeOrLeave(ref) {
+      if (ref && rows.hasChildren(ref.node) && !rows.isCollapsed(ref.node.id)) {
+        toggleFolder(ref.node.id, true);
+        view.focusNode(state.selectedId);
+      } else if (ref && ref.parent) {
+        view.select(ref.parent.id, true);
+      }
+    }
+
+    // Key → what it does in the tree, given the selected entry.
+    const TREE_KEYS = {
+      ArrowDown: () => moveSelection(1),
+      ArrowUp: () => moveSelection(-1),
+      PageDown: () => moveSelection(rows.pageRows()),
+      PageUp: () => moveSelection(-rows.pageRows()),
+      Home: () => selectAt(0),
+      End: () => selectAt(list.count - 1),
+      ArrowRight: openOrEnter,
+      ArrowLeft: closeOrLeave,
+      '*': (ref) => ref && setFoldersBelow(ref.node, false),
+      Escape: () => el.search.focus(),
+      Enter: () => state.selectedId != null && view.startRename(state.selectedId),
+      F2: () => state.selectedId != null && view.startRename(state.selectedId),
+      Tab: (ref, event) => (event.shiftKey ? commands.outdentSelected() : commands.indentSelected()),
+      Delete: () => commands.deleteSelected(),
+      Backspace: () => commands.deleteSelected(),
+    };
+
+    function onTreeKey(event) {
+      if (state.editingId != null || event.target.closest('.row-rename')) return;
+      if (drag && event.key === 'Escape') {
+        endDrag();
+        event.preventDefault();
+        return;
+      }
+      const ref = view.selectedRef();
+      if (onModifiedTreeKey(event, ref)) {
+        event.preventDefault();
+        return;
+      }
+      const action = Object.prototype.hasOwnProperty.call(TREE_KEYS, event.key) ? TREE_KEYS[event.key] : null;
+      if (!action) return;
+      action(ref, event);
+      event.preventDefault();
+    }
+
+    // Tabbing in lands on the selected row.
+    function onTreeFocus() {
+      if (rows.isHoldingFocus() || !el.tree.matches(':focus-visible')) return;
+      view.focusNode(state.selectedId);
+    }
+
+    // Forget the held row when focus leaves the tree, not when the window loses it.
+    function onTreeFocusOut() {
+      queueMicrotask(() => {
+        if (!el.tree.contains(document.activeElement)) rows.forgetHeldRow();
+      });
+    }
+
+    // --- the filter ---
+
+    function onSearchInput() {
+      state.query = el.search.value;
+      view.showTree();
+    }
+
+    function onSearchKey(event) {
+      if (event.key === 'Escape') {
+        el.search.value = '';
+        state.query = '';
+        view.showTree();
+      } else if (event.key === 'ArrowDown' || event.key === 'Enter') {
+        event.preventDefault();
+        selectAt(list.firstMatch());
+      }
+    }
+
+    // --- drag and drop ---
+
+    function onPointerDown(event) {
+      // Touch scrolls the tree; mouse and pen drag.
+      if ((drag && drag.active) || event.button !== 0 || event.pointerType === 'touch') return;
+      if (event.target.closest('.row-rename, .twisty')) return;
+      drag = null;
+      const row = rows.rowOf(event.target);
+      const id = row && row.getAttribute('data-id');
+      // The root cannot move.
+      if (!id || id === state.doc.root.id) return;
+      drag = { id, pointerId: event.pointerId, x0: event.clientX, y0: event.clientY, x: event.clientX, y: event.clientY,
+        active: false, target: null, hoverId: null, hoverTimer: 0, frame: 0 };
+    }
+
+    function onPointerMove(event) {
+      if (!drag || event.pointerId !== drag.pointerId) return;
+      // A release outside the tree before the drag began was missed.
+      if (!(event.buttons & 1)) {
+        endDrag();
+        return;
+      }
+      drag.x = event.clientX;
+      drag.y = event.clientY;
+      if (!drag.active) {
+        if (Math.hypot(drag.x - drag.x0, drag.y - drag.y0) < DRAG_START) return;
+        drag.active = true;
+        el.tree.setPointerCapture(event.pointerId);
+        el.tree.classList.add('is-dragging');
+      }
+      aimDrop();
+      scrollWhileNearEdge();
+    }
+
+    function onPointerUp(event) {
+      if (!drag || event.pointerId !== drag.pointerId) return;
+      const { active, id, target } = drag;
+      endDrag();
+      if (!active) return;
+      // The click this release makes belongs to the drop.
+      swallowClick = true;
+      setTimeout(() => {
+        swallowClick = false;
+      }, 0);
+      if (target) commands.dropNode(id, target.id, target.where);
+    }
+
+    function onClickCapture(event) {
+      if (!swallowClick) return;
+      swallowClick = false;
+      event.stopPropagation();
+      event.preventDefault();
+    }
+
+    function endDrag() {
+      if (!drag) return;
+      const { pointerId } = drag;
+      clearTimeout(drag.hoverTimer);
+      cancelAnimationFrame(drag.frame);
+      drag = null;
+      if (el.tree.hasPointerCapture(pointerId)) el.tree.releasePointerCapture(pointerId);
+      el.tree.classList.remove('is-dragging');
+      rows.markDrop(null);
+    }
+
+    // Before, after or (on a folder's middle half) into the row under the pointer.
+    function aimDrop() {
+      const hit = rows.entryAt(drag.x, drag.y);
+      let target = null;
+      if (hit) {
+        let where = hit.part < 0.5 ? 'before' : 'after';
+        if (hit.node.type === FOLDER) where = hit.part < 0.25 ? 'before' : hit.part >= 0.75 ? 'after' : 'into';
+        if (hit.node.id !== drag.id) target = { id: hit.node.id, where };
+      }
+      drag.target = target;
+      rows.markDrop(target);
+      aimHover(target && target.where === 'into' ? hit.node : null);
+    }
+
+    function aimHover(node) {
+      const id = node ? node.id : null;
+      if (drag.hoverId === id) return;
+      clearTimeout(drag.hoverTimer);
+      drag.hoverId = id;
+      if (!node || !rows.hasChildren(node) || !rows.isCollapsed(id)) return;
+      drag.hoverTimer = setTimeout(() => {
+        if (!drag || drag.hoverId !== id) return;
+        toggleFolder(id, false);
+        aimDrop();
+      }, HOVER_OPEN);
+    }
+
+    function edgeSpeed() {
+      const box = el.tree.getBoundingClientRect();
+      const top = Math.max(box.top, 0);
+      const bottom = Math.min(box.bottom, window.innerHeight);
+      const speed = (depth) => Math.ceil(EDGE_SPEED * Math.min(1, depth / EDGE));
+      if (drag.y < top + EDGE) return -speed(top + EDGE - drag.y);
+      if (drag.y > bottom - EDGE) return speed(drag.y - (bottom - EDGE));
+      return 0;
+    }
+
+    function scrollWhileNearEdge() {
+      if (drag.frame || !edgeSpeed()) return;
+      const step = () => {
+        if (!drag) return;
+        drag.frame = 0;
+        const speed = edgeSpeed();
+        if (!speed) return;
+        el.tree.scrollTop += speed;
+        rows.drawRows(false);
+        aimDrop();
+        drag.frame = requestAnimationFrame(step);
+      };
+      drag.frame = requestAnimationFrame(step);
+    }
+
+    function registerTreeHandlers() {
+      const tree = el.tree;
+      rows.measureRows();
+      // The one tab stop (see onTreeFocus).
+      tree.tabIndex = 0;
+      tree.addEventListener('click', onTreeClick);
+      tree.addEventListener('dblclick', onTreeDoubleClick);
+      tree.addEventListener('keydown', onTreeKey);
+      tree.addEventListener('focus', onTreeFocus);
+      tree.addEventListener('focusout', onTreeFocusOut);
+      tree.addEventListener('scroll', () => rows.drawRows(false), { passive: true });
+      tree.addEventListener('pointerdown', onPointerDown);
+      tree.addEventListener('pointermove', onPointerMove);
+      tree.addEventListener('pointerup', onPointerUp);
+      tree.addEventListener('pointercancel', endDrag);
+      tree.addEventListener('lostpointercapture', endDrag);
+      window.addEventListener('click', onClickCapture, true);
+      if (window.ResizeObserver) new ResizeObserver(() => rows.drawRows(false)).observe(tree);
+      el.search.addEventListener('input', onSearchInput);
+      el.search.addEventListener('keydown', onSearchKey);
+    }
+
+    return { registerTreeHandlers };
+  });

@@ -1,0 +1,66 @@
+// Nestwork page/view.js: the page drawn from the state in one pass: the tree, the inspector, the status
+// line and the undo buttons. It never changes the plan; what its controls do is bound from outside.
+Planner.part('view', ['plan', 'elements', 'state', 'services', 'history', 'tree-rows', 'inspector', 'rename-box'],
+  function (plan, el, state, services, history, rows, inspector, renameBox) {
+    'use strict';
+
+    const { plural } = services;
+
+    // "rename" (id, name or null, focusTaken): where a rename box's outcome goes.
+    const handlers = { rename: () => {} };
+
+    function bind(event, handler) {
+      handlers[event] = handler;
+    }
+
+    // The selected entry as find() gives it, read from the visible list where it can be.
+    function selectedRef() {
+      if (state.selectedId == null) return null;
+      return rows.list.refOf(state.selectedId, state.doc.root) || plan.find(state.doc.root, state.selectedId);
+    }
+
+    // After the tree: a list of every node has counted them already.
+    function drawStatus() {
+      const stats = rows.list.stats || plan.countStats(state.doc.root);
+      const warned = state.nameProblems().size;
+      el.stats.textContent = plural(stats.folders, 'folder') + ' · ' + plural(stats.files, 'file') +
+        ' · depth ' + stats.depth + (warned ? ' · ' + plural(warned, 'name') + ' Windows cannot use' : '');
+    }
+
+    function drawButtons() {
+      el.undo.disabled = !history.canUndo();
+      el.redo.disabled = !history.canRedo();
+    }
+
+    // The one redraw after a change. `look`: { focusId, renameId } to focus or rename an entry once
+    // drawn; `relist: false` when the visible entries cannot have changed (a note); `keepFocus` to leave
+    // the focus in the notes field.
+    function render(look) {
+      const opts = look || {};
+      rows.drawTree(opts.relist !== false);
+      inspector.drawInspector(selectedRef(), state.nameProblems(), opts.keepFocus === true);
+      // Without a new list the counts cannot have changed.
+      if (opts.relist !== false) drawStatus();
+      drawButtons();
+      if (opts.focusId != null) rows.focusNode(opts.focusId);
+      if (opts.renameId != null) startRename(opts.renameId);
+    }
+
+    // The collapse map or the filter changed: the tree alone.
+    function showTree() {
+      rows.drawTree(true);
+    }
+
+    function startRename(id) {
+      renameBox.startRename(id, handlers.rename);
+    }
+
+    function select(id, focus) {
+      state.selectedId = id;
+      if (!rows.markSelected(id, focus)) return;
+      inspector.drawInspector(selectedRef(), state.nameProblems(), false);
+      rows.scrollToSelected(id, focus);
+    }
+
+    return { bind, render, showTree, select, selectedRef, startRename, focusNode: rows.focusNode };
+  });
