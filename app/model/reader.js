@@ -58,13 +58,15 @@ Planner.part('reader', ['plan', 'entry'], function (plan, entry) {
   // Progress is reported this often (characters read).
   var PROGRESS_STEP = 1 << 18;
 
-  var held = { name: '', folder: false, note: '', optional: false, more: false, arrow: false, quoted: false, weak: false, path: false };
+  var held = { name: '', folder: false, note: '', optional: false, more: false, arrow: false, quoted: false, weak: false };
 
-  function makeRows(kind, raw) {
+  // The rows read so far, as parallel lists, and what the text showed on the way. `windowsHeader`:
+  // the text is Windows tree output under its header, whose names are taken as they stand.
+  function makeRows(kind, text, windowsHeader) {
     return {
-      kind: kind, raw: raw, names: [], cols: [], flags: [], notes: [], count: 0, connectors: 0, minCol: -1,
-      windowsSign: false, restart: false, prose: 0, code: 0, markup: 0, kept: 0, indented: false, paths: false,
-      reportAtEnd: false, dotRoot: false, slashRoot: false, nameStart: 0, text: null, markAt: -1
+      kind: kind, text: text, windowsHeader: windowsHeader, names: [], cols: [], flags: [], notes: [], count: 0,
+      connectors: 0, minCol: -1, windowsChecked: false, restart: false, prose: 0, code: 0, markup: 0, kept: 0,
+      indented: false, paths: false, reportAtEnd: false, dotRoot: false, slashRoot: false, nameStart: 0, markAt: -1
     };
   }
 
@@ -161,10 +163,7 @@ Planner.part('reader', ['plan', 'entry'], function (plan, entry) {
         return true;
       }
     }
-    if ((first === 0x46 || first === 0x56) && entry.isHeaderLine(s.slice(lead, stop))) {
-      rows.windowsSign = true;
-      return true;
-    }
+    if ((first === 0x46 || first === 0x56) && entry.isHeaderLine(s.slice(lead, stop))) return true;
     if (atStart && mayBePrompt(s, lead, stop, first) && entry.isPromptLine(s.slice(lead, stop))) return true;
     return false;
   }
@@ -216,16 +215,13 @@ Planner.part('reader', ['plan', 'entry'], function (plan, entry) {
     if (at >= 0) {
       flags = CONNECTOR;
       var c = s.charCodeAt(at);
-      if (kind !== WINDOWS && (isCorner(c) ? isWindowsConnector(s, at, stop, 0x2500) :
+      if (kind === DRAWN && !rows.windowsChecked && (isCorner(c) ? isWindowsConnector(s, at, stop, 0x2500) :
         (c === 0x2b || c === 0x5c) && isWindowsConnector(s, at, stop, 0x2d))) {
-        rows.windowsSign = true;
-        if (kind === DRAWN && !rows.raw) {
-          // Windows tree's connector set, and no folder marked with "/" anywhere: its output.
-          rows.raw = true;
-          if (!SLASH_MARK_RE.test(rows.text)) {
-            rows.restart = true;
-            return;
-          }
+        // Windows tree's connector set, and no folder marked with "/" anywhere: its output.
+        rows.windowsChecked = true;
+        if (!SLASH_MARK_RE.test(rows.text)) {
+          rows.restart = true;
+          return;
         }
       }
       col = at - start;
@@ -250,13 +246,18 @@ Planner.part('reader', ['plan', 'entry'], function (plan, entry) {
       col = lead - start;
       if (col > 0) rows.indented = true;
     }
+    readRow(s, from, stop, col, flags, rows);
+  }
+
+  // The row's entry from `from`: its marker and task box, then what its text holds.
+  function readRow(s, from, stop, col, flags, rows) {
     var markdown = false;
     if (!rows.windowsHeader) {
       var marker = measureMarker(s, from, stop);
       if (marker > 0) {
         from += marker;
         from += measureTaskBox(s, from, stop);
-        if (at < 0) {
+        if ((flags & CONNECTOR) === 0) {
           flags |= MARKED;
           markdown = true;
         }
@@ -420,22 +421,15 @@ Planner.part('reader', ['plan', 'entry'], function (plan, entry) {
     var start = findWindowsHeader(text);
     var rows;
     if (start !== -1) {
-      rows = makeRows(WINDOWS, true);
-      rows.windowsHeader = true;
-      rows.text = text;
+      rows = makeRows(WINDOWS, text, true);
       readLines(text, start + 1, rows, onProgress);
-      rows.text = null;
-      return rows;
-    }
-    rows = makeRows(DRAWN, false);
-    rows.windowsHeader = false;
-    rows.text = text;
-    readLines(text, 0, rows, onProgress);
-    if (rows.restart) {
-      rows = makeRows(WINDOWS, false);
-      rows.windowsHeader = false;
-      rows.text = text;
+    } else {
+      rows = makeRows(DRAWN, text, false);
       readLines(text, 0, rows, onProgress);
+      if (rows.restart) {
+        rows = makeRows(WINDOWS, text, false);
+        readLines(text, 0, rows, onProgress);
+      }
     }
     rows.text = null;
     if (rows.kind !== WINDOWS && rows.connectors === 0) rows.kind = PLAIN_TEXT;
