@@ -202,10 +202,6 @@ Planner.part('entry', [], function () {
     return -1;
   }
 
-  function isNameChar(c) {
-    return !isSlash(c) && !isSpace(c);
-  }
-
   function isDashMark(c) {
     return c === 0x2d || c === 0x2013 || c === 0x2014;
   }
@@ -272,14 +268,6 @@ Planner.part('entry', [], function () {
       }
       i = m - 1;
     }
-  }
-
-  // A separator between two name characters ("src/main.ts", "./a", "C:\Users").
-  function holdsPath(s, from, to) {
-    for (var i = from + 1; i < to - 1; i++) {
-      if (isSlash(s.charCodeAt(i)) && isNameChar(s.charCodeAt(i - 1)) && isNameChar(s.charCodeAt(i + 1))) return true;
-    }
-    return false;
   }
 
   // A trailing "(…)" or "[…]" after whitespace, balanced, not a number ("New folder (2)"): its start, or -1.
@@ -372,10 +360,13 @@ Planner.part('entry', [], function () {
       }
     }
     if (close === -1 || close === i + 1 || s.charCodeAt(close + 1) !== 0x28) return -1;
-    var end = s.indexOf(')', close + 2);
-    if (end === -1 || end >= to) return -1;
-    found.at = close;
-    return end + 1;
+    for (var end = close + 2; end < to; end++) {
+      if (s.charCodeAt(end) === 0x29) {
+        found.at = close;
+        return end + 1;
+      }
+    }
+    return -1;
   }
 
   // What follows a wrapped name (code span, link, emphasis) may be a folder mark, then nothing, an
