@@ -7,6 +7,7 @@ const path = require('node:path');
 const v8 = require('node:v8');
 const vm = require('node:vm');
 const { execFileSync } = require('node:child_process');
+const { Worker } = require('node:worker_threads');
 const { performance } = require('node:perf_hooks');
 const TM = require('../tests/lib/model.js').TreeModel;
 const { APP_DIR, loadScripts } = require('../cli/load-model.js');
@@ -199,6 +200,58 @@ function compareReaders(base, doc) {
   return { names: cases.map(([name]) => name), times: measure(cases, COMPARE_RUNS) };
 }
 
+// A pasted text of about 10 MB (an ASCII tree with comments), read here and through the worker script
+// as the import dialog would run it: posted, read there, the plan answered back as a structured clone.
+const PASTE_BYTES = 10e6;
+const PASTE_RUNS = 5;
+const WORKER_GLOBALS = `
+const { parentPort } = require('node:worker_threads');
+globalThis.postMessage = (message) => parentPort.postMessage(message);
+parentPort.on('message', (data) => globalThis.onmessage({ data }));
+`;
+
+async function measurePaste() {
+  let size = 100000;
+  let text = '';
+  while (Buffer.byteLength(text = TM.toAscii(makePlan(size, 7).root, { comments: true })) < PASTE_BYTES) size = Math.ceil(size * 1.3);
+  const worker = new Worker(WORKER_GLOBALS + TM.readerWorkerSource(), { eval: true });
+  const viaWorker = (id, preview) => new Promise((resolve) => {
+    const start = performance.now();
+    let progress = 0;
+    const onMessage = (message) => {
+      if (message.id !== id) return;
+      if (!message.done) {
+        progress++;
+        return;
+      }
+      worker.off('message', onMessage);
+      resolve({ ms: performance.now() - start, progress, preview: message.preview });
+    };
+    worker.on('message', onMessage);
+    worker.postMessage(preview ? { id, text, preview: 20 } : { id, text });
+  });
+  const here = [];
+  const there = [];
+  const previewed = [];
+  let last = null;
+  for (let run = -1; run < PASTE_RUNS; run++) {
+    collectGarbage();
+    const start = performance.now();
+    TM.readText(text);
+    const ms = performance.now() - start;
+    const full = await viaWorker(2 * run, false);
+    last = await viaWorker(2 * run + 1, true);
+    if (run >= 0) {
+      here.push(ms);
+      there.push(full.ms);
+      previewed.push(last.ms);
+    }
+  }
+  await worker.terminate();
+  return { bytes: Buffer.byteLength(text), nodes: last.preview.folders + last.preview.files, here: median(here), there: median(there),
+    preview: median(previewed), progress: last.progress };
+}
+
 function pad(text, width, right) {
   const s = String(text);
   return right ? s.padStart(width) : s.padEnd(width);
@@ -310,6 +363,11 @@ async function main() {
       }
     }
   }
+  process.stderr.write(`measuring a pasted text of ${PASTE_BYTES / 1e6} MB, ${PASTE_RUNS} runs…\n`);
+  const paste = await measurePaste();
+  console.log(`\nA pasted text of ${(paste.bytes / 1e6).toFixed(1)} MB (${paste.nodes} entries): readText ${formatMs(paste.here)} ms here; ` +
+    `through the worker script ${formatMs(paste.there)} ms from posting to the plan back, ${formatMs(paste.preview)} ms to a preview ` +
+    `(counts and 20 rows), with ${paste.progress} progress messages`);
   console.log(`\nTargets (at ${TARGET_SIZE / 1000}k nodes unless named):`);
   const checkWidth = Math.max(...checks.map(([c]) => c.length));
   for (const [check, value, met] of checks) console.log(`  ${pad(check, checkWidth)}  ${pad(value, 16)}  ${met ? 'met' : 'NOT MET'}`);

@@ -240,20 +240,39 @@ Planner.part('stored', ['plan', 'reader'], function (plan, reader) {
     return readText(text).doc;
   }
 
-  // The reader as a Web Worker's script, for a Blob: it reads each text posted to it ({ id, text })
-  // and answers { id, progress } as it goes, then { id, done: true, doc, form, code, reason }.
+  // What a preview shows of a plan without the plan itself: its counts and its first `limit` entries
+  // in pre-order, each with its depth.
+  function previewDoc(doc, limit) {
+    var stats = plan.countStats(doc.root);
+    var rows = [];
+    plan.walk(doc.root, function (n, d) {
+      if (rows.length < limit) rows.push({ depth: d, name: n.name, type: n.type });
+    });
+    return { folders: stats.folders, files: stats.files, depth: stats.depth, rows: rows };
+  }
+
+  // The reader as a Web Worker's script, for a Blob: it reads each text posted to it ({ id, text }) and
+  // answers { id, progress } as it goes, then { id, done: true, doc, form, code, reason }. With
+  // `preview: n` it answers `preview` (counts and the first n entries) in place of the plan, which
+  // costs the page nothing to take in.
   function readerWorkerSource() {
     return Planner.partSource(['stored']) + '\n(' + function (host) {
-      var read = host.Planner.need('stored').readText;
+      var stored = host.Planner.need('stored');
       host.onmessage = function (event) {
-        var id = event.data && event.data.id;
-        var result = read(event.data && event.data.text, {
+        var data = event.data || {};
+        var id = data.id;
+        var result = stored.readText(data.text, {
           onProgress: function (fraction) {
             host.postMessage({ id: id, progress: fraction });
           }
         });
-        host.postMessage({ id: id, done: true, doc: result.doc, form: result.form || null, code: result.code || null,
-          reason: result.reason || null });
+        var answer = { id: id, done: true, doc: result.doc, form: result.form || null, code: result.code || null,
+          reason: result.reason || null };
+        if (typeof data.preview === 'number') {
+          answer.preview = result.doc ? stored.previewDoc(result.doc, data.preview) : null;
+          answer.doc = null;
+        }
+        host.postMessage(answer);
       };
     }.toString() + ')(globalThis);\n';
   }
@@ -262,6 +281,7 @@ Planner.part('stored', ['plan', 'reader'], function (plan, reader) {
     normalizeDoc: normalizeDoc,
     parseDocText: parseDocText,
     readText: readText,
+    previewDoc: previewDoc,
     readerWorkerSource: readerWorkerSource
   };
 });

@@ -26,7 +26,7 @@ function runWorker(texts) {
         resolve(answers);
       }
     });
-    texts.forEach((text, id) => worker.postMessage({ id, text }));
+    texts.forEach((text, id) => worker.postMessage(typeof text === 'string' ? { id, text } : { id, ...text }));
   });
 }
 
@@ -42,6 +42,14 @@ test('the worker script reads each text posted to it and reports progress on lar
   const progress = answers.filter((m) => m.id === 2 && !m.done).map((m) => m.progress);
   assert.ok(progress.length >= 3, String(progress));
   assert.ok(progress.every((f, i) => f > 0 && f <= 1 && (i === 0 || f >= progress[i - 1])), String(progress));
+});
+
+test('a preview answers the counts and the first rows, without the plan', async () => {
+  const [answer] = (await runWorker([{ text: 'web/\n├── src/\n│   └── a.ts\n└── README.md', preview: 2 }])).filter((m) => m.done);
+  assert.equal(answer.doc, null);
+  assert.deepEqual(answer.preview, { folders: 2, files: 2, depth: 3, rows: [{ depth: 0, name: 'web', type: 'folder' }, { depth: 1, name: 'src', type: 'folder' }] });
+  const [refused] = (await runWorker([{ text: '\u0000\u0001', preview: 2 }])).filter((m) => m.done);
+  assert.deepEqual([refused.preview, refused.code], [null, 'binary']);
 });
 
 test('the worker script holds the reader\'s parts and nothing of the page', () => {
