@@ -795,7 +795,8 @@ Planner.part('entry', [], function () {
   }
 
   // A code span that holds the name exactly: a backtick run longer than any inside, and a space on
-  // each side when the name starts or ends with a backtick or starts with a rule, "_", "+" or a space.
+  // each side when the name starts or ends with a backtick or starts with a rule (so that "`-" is no
+  // connector) or a space.
   function quote(name) {
     var longest = 0;
     var run = 0;
@@ -809,8 +810,7 @@ Planner.part('entry', [], function () {
     }
     var fence = '`'.repeat(longest + 1);
     var first = name.charCodeAt(0);
-    var pad = first === 0x60 || name.charCodeAt(name.length - 1) === 0x60 || isRule(first) || first === 0x5f ||
-      first === 0x2b || isSpace(first);
+    var pad = first === 0x60 || name.charCodeAt(name.length - 1) === 0x60 || isRule(first) || isSpace(first);
     return pad ? fence + ' ' + name + ' ' + fence : fence + name + fence;
   }
 
