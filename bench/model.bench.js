@@ -35,9 +35,9 @@ const WITH_OPTIONS = [
 ];
 const READERS = ['parseTextTree (Windows tree /F text)', 'parseTextTree (GNU --charset=ascii text)', 'parseTextTree (full paths text)'];
 const ASCII_READER = 'parseTextTree (ASCII text)';
-const COMPARE_RUNS = 11;
-// Each reading rule added costs at most this much on the bench texts, the whole reader at most 4×
-// JSON.parse of the stored form.
+const COMPARE_RUNS = 15;
+// The reading rules added cost at most this much on the bench texts (the quoting of names, on the
+// renderings), the whole reader at most 4× JSON.parse of the stored form.
 const READER_GROWTH = 1.3;
 
 function label(n) {
@@ -180,24 +180,42 @@ function readerTexts(doc) {
   ];
 }
 
-// The reader of the base branch and this one on the same texts, in the same rounds.
+// One run of `fn` in ms, after a collection, its text (if any) flattened within the time.
+function timeOnce(fn) {
+  collectGarbage();
+  const start = performance.now();
+  const result = fn();
+  if (typeof result === 'string' && result.charCodeAt(result.length >> 1) < 0) console.log(result.length);
+  return performance.now() - start;
+}
+
+// The base branch's code and this one's on the same input, side by side in each round (the order
+// switching every round), with JSON.parse of the stored form beside them: on a machine whose load
+// swings, the ratio within a round holds better than either median.
 function compareReaders(base, doc) {
-  const texts = readerTexts(doc);
-  const cases = [];
-  for (const [name, text] of texts) {
-    cases.push([`${name}: before`, () => base.TM.parseTextTree(text)]);
-    cases.push([`${name}: now`, () => TM.parseTextTree(text)]);
-  }
-  const plain = TM.toPlainJson(doc.root);
-  cases.push(['plain JSON: before (parseDocText)', () => base.TM.parseDocText(plain)]);
-  cases.push(['plain JSON: now (readText)', () => TM.readText(plain)]);
-  for (const name of LINE_FORMS) {
-    cases.push([`${name}: before`, () => base.TM[name](doc.root)]);
-    cases.push([`${name}: now`, () => TM[name](doc.root)]);
-  }
   const stored = JSON.stringify(doc);
-  cases.push(['JSON.parse (stored form)', () => JSON.parse(stored)]);
-  return { names: cases.map(([name]) => name), times: measure(cases, COMPARE_RUNS) };
+  const parse = () => JSON.parse(stored);
+  const pairs = readerTexts(doc).map(([name, text]) => [name, () => base.TM.parseTextTree(text), () => TM.parseTextTree(text), true]);
+  const plain = TM.toPlainJson(doc.root);
+  pairs.push(['plain JSON (parseDocText, readText)', () => base.TM.parseDocText(plain), () => TM.readText(plain), true]);
+  for (const name of LINE_FORMS) pairs.push([name, () => base.TM[name](doc.root), () => TM[name](doc.root), false]);
+  return pairs.map(([name, before, now, reader]) => {
+    const times = { before: [], now: [], growth: [], parsed: [] };
+    for (let round = -1; round < COMPARE_RUNS; round++) {
+      const first = round % 2 === 0 ? before : now;
+      const a = timeOnce(first);
+      const b = timeOnce(first === before ? now : before);
+      const [tb, tn] = first === before ? [a, b] : [b, a];
+      const tp = reader ? timeOnce(parse) : 0;
+      if (round < 0) continue;
+      times.before.push(tb);
+      times.now.push(tn);
+      times.growth.push(tn / tb);
+      if (reader) times.parsed.push(tn / tp);
+    }
+    return { name, reader, before: median(times.before), now: median(times.now), growth: median(times.growth),
+      parsed: reader ? median(times.parsed) : null };
+  });
 }
 
 // A pasted text of about 10 MB (an ASCII tree with comments), read here and through the worker script
@@ -343,23 +361,21 @@ async function main() {
   } else {
     process.stderr.write(`measuring the reader of ${base.base} (${base.ref}) beside this one, ${COMPARE_RUNS} runs…\n`);
     const compared = compareReaders(base, makePlan(TARGET_SIZE, 42));
-    const value = (name) => compared.times[compared.names.indexOf(name)];
-    const pairs = compared.names.filter((name) => name.endsWith(': now') || name.endsWith('(readText)'))
-      .map((now) => [now.replace(/: now.*$/, ''), compared.names[compared.names.indexOf(now) - 1], now]);
-    printTable(`Reader and renderings before (${base.base} at ${base.ref}) and now, ${TARGET_SIZE / 1000}k nodes: medians in ms`,
-      [['before', 10], ['now', 10], ['now/before', 12]], pairs.map(([name]) => name),
-      (i, c) => (c === 0 ? formatMs(value(pairs[i][1])) : c === 1 ? formatMs(value(pairs[i][2])) : (value(pairs[i][2]) / value(pairs[i][1])).toFixed(2)));
-    const parse = value('JSON.parse (stored form)');
-    for (const [name, before, now] of pairs) {
-      const ratio = value(now) / value(before);
-      if (LINE_FORMS.includes(name)) {
-        checks.push([`${name} now within 1.25× of before`, `${ratio.toFixed(2)}× its time`, ratio <= 1.25]);
+    printTable(`Reader and renderings before (${base.base} at ${base.ref}) and now, ${TARGET_SIZE / 1000}k nodes: medians in ms, ` +
+      'and the medians of the ratios within a round', [['before', 10], ['now', 10], ['now/before', 12], ['now/JSON.parse', 16]],
+    compared.map((c) => c.name), (i, c) => {
+      const row = compared[i];
+      if (c === 0) return formatMs(row.before);
+      if (c === 1) return formatMs(row.now);
+      if (c === 2) return row.growth.toFixed(2);
+      return row.reader ? row.parsed.toFixed(2) : '';
+    });
+    for (const row of compared) {
+      if (row.reader) {
+        checks.push([`reader on ${row.name} now within ${READER_GROWTH}× of before`, `${row.growth.toFixed(2)}× its time`, row.growth <= READER_GROWTH]);
+        checks.push([`reader on ${row.name} within 4× of JSON.parse`, `${row.parsed.toFixed(2)}× its time`, row.parsed <= 4]);
       } else {
-        checks.push([`reader on ${name} now within ${READER_GROWTH}× of before`, `${ratio.toFixed(2)}× its time`, ratio <= READER_GROWTH]);
-      }
-      if (!LINE_FORMS.includes(name)) {
-        const parsed = value(now) / parse;
-        checks.push([`reader on ${name} within 4× of JSON.parse`, `${parsed.toFixed(2)}× its time`, parsed <= 4]);
+        checks.push([`${row.name} now within ${READER_GROWTH}× of before`, `${row.growth.toFixed(2)}× its time`, row.growth <= READER_GROWTH]);
       }
     }
   }

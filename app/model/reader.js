@@ -86,6 +86,13 @@ Planner.part('reader', ['plan', 'entry'], function (plan, entry) {
     for (; i < to; i++) {
       var c = s.charCodeAt(i);
       if (c === 0x20 || c === 0xa0) continue;
+      // The common bar and corners first: most rows of a drawing are these.
+      if (c === 0x2502 && !windows) {
+        var after = i + 1 < to ? s.charCodeAt(i + 1) : 0x20;
+        if (after === 0x20 || after === 0xa0) continue;
+      } else if ((c === 0x251c || c === 0x2514) && !windows) {
+        return i;
+      }
       if (windows) {
         // Windows tree's own connectors only: a name may start with anything else.
         var rule = c === 0x251c || c === 0x2514 ? 0x2500 : c === 0x2b || c === 0x5c ? 0x2d : 0;

@@ -199,21 +199,10 @@ Planner.part('stored', ['plan', 'reader'], function (plan, reader) {
   // or { doc: null, code, reason } with the reason to show. `options.onProgress(fraction)` reports.
   function readText(text, options) {
     if (typeof text !== 'string') return fail('empty', 'There is no text to read');
-    if (CONTROL_RE.test(text)) {
-      var controls = countAll(text, CONTROL_ALL_RE);
-      if (text.indexOf('\u0000') !== -1 || (controls > FEW && controls > text.length * CONTROL_SHARE)) {
-        return fail('binary', 'This is not text: it holds control characters that no text file holds');
-      }
-    }
-    if (text.indexOf('\ufffd') !== -1) {
-      var replaced = countAll(text, REPLACEMENT_ALL_RE);
-      if (replaced > FEW && replaced > text.length * REPLACEMENT_SHARE) {
-        return fail('undecoded', 'Too many characters of this text could not be decoded (shown as \ufffd)');
-      }
-    }
     var trimmed = text.trim();
     if (trimmed === '') return fail('empty', 'The text is empty');
     var first = trimmed.charCodeAt(0);
+    // JSON that parses stands whatever its names hold; the checks for bytes are for text.
     if (first === 0x7b || first === 0x5b) {
       var value;
       var problem = null;
@@ -226,13 +215,36 @@ Planner.part('stored', ['plan', 'reader'], function (plan, reader) {
         if (!holdsPlan(value)) return fail('json', 'This JSON holds no plan: it has no name, children or root');
         var doc = normalizeDoc(value);
         if (doc) return { doc: doc, form: 'json' };
-      } else if (looksLikeJson(trimmed)) {
+      }
+      var refused = refuseBytes(text);
+      if (refused !== null) return refused;
+      if (problem !== null && looksLikeJson(trimmed)) {
         return fail('json', 'This looks like JSON but does not parse' + whereJsonFails(trimmed, String(problem && problem.message)));
       }
+    } else {
+      var bytes = refuseBytes(text);
+      if (bytes !== null) return bytes;
     }
     var read = readTextTree(text, options);
     if (read.root === null) return fail(read.code, read.reason);
     return { doc: { version: 1, root: read.root }, form: read.form };
+  }
+
+  // Bytes that are no text: control characters, or many characters a decoding could not read.
+  function refuseBytes(text) {
+    if (CONTROL_RE.test(text)) {
+      var controls = countAll(text, CONTROL_ALL_RE);
+      if (text.indexOf('\u0000') !== -1 || (controls > FEW && controls > text.length * CONTROL_SHARE)) {
+        return fail('binary', 'This is not text: it holds control characters that no text file holds');
+      }
+    }
+    if (text.indexOf('\ufffd') !== -1) {
+      var replaced = countAll(text, REPLACEMENT_ALL_RE);
+      if (replaced > FEW && replaced > text.length * REPLACEMENT_SHARE) {
+        return fail('undecoded', 'Too many characters of this text could not be decoded (shown as \ufffd)');
+      }
+    }
+    return null;
   }
 
   function parseDocText(text) {
