@@ -20,8 +20,9 @@ const { median } = require('./lib/median.js');
 const RUNS = Math.max(1, Number(process.argv[2]) || 5);
 const TOOLS = path.join(WIN_BUILD_DIR, 'bench', 'tools');
 const EMPTY_PROGRAM = path.join(TOOLS, 'empty_program.exe');
-// The setup program carrying a test page of twice the page's size: the room the page has to grow.
-const SIZE_PROBE = path.join(WIN_BUILD_DIR, 'setup', 'Nestwork-Setup-double-page.exe');
+// The setup program carrying the page its limits were set for, and a test page of twice that size: the
+// room the page has to grow in.
+const SIZE_PROBES = ['Nestwork-Setup-earlier-page.exe', 'Nestwork-Setup-double-page.exe'].map((name) => path.join(WIN_BUILD_DIR, 'setup', name));
 const ONE_WINDOW = path.join(TOOLS, 'one_window.exe');
 const LAUNCH_TARGET = 1.3;
 const WHOLE_TARGET = 2;
@@ -71,12 +72,12 @@ function expectStatus(run, text, what) {
 
 async function main() {
   checkFloor();
-  const sizes = [LAUNCHER_EXE, SETUP_EXE, SIZE_PROBE].map((f) => {
+  const sizes = [LAUNCHER_EXE, SETUP_EXE, ...SIZE_PROBES].map((f) => {
     const bytes = fs.statSync(f).size;
     const limit = SIZE_LIMITS[path.basename(f)];
     return [path.basename(f), bytes, (bytes / 1024).toFixed(1), limit, limit - bytes, verdict(bytes <= limit)];
   });
-  table('Windows programs: size (the setup programs carry their payload deflated; the probe carries a page of twice the size)',
+  table('Windows programs: size (the setup programs carry their payload deflated; the probes carry the page the limits were set for, and twice its size)',
     ['program', 'bytes', 'KiB', 'limit', 'room', 'target'], sizes);
 
   const xvfb = await startXvfb();

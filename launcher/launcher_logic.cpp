@@ -9,6 +9,8 @@ constexpr wchar_t kUrlPrefix[] = L"file:///";
 constexpr char kUnescapedMarks[] = "-._~/";
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 constexpr char kFixedSwitches[] = "--no-first-run --no-default-browser-check --window-size=1280,860";
+constexpr char kAppsPageName[] = "\\index.html";
+constexpr char kAppsQuery[] = "?apps=1";
 
 bool IsAsciiAlphanumeric(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
@@ -43,6 +45,20 @@ Text FileUrlFromUtf8Path(const ByteText& utf8Path) {
       url.Append(escaped, 3);
     }
   }
+  return url;
+}
+
+Text AppsPagePath(const Text& installFolder) {
+  const std::size_t separator = installFolder.LastSeparator();
+  if (separator == Text::kNone) return Text();
+  Text path = installFolder.Prefix(separator);
+  path.AppendAscii(kAppsPageName);
+  return path;
+}
+
+Text PageUrlWithApps(const Text& pageUrl, bool appsPageExists) {
+  Text url = pageUrl;
+  if (appsPageExists) url.AppendAscii(kAppsQuery);
   return url;
 }
 

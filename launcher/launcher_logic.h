@@ -18,6 +18,13 @@ Text InstallFolderFromProgramPath(const Text& programPath);
 // bytes is the UTF-16 unit of the same value.
 Text FileUrlFromUtf8Path(const ByteText& utf8Path);
 
+// The page of all the company's apps, where the page's "Apps ↗" link leads ("../../index.html" from
+// app\index.html): index.html in the install folder's parent folder; empty when the folder has no parent.
+Text AppsPagePath(const Text& installFolder);
+
+// The page URL, with "?apps=1" when the page of all apps exists: the page shows its link only then.
+Text PageUrlWithApps(const Text& pageUrl, bool appsPageExists);
+
 // Edge then Chrome under each non-empty base, bases in the order given; bases are joined
 // as they are.
 List<Text> BrowserCandidates(const Text& programFilesX86, const Text& programFiles, const Text& localAppData);

@@ -68,8 +68,9 @@ Text FindBrowser() {
   return AppPathsLookup(kChromeProgram);
 }
 
-Text PageUrl(const Text& pagePath) {
-  return FileUrlFromUtf8Path(ToUtf8(pagePath));
+// The page hides its "Apps ↗" link unless told that the page it leads to is there.
+Text PageUrl(const Text& pagePath, const Text& installFolder) {
+  return PageUrlWithApps(FileUrlFromUtf8Path(ToUtf8(pagePath)), IsFile(AppsPagePath(installFolder)));
 }
 
 // CreateProcessW may write into its command-line buffer, so it gets the text itself, which nothing
@@ -115,7 +116,7 @@ int RunLauncher() {
   CreateDirectoryW(profileFolder.c_str(), nullptr);
 
   const Text browserPath = FindBrowser();
-  const Text arguments = BrowserArguments(PageUrl(pagePath), profileFolder);
+  const Text arguments = BrowserArguments(PageUrl(pagePath, installFolder), profileFolder);
   Text commandLine = BrowserCommandLine(browserPath, arguments);
 
   if (!browserPath.empty() && StartBrowser(browserPath, commandLine)) return kExitOk;

@@ -472,11 +472,21 @@ Planner.part('plan', [], function () {
 
   var NAME_MAX = 80;
   var SLASHES_RE = /[/\\]/g;
+  var SEPARATOR_RE = /[/\\]/;
   var SPACES_RE = /\s+/g;
+
+  function cleanName(value) {
+    return String(value).replace(SLASHES_RE, '-').replace(SPACES_RE, ' ').trim();
+  }
 
   // What a typed name becomes: no separators, one space between words, at most NAME_MAX characters.
   function sanitizeName(value) {
-    return String(value).replace(SLASHES_RE, '-').replace(SPACES_RE, ' ').trim().slice(0, NAME_MAX);
+    return cleanName(value).slice(0, NAME_MAX);
+  }
+
+  // Whether sanitizeName cuts the value at NAME_MAX.
+  function isNameCut(value) {
+    return cleanName(value).length > NAME_MAX;
   }
 
   // The first "name copy", "name copy 2"… no sibling has, shortened for the suffix to fit.
@@ -531,7 +541,9 @@ Planner.part('plan', [], function () {
     outdentNode: outdentNode,
     dropNode: dropNode,
     NAME_MAX: NAME_MAX,
+    SEPARATOR_RE: SEPARATOR_RE,
     sanitizeName: sanitizeName,
+    isNameCut: isNameCut,
     copyName: copyName,
     indent: indent,
     outdent: outdent

@@ -1,7 +1,7 @@
 // Nestwork page/commands.js: the editing commands. Each asks the model for a change; `commit` alone
 // follows a change that happened: the name check, the history step, the save and one redraw, in order.
-Planner.part('commands', ['plan', 'stored', 'elements', 'state', 'services', 'history', 'storage', 'view'],
-  function (plan, stored, el, state, services, history, storage, view) {
+Planner.part('commands', ['plan', 'stored', 'elements', 'state', 'services', 'ask', 'history', 'storage', 'inspector', 'view'],
+  function (plan, stored, el, state, services, ask, history, storage, inspector, view) {
     'use strict';
 
     const { FOLDER, FILE, REFUSED } = plan;
@@ -20,6 +20,8 @@ Planner.part('commands', ['plan', 'stored', 'elements', 'state', 'services', 'hi
       besideRoot: 'Only one root — drop inside it',
       ownSubtree: 'A folder cannot go inside itself',
       otherWindow: 'Updated from another window',
+      rootFileAdd: inspector.ROOT_FILE_TIP,
+      nameCut: 'Name cut to ' + plan.NAME_MAX + ' characters',
     };
 
     // Refusal reason → message, for every command.
@@ -46,16 +48,19 @@ Planner.part('commands', ['plan', 'stored', 'elements', 'state', 'services', 'hi
       view.render(look.focusSelected ? { ...look, focusId: state.selectedId } : look);
     }
 
-    // `edit`: what the model returned; `key` joins changes under it into one history step.
-    function commit(edit, look, key) {
+    // `edit`: what the model returned; `key` joins changes under it into one history step; `verb` says
+    // what the change was ("indent"), where the model's record cannot tell.
+    function commit(edit, look, key, verb) {
       if (!edit.done) return false;
+      fresh = null;
       state.nameCheck.followEdit(state.doc.root, edit.undo);
-      history.record(edit.undo, key);
+      history.record(edit.undo, key, verb);
       finish(look || {});
       return true;
     }
 
-    // A jump through history changes the plan as an edit does; its step is history's own.
+    // A jump through history changes the plan as an edit does; its step is history's own. It shows the
+    // entry it touched (its folders opened, the filter cleared if that hid it) and says what it undid.
     function commitJump(jump, label) {
       const could = history.canUndo() + ',' + history.canRedo();
       const moved = jump(state.doc);
@@ -64,16 +69,42 @@ Planner.part('commands', ['plan', 'stored', 'elements', 'state', 'services', 'hi
         if (could !== history.canUndo() + ',' + history.canRedo()) view.render({});
         return;
       }
+      fresh = null;
       state.doc = moved.doc;
       state.nameCheck.followEdit(state.doc.root, moved.back);
-      finish({ selectAny: true, focusSelected: true });
-      showToast(label);
+      const shown = moved.revealId != null && revealEntry(moved.revealId);
+      finish(shown ? { selectId: moved.revealId, focusId: moved.revealId } : { selectAny: true, focusSelected: true });
+      showToast(label + ': ' + moved.said + (shown === 'unfiltered' ? ' — ' + MSG.filterCleared.toLowerCase() : ''));
+    }
+
+    // Opens the folders on the way to an entry and clears a filter that would hide it: false when the
+    // entry is gone, 'unfiltered' when the filter went.
+    function revealEntry(id) {
+      const ref = plan.find(state.doc.root, id);
+      if (!ref) return false;
+      for (const folder of ref.ancestors) delete state.collapsed[folder.id];
+      if (!hiddenByFilter(ref.node)) return true;
+      state.query = '';
+      el.search.value = '';
+      return 'unfiltered';
+    }
+
+    // The tree lists an entry under a filter when its name, or one inside it, holds the filter.
+    function hiddenByFilter(node) {
+      const needle = state.query.trim().toLowerCase();
+      if (!needle) return false;
+      let found = false;
+      plan.walk(node, (n) => {
+        if (!found && n.name.toLowerCase().includes(needle)) found = true;
+      });
+      return !found;
     }
 
     // A new plan, as one history step; the name check starts afresh with its root. `stored`: it came
     // from storage, so there is nothing to save.
-    function commitDoc(doc, look, stored) {
-      history.record({ op: 'doc', doc: state.doc });
+    function commitDoc(doc, look, stored, verb) {
+      fresh = null;
+      history.record({ op: 'doc', doc: state.doc }, null, verb);
       state.doc = doc;
       finish(look, stored);
     }
@@ -83,6 +114,11 @@ Planner.part('commands', ['plan', 'stored', 'elements', 'state', 'services', 'hi
       if (message && (!only || only.includes(result.reason))) showToast(message);
       return result.done;
     }
+
+    // The entry just added, while its first rename box is open: Escape or an empty name takes it back,
+    // and a typed path makes the folders on its way. { id, change, before }: `change` is its history
+    // step, `before` what was selected.
+    let fresh = null;
 
     function addNode(type) {
       const ref = currentRef();
@@ -96,14 +132,15 @@ Planner.part('commands', ['plan', 'stored', 'elements', 'state', 'services', 'hi
         at = ref.index + 1;
       }
       // A root file has nowhere to take an entry.
-      if (!parent) return;
+      if (!parent) return showToast(MSG.rootFileAdd);
       const node = plan.node(type === FILE ? 'new-file' : 'new-folder', type);
       const result = plan.insertNode(state.doc.root, parent.id, at, node);
       if (!refuse(result, [REFUSED.depth])) return;
       if (ref && ref.node === parent) delete state.collapsed[parent.id];
       // Under a filter the new entry could be hidden, its rename box closed.
       if (state.query.trim() !== '') clearFilter();
-      commit(result, { selectId: node.id, focusId: node.id, renameId: node.id });
+      const before = state.selectedId;
+      if (commit(result, { selectId: node.id, focusId: node.id, renameId: node.id })) fresh = { id: node.id, change: result.undo, before };
     }
 
     function clearFilter() {
@@ -114,20 +151,93 @@ Planner.part('commands', ['plan', 'stored', 'elements', 'state', 'services', 'hi
 
     // What a rename box ended with: one redraw either way.
     function finishRename(id, text, focusTaken) {
+      const added = fresh && fresh.id === id ? fresh : null;
+      fresh = null;
       const look = focusTaken ? {} : { focusId: id };
+      if (added && (text === null || sanitizeName(text) === '') && withdrawAdd(added, focusTaken)) return;
+      if (added && text !== null && plan.SEPARATOR_RE.test(text) && placeByPath(added, text, look)) return;
+      const cut = text !== null && plan.isNameCut(text);
       if (text === null || !commit(plan.renameNode(state.doc.root, id, sanitizeName(text)), look)) view.render(look);
+      if (cut) showToast(MSG.nameCut);
     }
 
+    // Takes the entry just added out again, and its history step with it: no stray "new-file".
+    function withdrawAdd(added, focusTaken) {
+      if (!history.takeLast(added.change)) return false;
+      const removed = plan.removeNode(state.doc.root, added.id);
+      if (!removed.done) return false;
+      state.nameCheck.followEdit(state.doc.root, removed.undo);
+      const back = plan.find(state.doc.root, added.before) ? added.before : removed.undo.parentId;
+      finish(focusTaken ? { selectId: back } : { selectId: back, focusId: back });
+      return true;
+    }
+
+    // "src/utils/helpers.ts" typed as the first name of an entry: the folders on the way, found or made,
+    // and the entry in the last of them, as the one history step of the add.
+    function placeByPath(added, text, look) {
+      const names = text.split(plan.SEPARATOR_RE).map(sanitizeName).filter(Boolean);
+      if (!names.length) return withdrawAdd(added, !look.focusId);
+      const ref = plan.find(state.doc.root, added.id);
+      if (!ref || !history.takeLast(added.change)) return false;
+      const entry = ref.node;
+      const { parent, index } = ref;
+      const kept = { name: entry.name, type: entry.type };
+      const removed = plan.removeNode(state.doc.root, entry.id);
+      state.nameCheck.followEdit(state.doc.root, removed.undo);
+      let folder = parent;
+      let at = 0;
+      for (; at < names.length - 1; at++) {
+        const found = folderNamed(folder, names[at]);
+        if (!found) break;
+        folder = found;
+        delete state.collapsed[folder.id];
+      }
+      entry.name = names[names.length - 1];
+      // A trailing separator names a folder, as every text form writes one.
+      if (/[/\\]\s*$/.test(text)) entry.type = FOLDER;
+      let top = entry;
+      for (let k = names.length - 2; k >= at; k--) top = plan.node(names[k], FOLDER, [top]);
+      const result = plan.insertNode(state.doc.root, folder.id, folder === parent ? index : folder.children.length, top);
+      if (!result.done) {
+        // Too deep: the entry goes back as it was added.
+        Object.assign(entry, kept);
+        const back = plan.insertNode(state.doc.root, parent.id, index, entry);
+        state.nameCheck.followEdit(state.doc.root, back.undo);
+        history.record(added.change);
+        refuse(result);
+        view.render(look);
+        return true;
+      }
+      commit(result, { selectId: entry.id, focusId: look.focusId != null ? entry.id : undefined }, null, 'add');
+      if (text.split(plan.SEPARATOR_RE).some(plan.isNameCut)) showToast(MSG.nameCut);
+      return true;
+    }
+
+    // An existing folder of that name: the exact name first, else as Windows sees it, in any case.
+    function folderNamed(parent, name) {
+      const folders = parent.children.filter((child) => child.type === FOLDER);
+      const lower = name.toLowerCase();
+      return folders.find((child) => child.name === name) || folders.find((child) => child.name.toLowerCase() === lower) || null;
+    }
+
+    // A folder with entries inside is deleted once the question is answered.
     function deleteSelected() {
       const ref = currentRef();
       if (!ref) return;
       if (!ref.parent) return showToast(MSG.rootDelete);
       const node = ref.node;
       const count = plan.countEntries(node);
-      if (count > 1 && !window.confirm('Delete “' + node.name + '” and its ' + (count - 1) + ' nested item(s)?')) return;
+      if (count <= 1) return deleteEntry(node.id);
+      const question = 'Delete “' + node.name + '” and its ' + (count - 1) + ' nested item(s)?';
+      ask.confirm(question, { action: 'Delete', danger: true }).then((yes) => yes && deleteEntry(node.id));
+    }
+
+    function deleteEntry(id) {
+      const ref = plan.find(state.doc.root, id);
+      if (!ref || !ref.parent) return;
       const siblings = ref.parent.children;
       const next = siblings[ref.index + 1] || siblings[ref.index - 1] || ref.parent;
-      commit(plan.removeNode(state.doc.root, node.id), { selectId: next.id, focusId: next.id });
+      commit(plan.removeNode(state.doc.root, id), { selectId: next.id, focusId: next.id });
     }
 
     function moveSelected(direction) {
@@ -142,14 +252,14 @@ Planner.part('commands', ['plan', 'stored', 'elements', 'state', 'services', 'hi
       const ref = currentRef();
       if (!ref) return;
       const result = plan.indentNode(state.doc.root, ref.node.id);
-      if (refuse(result, [REFUSED.depth, REFUSED.fileParent])) commit(result, { focusId: ref.node.id });
+      if (refuse(result, [REFUSED.depth, REFUSED.fileParent])) commit(result, { focusId: ref.node.id }, null, 'indent');
     }
 
     function outdentSelected() {
       const ref = currentRef();
       if (!ref) return;
       const result = plan.outdentNode(state.doc.root, ref.node.id);
-      if (refuse(result, [REFUSED.noOutdent])) commit(result, { focusId: ref.node.id });
+      if (refuse(result, [REFUSED.noOutdent])) commit(result, { focusId: ref.node.id }, null, 'outdent');
     }
 
     function toggleType() {
@@ -173,7 +283,7 @@ Planner.part('commands', ['plan', 'stored', 'elements', 'state', 'services', 'hi
       const copy = stored.normalizeDoc(ref.node).root;
       copy.name = plan.copyName(ref.node.name, ref.parent.children);
       const result = plan.insertNode(state.doc.root, ref.parent.id, ref.index + 1, copy);
-      if (refuse(result, [REFUSED.depth])) commit(result, { selectId: copy.id, focusId: copy.id });
+      if (refuse(result, [REFUSED.depth])) commit(result, { selectId: copy.id, focusId: copy.id }, null, 'duplicate');
     }
 
     function sortSelected() {
@@ -221,7 +331,7 @@ Planner.part('commands', ['plan', 'stored', 'elements', 'state', 'services', 'hi
       // An open rename box commits first, into the plan kept for undo.
       if (state.editingId != null && document.activeElement) document.activeElement.blur();
       const treeFocused = el.tree.contains(document.activeElement);
-      commitDoc(doc, { selectAny: true, focusSelected: treeFocused }, true);
+      commitDoc(doc, { selectAny: true, focusSelected: treeFocused }, true, 'take the changes from another window');
       showToast(MSG.otherWindow);
     }
 

@@ -5,10 +5,11 @@ Planner.part('elements', [], function () {
 
   const IDS = {
     tree: 'tree', treeEmpty: 'tree-empty', search: 'search', stats: 'stats', saveState: 'save-state',
-    inspector: 'inspector', toast: 'toast',
+    inspector: 'inspector', toast: 'toast', toastText: 'toast-text', toastClose: 'btn-toast-close',
     undo: 'btn-undo', redo: 'btn-redo', addFolder: 'btn-add-folder', addFile: 'btn-add-file',
     templatesButton: 'btn-templates', importButton: 'btn-import', exportButton: 'btn-export',
-    detailsButton: 'btn-details',
+    detailsButton: 'btn-details', appsLink: 'link-apps', moreButton: 'btn-more', moreMenu: 'more-menu',
+    appsItem: 'menu-apps',
     exportDialog: 'export-dialog', exportFormat: 'export-format', exportAscii: 'export-ascii',
     exportComments: 'export-comments', exportOutput: 'export-output', exportWarning: 'export-warning',
     exportCopy: 'btn-copy', exportDownload: 'btn-download', createFolders: 'btn-create-folders',
@@ -22,6 +23,8 @@ Planner.part('elements', [], function () {
     createRoot: 'create-root-folder', createRootLabel: 'create-root-label', createSummary: 'create-summary',
     createReport: 'create-report', createConfirm: 'btn-create-confirm', createCancel: 'btn-create-cancel',
     detailsDialog: 'details-dialog', appVersion: 'app-version',
+    askDialog: 'ask-dialog', askMessage: 'ask-message', askInput: 'ask-input', askOk: 'btn-ask-ok',
+    askCancel: 'btn-ask-cancel',
   };
 
   const el = {};

@@ -8,6 +8,12 @@ Planner.part('inspector', ['plan', 'render', 'elements', 'services', 'tree-rows'
 
   const EMPTY_TEXT = 'Select a folder or file to add notes, reorder it, or copy its path.';
   const NOTES_PLACEHOLDER = 'Why does this exist? Constraints, owner, next step…';
+  const ROOT_FILE_TIP = 'A root file holds no entries — convert it to a folder first';
+  // On a file the add buttons add beside it.
+  const ADD_LABELS = {
+    'add-folder': ['+ Folder inside', '+ Folder beside'],
+    'add-file': ['+ File inside', '+ File beside'],
+  };
 
   function describeTag(ref) {
     const node = ref.node;
@@ -54,7 +60,7 @@ Planner.part('inspector', ['plan', 'render', 'elements', 'services', 'tree-rows'
       warning: make('div', 'inspector-warning'),
       field: null,
       fieldId: null,
-      actions: make('div'),
+      actions: make('div', 'inspector-actions'),
       buttons: {},
     };
     view.warning.id = 'inspector-warning';
@@ -112,12 +118,20 @@ Planner.part('inspector', ['plan', 'render', 'elements', 'services', 'tree-rows'
       'toggle-type': rows.hasChildren(node),
       sort: node.type !== FOLDER || node.children.length < 2,
       delete: isRoot,
+      'add-folder': isRoot && node.type !== FOLDER,
+      'add-file': isRoot && node.type !== FOLDER,
     };
     for (const [act] of ACTION_BUTTONS) {
       const button = view.buttons[act];
       if (button.disabled !== Boolean(disabled[act])) button.disabled = Boolean(disabled[act]);
     }
     setText(view.buttons['toggle-type'], node.type === FOLDER ? 'Convert to file' : 'Convert to folder');
+    for (const act of Object.keys(ADD_LABELS)) {
+      const button = view.buttons[act];
+      setText(button, ADD_LABELS[act][node.type === FOLDER ? 0 : 1]);
+      const tip = disabled[act] ? ROOT_FILE_TIP : '';
+      if (button.title !== tip) button.title = tip;
+    }
 
     // A field showing this note stays, so a press on it ending a rename keeps it.
     const keep = view.field && view.fieldId === node.id && view.field.lastChild.value === node.note;
@@ -156,5 +170,5 @@ Planner.part('inspector', ['plan', 'render', 'elements', 'services', 'tree-rows'
     el.inspector.addEventListener('click', onInspectorClick);
   }
 
-  return { drawInspector, bind, registerInspectorHandlers };
+  return { drawInspector, bind, registerInspectorHandlers, ROOT_FILE_TIP };
 });

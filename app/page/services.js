@@ -5,9 +5,14 @@ Planner.part('services', ['plan', 'elements'], function (plan, el) {
 
   const { FOLDER, FILE } = plan;
 
-  const TOAST_DELAY = 1800;
+  // A message stays for its reading time: a base, then a little per character, within limits.
+  const TOAST_MIN = 1800;
+  const TOAST_BASE = 1000;
+  const TOAST_PER_CHAR = 55;
+  const TOAST_MAX = 7000;
   const PROGRESS_MS = 180;
   const SVG_NS = 'http://www.w3.org/2000/svg';
+  const FOCUSABLE = 'button, [href], input, select, textarea, [tabindex]';
   const ICON_PATHS = {
     folder: [['M1.5 4.2A1.7 1.7 0 0 1 3.2 2.5h3l1.6 1.7h5A1.7 1.7 0 0 1 14.5 5.9v6.4a1.7 1.7 0 0 1-1.7 1.7H3.2a1.7 1.7 0 0 1-1.7-1.7z', '']],
     file: [
@@ -17,34 +22,116 @@ Planner.part('services', ['plan', 'elements'], function (plan, el) {
   };
 
   let toastTimer = null;
+  let toastTime = TOAST_MIN;
+  // Under the pointer or holding the focus, the message waits.
+  let toastHeld = false;
+  // Where the focus came from into the message, for when it goes.
+  let toastReturn = null;
+  // Open dialogs, the latest last; and what had the focus before each.
+  const openDialogs = [];
+  const openers = new Map();
   // Dialogs opened by attribute, with no native modals.
   const fallbackOpen = new Set();
 
+  function readingTime(message) {
+    return Math.min(TOAST_MAX, Math.max(TOAST_MIN, TOAST_BASE + TOAST_PER_CHAR * String(message).length));
+  }
+
   function showToast(message) {
-    el.toast.textContent = message;
+    el.toastText.textContent = message;
+    toastTime = readingTime(message);
+    placeToast();
     el.toast.hidden = false;
+    scheduleToastHide();
+  }
+
+  function scheduleToastHide() {
     clearTimeout(toastTimer);
-    toastTimer = setTimeout(() => {
-      el.toast.hidden = true;
-      toastTimer = null;
-    }, TOAST_DELAY);
+    toastTimer = toastHeld ? null : setTimeout(hideToast, toastTime);
+  }
+
+  function hideToast() {
+    clearTimeout(toastTimer);
+    toastTimer = null;
+    toastHeld = false;
+    const hadFocus = el.toast.contains(document.activeElement);
+    el.toast.hidden = true;
+    if (!hadFocus) return;
+    const back = toastReturn && toastReturn.isConnected ? toastReturn : topDialog();
+    if (back) back.focus({ preventScroll: true });
+  }
+
+  function holdToast(held) {
+    toastHeld = held;
+    if (!el.toast.hidden) scheduleToastHide();
+  }
+
+  // Everything outside an open modal dialog is inert and drawn below it: the message goes inside
+  // the latest one, fixed to the window all the same.
+  function placeToast() {
+    const host = topDialog() || document.body;
+    if (el.toast.parentNode === host) return;
+    const hadFocus = el.toast.contains(document.activeElement);
+    host.appendChild(el.toast);
+    if (hadFocus) el.toastClose.focus({ preventScroll: true });
+  }
+
+  function topDialog() {
+    for (let i = openDialogs.length - 1; i >= 0; i--) {
+      if (openDialogs[i].hasAttribute('open')) return openDialogs[i];
+    }
+    return null;
+  }
+
+  function forgetDialog(dialog) {
+    const at = openDialogs.indexOf(dialog);
+    if (at >= 0) openDialogs.splice(at, 1);
+    placeToast();
+  }
+
+  // The dialog's main field ([autofocus]), else the dialog itself; never its ✕.
+  function focusMainField(dialog) {
+    const wanted = dialog.querySelector('[autofocus]');
+    const target = wanted && !wanted.disabled && wanted.getClientRects().length ? wanted : dialog;
+    if (document.activeElement !== target) target.focus({ preventScroll: true });
   }
 
   function openDialog(dialog) {
-    if (!dialog) return;
+    if (!dialog || dialog.hasAttribute('open')) return;
+    openers.set(dialog, document.activeElement);
+    openDialogs.push(dialog);
     if (typeof dialog.showModal === 'function') {
-      if (!dialog.open) dialog.showModal();
-      return;
+      dialog.showModal();
+    } else {
+      fallbackOpen.add(dialog);
+      dialog.setAttribute('open', '');
     }
-    fallbackOpen.add(dialog);
-    dialog.setAttribute('open', '');
+    focusMainField(dialog);
+    placeToast();
   }
 
   function closeDialog(dialog) {
     if (!dialog || !dialog.hasAttribute('open')) return;
+    const native = typeof dialog.close === 'function';
     fallbackOpen.delete(dialog);
-    if (typeof dialog.close === 'function') dialog.close();
-    else dialog.removeAttribute('open');
+    if (native) {
+      // The browser puts the focus back; its "close" event comes later.
+      dialog.close();
+      forgetDialog(dialog);
+      return;
+    }
+    dialog.removeAttribute('open');
+    forgetDialog(dialog);
+    restoreFocus(dialog);
+  }
+
+  // Without native dialogs, the focus goes back by hand.
+  function restoreFocus(dialog) {
+    const opener = openers.get(dialog);
+    openers.delete(dialog);
+    const active = document.activeElement;
+    const lost = !active || active === document.body || dialog.contains(active);
+    if (lost && opener && opener.isConnected && typeof opener.focus === 'function') opener.focus({ preventScroll: true });
   }
 
   function pageDialogs() {
@@ -57,10 +144,9 @@ Planner.part('services', ['plan', 'elements'], function (plan, el) {
 
   function onFallbackEscape(event) {
     if (event.key !== 'Escape') return;
-    // The browser closes native modals; attribute ones are ours.
-    for (const dialog of pageDialogs()) {
-      if (dialog.hasAttribute('open') && fallbackOpen.has(dialog)) closeDialog(dialog);
-    }
+    // The browser closes native modals; attribute ones are ours, the latest first.
+    const dialog = topDialog();
+    if (dialog && fallbackOpen.has(dialog)) closeDialog(dialog);
   }
 
   function onDialogSubmit(event) {
@@ -70,6 +156,31 @@ Planner.part('services', ['plan', 'elements'], function (plan, el) {
       event.preventDefault();
       closeDialog(dialog);
     }
+  }
+
+  function focusablesIn(dialog) {
+    return [...dialog.querySelectorAll(FOCUSABLE)].filter((node) => node.tabIndex >= 0 && !node.disabled &&
+      node.getClientRects().length > 0 && getComputedStyle(node).visibility !== 'hidden');
+  }
+
+  // Tab and Shift+Tab go round inside the dialog, never out of it.
+  function trapTab(event) {
+    if (event.key !== 'Tab' || event.defaultPrevented || event.ctrlKey || event.altKey || event.metaKey) return;
+    const dialog = event.currentTarget;
+    const items = focusablesIn(dialog);
+    const active = document.activeElement;
+    if (!items.length) {
+      event.preventDefault();
+      return;
+    }
+    const first = items[0];
+    const last = items[items.length - 1];
+    let next = null;
+    if (event.shiftKey && (active === first || active === dialog || !dialog.contains(active))) next = last;
+    else if (!event.shiftKey && (active === last || !dialog.contains(active))) next = first;
+    if (!next) return;
+    event.preventDefault();
+    next.focus();
   }
 
   function copyText(text) {
@@ -181,7 +292,29 @@ Planner.part('services', ['plan', 'elements'], function (plan, el) {
     for (const dialog of pageDialogs()) {
       const form = dialog.querySelector('form');
       if (form) form.addEventListener('submit', onDialogSubmit);
+      dialog.addEventListener('keydown', trapTab);
+      dialog.addEventListener('close', () => {
+        // Closed and opened again before this event came: still open.
+        if (dialog.hasAttribute('open')) return;
+        openers.delete(dialog);
+        forgetDialog(dialog);
+      });
     }
+    el.toastClose.addEventListener('click', hideToast);
+    el.toast.addEventListener('keydown', (event) => {
+      if (event.key !== 'Escape') return;
+      // Escape here dismisses the message, not the dialog around it.
+      event.preventDefault();
+      event.stopPropagation();
+      hideToast();
+    });
+    el.toast.addEventListener('pointerenter', () => holdToast(true));
+    el.toast.addEventListener('pointerleave', () => holdToast(el.toast.contains(document.activeElement)));
+    el.toast.addEventListener('focusin', (event) => {
+      if (!el.toast.contains(event.relatedTarget)) toastReturn = event.relatedTarget;
+      holdToast(true);
+    });
+    el.toast.addEventListener('focusout', (event) => holdToast(el.toast.contains(event.relatedTarget) || el.toast.matches(':hover')));
   }
 
   return {

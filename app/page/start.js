@@ -1,10 +1,10 @@
 // Nestwork page/start.js: start-up: the stored plan, then every control wired to what it does, and the
 // first drawing. The one place where the parts meet.
 Planner.part('start',
-  ['plan', 'elements', 'state', 'services', 'storage', 'view', 'commands', 'inspector', 'tree-input', 'export-dialog',
-    'create-dialog', 'import-dialog', 'templates-dialog', 'details-dialog'],
-  function (plan, el, state, services, storage, view, commands, inspector, treeInput, exportDialog, createDialog,
-    importDialog, templatesDialog, detailsDialog) {
+  ['plan', 'elements', 'state', 'services', 'ask', 'storage', 'view', 'commands', 'inspector', 'tree-input', 'export-dialog',
+    'create-dialog', 'import-dialog', 'templates-dialog', 'details-dialog', 'topbar'],
+  function (plan, el, state, services, ask, storage, view, commands, inspector, treeInput, exportDialog, createDialog,
+    importDialog, templatesDialog, detailsDialog, topbar) {
     'use strict';
 
     const { FOLDER, FILE } = plan;
@@ -96,17 +96,22 @@ Planner.part('start',
       importDialog.registerImportControls();
       templatesDialog.registerTemplateControls();
       detailsDialog.registerDetailsControls();
+      topbar.registerTopbarControls();
       document.addEventListener('keydown', onShortcut);
-      services.registerDialogHandlers();
       storage.registerStorageHandlers(commands.takeOtherWindowPlan);
     }
 
-    // An IndexedDB plan comes later: showing none until then beats a wrong one.
+    // An IndexedDB plan comes later: showing none until then beats a wrong one. The selected row takes
+    // the focus, so that the keys work at once, unless the user has put it elsewhere meanwhile.
     function start() {
+      // Reading the stored plan may already ask a question.
+      services.registerDialogHandlers();
+      ask.registerAskControls();
       storage.loadStored(() => {
         registerHandlers();
         state.selectedId = state.doc.root.id;
-        view.render();
+        const untouched = !document.activeElement || document.activeElement === document.body;
+        view.render(untouched ? { focusId: state.selectedId } : {});
       });
     }
 

@@ -27,9 +27,20 @@ Planner.part('view', ['plan', 'elements', 'state', 'services', 'history', 'tree-
         ' · depth ' + stats.depth + (warned ? ' · ' + plural(warned, 'name') + ' Windows cannot use' : '');
     }
 
+    // The add buttons' own tooltips, for when a root file gives them another.
+    const addTips = new Map();
+
     function drawButtons() {
       el.undo.disabled = !history.canUndo();
       el.redo.disabled = !history.canRedo();
+      // A root file holds no entries: the add buttons say so instead of doing nothing.
+      const rootFile = state.doc.root.type !== plan.FOLDER;
+      for (const button of [el.addFolder, el.addFile]) {
+        if (!addTips.has(button)) addTips.set(button, button.title);
+        if (button.disabled === rootFile) continue;
+        button.disabled = rootFile;
+        button.title = rootFile ? inspector.ROOT_FILE_TIP : addTips.get(button);
+      }
     }
 
     // The one redraw after a change. `look`: { focusId, renameId } to focus or rename an entry once

@@ -57,11 +57,12 @@ after(async () => {
   if (xvfb) xvfb.stop();
 });
 
-// What the launcher must hand the browser for this prefix's install folder (the user name is plain ASCII).
-function expectedArgv() {
+// What the launcher must hand the browser for this prefix's install folder (the user name is plain ASCII);
+// `apps`: the page of all apps exists beside the install folder.
+function expectedArgv(apps) {
   assert.match(prefix.user, /^[A-Za-z0-9]+$/);
   return [
-    `--app=file:///C%3A/users/${prefix.user}/AppData/Local/Quenmoor/Nestwork/app/index.html`,
+    `--app=file:///C%3A/users/${prefix.user}/AppData/Local/Quenmoor/Nestwork/app/index.html${apps ? '?apps=1' : ''}`,
     `--user-data-dir=C:\\users\\${prefix.user}\\AppData\\Local\\Quenmoor\\Nestwork\\profile`,
     '--no-first-run',
     '--no-default-browser-check',
@@ -70,10 +71,11 @@ function expectedArgv() {
 }
 
 // Checks one start of the stand-in: the launcher's exact command line, the working folder, and that
-// chromium runs the installed page on the install folder's profile.
-async function checkLaunch(run) {
+// chromium runs the installed page on the install folder's profile, with its Apps link only when the page
+// of all apps is there.
+async function checkLaunch(run, apps = false) {
   const start = await standin.waitFor(run, 'start');
-  assert.deepEqual(start.argv, expectedArgv());
+  assert.deepEqual(start.argv, expectedArgv(apps));
   assert.equal(start.cwd, unix.installFolder, 'the launcher runs with the install folder as working folder');
   const mapped = await standin.waitFor(run, 'mapped');
   assert.equal(mapped.page, unix.page);
@@ -81,7 +83,8 @@ async function checkLaunch(run) {
   assert.deepEqual(fs.readFileSync(mapped.page), fs.readFileSync(path.join(DIST_DIR, 'app', 'index.html')));
 
   const session = await attach(standin, run);
-  assert.equal(session.page.url(), pathToFileURL(unix.page).href);
+  assert.equal(session.page.url(), pathToFileURL(unix.page).href + (apps ? '?apps=1' : ''));
+  assert.equal(await session.page.isVisible('#link-apps'), apps, 'the Apps link');
   const version = await session.context.newPage();
   await version.goto('chrome://version');
   assert.equal((await version.locator('#profile_path').textContent()).trim(), path.join(unix.profile, 'Default'));
@@ -135,8 +138,8 @@ step('Install, then "Open Nestwork" opens the installed page on the install fold
   assert.ok(fs.existsSync(path.join(unix.profile, 'Default', 'Local Storage')), 'the page storage lives in the profile folder');
 });
 
-async function checkPlanBack(run) {
-  const { browser, page } = await checkLaunch(run);
+async function checkPlanBack(run, apps) {
+  const { browser, page } = await checkLaunch(run, apps);
   assert.deepEqual(await treeRows(page), planRows, 'same plan, same ids');
   assert.equal(await page.evaluate(() => localStorage.getItem('nestwork.planner.doc.v1')), storedDoc);
   await row(page, 'decisions.md').click();
@@ -169,9 +172,11 @@ step('Uninstall.exe removes the program and keeps the profile folder\'s files un
   assert.deepEqual(snapshot(unix.profile), profileAfterUse);
 });
 
-step('Installing again and opening Nestwork finds the plan once more', async () => {
+// The setup writes no page of all apps; another of the company's products would, beside the install folder.
+step('Installing again and opening Nestwork finds the plan once more, and the Apps link once that page exists', async () => {
+  fs.writeFileSync(path.join(path.dirname(unix.installFolder), 'index.html'), '<!doctype html><title>All apps</title>\n');
   const setup = await runSetupWindow(prefix, where.setupCopy);
   assert.equal(setup.statuses[0], INSTALLED);
   assert.equal(setup.exit, 0);
-  await checkPlanBack(2);
+  await checkPlanBack(2, true);
 });

@@ -62,7 +62,8 @@ function main() {
   const windowsPage = decodeURIComponent(url.pathname.replace(/^\//, '')).replace(/\//g, '\\');
   const page = realpathOr(toLinuxPath(windowsPage));
   const profile = realpathOr(toLinuxPath(userDataDir));
-  const pageUrl = pathToFileURL(page).href;
+  // The query the launcher adds goes to the page as it came.
+  const pageUrl = pathToFileURL(page).href + url.search;
   record('mapped', { page, profile, pageUrl });
 
   const windowSize = switchValue('window-size');

@@ -233,6 +233,27 @@ describe('browser command line', () => {
     assert.ok(fs.statSync(prefix.unixPath(`${folder}\\profile`)).isDirectory());
   });
 
+  // The page shows its "Apps ↗" link (to ..\..\index.html from app\index.html) only when the URL says that
+  // page exists; every case above has none.
+  for (const c of [
+    { name: 'with the page of all apps in the install folder\'s parent, the page URL says so', apps: 'file', url: `${INSTALL_URL}?apps=1` },
+    { name: 'a folder named index.html there is no page of all apps', apps: 'folder', url: INSTALL_URL },
+  ]) {
+    test(c.name, async (t) => {
+      const prefix = await freshPrefix(t);
+      installLauncher(prefix, INSTALL);
+      placeStandIn(prefix, X86 + EDGE);
+      const appsPage = prefix.unixPath(`${LOCAL}\\Quenmoor\\index.html`);
+      if (c.apps === 'file') fs.writeFileSync(makeParent(appsPage), '<!doctype html><title>Apps</title>\n');
+      else fs.mkdirSync(appsPage, { recursive: true });
+
+      const run = await launch(prefix, INSTALL);
+
+      assert.strictEqual(run.code, 0);
+      assert.strictEqual(await waitForRecord(prefix, X86 + EDGE), expectedLine(X86 + EDGE, c.url, `${INSTALL}\\profile`));
+    });
+  }
+
   // Wine applies no MAX_PATH limit to GetFileAttributesW and CreateDirectoryW; Windows would need
   // long-path support for such a folder. What this case shows is that the launcher's own path is
   // read whole however long it is.

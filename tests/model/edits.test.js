@@ -245,17 +245,25 @@ test('indent, outdent and drop: where the entry goes, or why it stays', () => {
   }
 });
 
-test('typed names are cleaned, and a copy takes the first free "copy" name that fits', () => {
-  const { sanitizeName, copyName, NAME_MAX } = PLAN;
+test('typed names are cleaned, say when they are cut, and a copy takes the first free "copy" name that fits', () => {
+  const { sanitizeName, isNameCut, copyName, NAME_MAX } = PLAN;
+  // [typed, name, cut at the limit]
   const cleaned = [
-    ['    ', ''],
-    ['a/b\\c.ts', 'a-b-c.ts'],
-    ['   padded   ', 'padded'],
-    ['tabs\tand \n runs', 'tabs and runs'],
-    ['x'.repeat(100), 'x'.repeat(NAME_MAX)],
-    [42, '42'],
+    ['    ', '', false],
+    ['a/b\\c.ts', 'a-b-c.ts', false],
+    ['   padded   ', 'padded', false],
+    ['tabs\tand \n runs', 'tabs and runs', false],
+    ['x'.repeat(100), 'x'.repeat(NAME_MAX), true],
+    ['x'.repeat(NAME_MAX), 'x'.repeat(NAME_MAX), false],
+    // Spaces at the ends go before the cut is counted.
+    [`  ${'x'.repeat(NAME_MAX)}  `, 'x'.repeat(NAME_MAX), false],
+    [`${'y'.repeat(NAME_MAX - 1)}  z`, `${'y'.repeat(NAME_MAX - 1)} `, true],
+    [42, '42', false],
   ];
-  for (const [typed, name] of cleaned) assert.equal(sanitizeName(typed), name, JSON.stringify(typed));
+  for (const [typed, name, cut] of cleaned) {
+    assert.equal(sanitizeName(typed), name, JSON.stringify(typed));
+    assert.equal(isNameCut(typed), cut, JSON.stringify(typed));
+  }
   const siblings = (...names) => names.map((name) => ({ name }));
   const copies = [
     ['main.ts', siblings('main.ts'), 'main.ts copy'],

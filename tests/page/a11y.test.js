@@ -3,7 +3,7 @@
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const { AxeBuilder } = require('@axe-core/playwright');
-const { openPlanner } = require('../lib/browser.js');
+const { PAGE_URL, openPlanner } = require('../lib/browser.js');
 const { sharedBrowser } = require('./lib/editor-session.js');
 
 // One saved template, so that the picker also lists "Your templates" with its remove button.
@@ -23,6 +23,12 @@ const STATES = [
     init: `localStorage.setItem('nestwork.planner.templates.v1', ${JSON.stringify(SAVED_TEMPLATES)});` },
   { name: 'the details dialog', act: async (page) => page.click('#btn-details') },
   { name: 'the narrow layout', act: async () => {}, viewport: { width: 560, height: 860 } },
+  // The page's own question, over the tree and over another dialog.
+  { name: 'a question', act: async (page) => { await page.click('.row[aria-level="2"]'); await page.keyboard.press('Delete'); } },
+  { name: 'a text question over the template dialog', act: async (page) => { await page.click('#btn-templates'); await page.click('#btn-save-template'); } },
+  { name: 'a message shown inside a dialog', act: async (page) => { await page.click('#btn-import'); await page.click('#btn-apply-import'); } },
+  { name: 'the open "⋯" menu with the Apps link', act: async (page) => page.click('#btn-more'), viewport: { width: 560, height: 860 }, query: '?apps=1' },
+  { name: 'the top bar with the Apps link', act: async () => {}, query: '?apps=1' },
 ];
 
 const browser = sharedBrowser();
@@ -32,6 +38,7 @@ for (const state of STATES) {
     const { context, page, errors } = await openPlanner(browser(), {
       viewport: state.viewport || { width: 1280, height: 860 },
       init: state.init ? [state.init] : [],
+      url: PAGE_URL + (state.query || ''),
     });
     try {
       await state.act(page);

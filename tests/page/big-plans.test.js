@@ -186,7 +186,7 @@ profileTest('a saved template of a big plan comes back after the browser restart
   const [first] = await profile.start({});
   await importPlan(first.page, BIG);
   await first.page.click('#btn-templates');
-  first.answer('big plan');
+  await first.answer('big plan');
   await first.page.click('#btn-save-template');
   await waitForToast(first.page, 'Template saved');
   assert.equal((await placement(first.page)).templates, 'indexeddb');
@@ -199,7 +199,7 @@ profileTest('a saved template of a big plan comes back after the browser restart
   const stats = TM.countStats(BIG.root);
   assert.match(await text(page, '#template-list .template-row'),
     new RegExp(`^big plan${stats.folders} folders · ${stats.files} files · saved `));
-  again.answer(true);
+  await again.answer(true);
   await page.click('#template-list .template-row .template-option');
   await waitForToast(page, 'Started from big plan');
   assert.equal(shape(await flushedText(page)), shape(BIG));

@@ -5,7 +5,7 @@ const { describe } = require('node:test');
 const assert = require('node:assert/strict');
 const {
   planDoc, chainDoc, outline, shapeOf, normalizeOutline: o, flushedDoc, storedValue, row, select, action, history,
-  undoAll, toasts, lastToast, waitForToast, selectedName, isOpen, saveStates, waitForSaveState, COLLAPSED_KEY, defineEditorTests,
+  undoAll, redoAll, toasts, lastToast, waitForToast, selectedName, isOpen, saveStates, waitForSaveState, COLLAPSED_KEY, defineEditorTests,
 } = require('./lib/editor-session.js');
 
 const editorTest = defineEditorTests();
@@ -68,7 +68,7 @@ describe('adding', () => {
       expect: WEB_OUTLINE.replace('    util/', '    util/\n    new-file'),
     },
     {
-      title: 'the inspector\'s "+ Folder inside" on a file adds next to the file',
+      title: 'the inspector\'s "+ Folder beside" on a file adds next to the file',
       selectName: 'guide.md', trigger: (page) => action(page, 'add-folder').click(), made: 'new-folder',
       expect: WEB_OUTLINE.replace('    guide.md', '    guide.md\n    new-folder/'),
     },
@@ -97,7 +97,7 @@ describe('adding', () => {
       assert.deepEqual({ value: input.value, start: input.start, end: input.end },
         { value: c.made, start: 0, end: c.made.length }, 'the default name is wholly selected');
       assert.equal(await selectedName(page), c.made + (c.made === 'new-folder' ? '/' : ''));
-      await page.keyboard.press('Escape');
+      await page.keyboard.press('Enter');
       assert.equal(await outline(page), o(c.expect));
       assert.deepEqual(await history(page), { undo: true, redo: false });
       assert.equal(o(shapeOf((await flushedDoc(page)).root)), o(c.expect));
@@ -129,7 +129,7 @@ describe('adding', () => {
       assert.equal(await row(page, 'guide.md').count(), 0, 'the folder starts collapsed');
       await select(page, 'docs');
       await page.click('#btn-add-folder');
-      await page.keyboard.press('Escape');
+      await page.keyboard.press('Enter');
       assert.equal(await outline(page), o(WEB_OUTLINE.replace('    faq.md', '    faq.md\n    new-folder/')));
       await flushedDoc(page);
       assert.deepEqual(await storedValue(page, COLLAPSED_KEY), {});
@@ -153,7 +153,7 @@ describe('adding', () => {
     await select(page, 'util');
     for (let i = 0; i < 2; i += 1) {
       await page.click('#btn-add-file');
-      await page.keyboard.press('Escape');
+      await page.keyboard.press('Enter');
     }
     assert.equal(await outline(page), o(WEB_OUTLINE.replace('    util/', '    util/\n      new-file\n      new-file')),
       'the second file goes after the first, which was selected');
@@ -178,25 +178,151 @@ describe('adding', () => {
       assert.equal((await toasts(page)).filter((t) => t === 'Filter cleared').length, 1);
     });
 
-  editorTest('a root that is a file takes no new nodes until it is converted to a folder',
+  // The four add buttons are disabled and say why; the keys, which cannot be disabled, say it in a message.
+  editorTest('a root that is a file takes no new nodes until it is converted to a folder, and says so',
     { doc: planDoc('README.md') }, async ({ page }) => {
+      const WHY = 'A root file holds no entries — convert it to a folder first';
+      const addButtons = () => page.$$eval('#btn-add-file, #btn-add-folder, #inspector [data-act^="add-"]',
+        (list) => list.map((b) => [b.textContent, b.disabled, b.title]));
       await select(page, 'README.md');
-      for (const trigger of [
-        () => page.click('#btn-add-file'), () => page.click('#btn-add-folder'),
-        () => action(page, 'add-file').click(), () => action(page, 'add-folder').click(),
-        () => page.keyboard.press('Control+n'), () => page.keyboard.press('Control+Shift+N'),
-      ]) {
-        await trigger();
+      assert.deepEqual(await addButtons(), [['+ Folder', true, WHY], ['+ File', true, WHY],
+        ['+ Folder beside', true, WHY], ['+ File beside', true, WHY]]);
+      for (const keys of ['Control+n', 'Control+Shift+N']) {
+        await page.keyboard.press(keys);
+        assert.equal(await lastToast(page), WHY);
         assert.equal(await outline(page), 'README.md');
         assert.equal(await page.locator('.row-rename').count(), 0);
       }
       assert.deepEqual(await history(page), { undo: false, redo: false });
       await action(page, 'toggle-type').click();
       assert.equal(await outline(page), 'README.md/');
+      assert.deepEqual(await addButtons(), [['+ Folder', false, 'Add folder (Ctrl+Shift+N)'], ['+ File', false, 'Add file (Ctrl+N)'],
+        ['+ Folder inside', false, ''], ['+ File inside', false, '']]);
       await page.click('#btn-add-file');
-      await page.keyboard.press('Escape');
+      await page.keyboard.press('Enter');
       assert.equal(await outline(page), 'README.md/\n  new-file');
     });
+});
+
+// The first name of an entry just added: Escape or an empty name takes the entry back with its history
+// step; a typed path makes the folders on its way (reusing those there), all as the one step of the add.
+describe("a new entry's first name", () => {
+  const withdrawals = [
+    ['Escape', async (page) => page.keyboard.press('Escape')],
+    ['an empty name', async (page) => { await page.keyboard.press('Backspace'); await page.keyboard.press('Enter'); }],
+    ['spaces only, left by a click elsewhere', async (page) => { await page.keyboard.type('   '); await row(page, 'api.md').click(); }],
+  ];
+  for (const [how, finish] of withdrawals) {
+    editorTest(`${how} in the rename box of a new entry takes it back, leaving no history step`, { doc: WEB }, async ({ page }) => {
+      await select(page, 'guide.md');
+      await action(page, 'down').click();
+      await page.click('#btn-add-file');
+      await finish(page);
+      const moved = WEB_OUTLINE.replace('    guide.md\n    api.md', '    api.md\n    guide.md');
+      assert.equal(await outline(page), o(moved));
+      assert.equal(o(shapeOf((await flushedDoc(page)).root)), o(moved));
+      assert.equal(await undoAll(page), 1, 'only the move is left to undo');
+      assert.deepEqual(await history(page), { undo: false, redo: true });
+    });
+  }
+
+  editorTest('after Escape the selection and the focus go back to where they were', { doc: WEB }, async ({ page }) => {
+    await select(page, 'api.md');
+    await page.keyboard.press('Control+n');
+    await page.keyboard.press('Escape');
+    assert.equal(await selectedName(page), 'api.md');
+    assert.equal(await focusedRowName(page), 'api.md');
+  });
+
+  editorTest('Escape in the rename box of an entry that was there before changes nothing, as always', { doc: WEB }, async ({ page }) => {
+    await page.click('#btn-add-file');
+    await page.keyboard.type('kept.md');
+    await page.keyboard.press('Enter');
+    await page.keyboard.press('F2');
+    await page.keyboard.press('Escape');
+    assert.equal(await outline(page), o(`${WEB_OUTLINE}\n  kept.md`));
+  });
+
+  // [typed, selected first, the plan after, the entry selected after]
+  const paths = [
+    ['src/utils/helpers.ts', 'web', WEB_OUTLINE.replace('    util/', '    util/\n    utils/\n      helpers.ts'), 'helpers.ts'],
+    ['lib/x.ts', 'main.ts', WEB_OUTLINE.replace('    main.ts', '    main.ts\n    lib/\n      x.ts'), 'x.ts'],
+    ['util/deep/a.ts', 'main.ts', WEB_OUTLINE.replace('    util/', '    util/\n      deep/\n        a.ts'), 'a.ts'],
+    // Windows sees no letter case, nor does this; a backslash is a separator too.
+    ['DOCS\\extra.md', 'web', WEB_OUTLINE.replace('    faq.md', '    faq.md\n    extra.md'), 'extra.md'],
+    // A trailing separator names a folder; empty steps and spaces around them go.
+    ['/public//  icons /', 'web', WEB_OUTLINE.replace('    favicon.svg', '    favicon.svg\n    icons/'), 'icons/'],
+  ];
+  for (const [typed, first, after, selected] of paths) {
+    editorTest(`a new entry named "${typed}" makes the folders on its way, as one step`, { doc: WEB }, async ({ page }) => {
+      await select(page, first);
+      await page.click('#btn-add-file');
+      await page.keyboard.type(typed);
+      await page.keyboard.press('Enter');
+      assert.equal(await outline(page), o(after));
+      assert.equal(await selectedName(page), selected);
+      assert.equal(await focusedRowName(page), selected.replace(/\/$/, ''));
+      assert.equal(o(shapeOf((await flushedDoc(page)).root)), o(after));
+      assert.equal(await undoAll(page), 1, 'one history step');
+      assert.equal(await outline(page), o(WEB_OUTLINE));
+      assert.equal(await redoAll(page), 1);
+      assert.equal(await outline(page), o(after));
+    });
+  }
+
+  editorTest('a path into a collapsed folder opens it', { doc: WEB, collapsed: ['web/docs'] }, async ({ page }) => {
+    await page.click('#btn-add-file');
+    await page.keyboard.type('docs/new.md');
+    await page.keyboard.press('Enter');
+    assert.equal(await outline(page), o(WEB_OUTLINE.replace('    faq.md', '    faq.md\n    new.md')));
+    assert.equal(await focusedRowName(page), 'new.md');
+  });
+
+  editorTest('a slash typed into the name of an entry that was there before still becomes a hyphen', { doc: WEB }, async ({ page }) => {
+    await select(page, 'main.ts');
+    await page.keyboard.press('F2');
+    await page.keyboard.type('a/b.ts');
+    await page.keyboard.press('Enter');
+    assert.equal(await outline(page), o(WEB_OUTLINE.replace('    main.ts', '    a-b.ts')));
+  });
+
+  editorTest('a path too deep for the nesting limit is refused and the new entry stays as it was added', { doc: chainDoc(79) }, async ({ page }) => {
+    await select(page, 'd79');
+    await page.click('#btn-add-file');
+    await page.keyboard.type('a/b/c.md');
+    await page.keyboard.press('Enter');
+    assert.equal(await lastToast(page), 'Nesting is limited to 81 levels');
+    const last = await page.$$eval('#tree .row', (rows) => rows.slice(-1).map((r) => [r.querySelector('.row-name').textContent, r.getAttribute('aria-level')]));
+    assert.deepEqual(last, [['new-file', '81']]);
+    assert.equal(await undoAll(page), 1, 'the add is still its own step');
+  });
+});
+
+// A name longer than the limit is cut, and the page says so.
+describe('names cut at 80 characters', () => {
+  const LONG = 'n'.repeat(90);
+  const cases = [
+    ['a rename', async (page) => { await select(page, 'main.ts'); await page.keyboard.press('F2'); }, LONG, 'n'.repeat(80)],
+    ['a new entry', async (page) => { await select(page, 'util'); await page.click('#btn-add-file'); }, LONG, 'n'.repeat(80)],
+    ['a step of a typed path', async (page) => { await select(page, 'util'); await page.click('#btn-add-file'); }, `${LONG}/x.ts`, 'n'.repeat(80)],
+  ];
+  for (const [what, open, typed, kept] of cases) {
+    editorTest(`${what}: the name keeps its first 80 characters, and a message says so`, { doc: WEB }, async ({ page }) => {
+      await open(page);
+      await page.fill('#tree .row-rename', typed);
+      await page.keyboard.press('Enter');
+      assert.ok((await outline(page)).split('\n').some((line) => line.trim().replace(/\/$/, '') === kept), 'the cut name');
+      assert.equal(await lastToast(page), 'Name cut to 80 characters');
+    });
+  }
+
+  editorTest('a name of exactly 80 characters says nothing', { doc: WEB }, async ({ page }) => {
+    await select(page, 'main.ts');
+    await page.keyboard.press('F2');
+    await page.fill('#tree .row-rename', 'm'.repeat(80));
+    await page.keyboard.press('Enter');
+    assert.deepEqual(await toasts(page), []);
+  });
 });
 
 describe('the nesting limit of 81 levels when adding', () => {
@@ -225,10 +351,10 @@ describe('the nesting limit of 81 levels when adding', () => {
   editorTest('a file at depth 80 still takes a sibling, and a folder at depth 79 a child', { doc: deep }, async ({ page }) => {
     await select(page, 'leaf.txt');
     await page.click('#btn-add-file');
-    await page.keyboard.press('Escape');
+    await page.keyboard.press('Enter');
     await select(page, 'd79');
     await page.click('#btn-add-folder');
-    await page.keyboard.press('Escape');
+    await page.keyboard.press('Enter');
     const levels = await page.$$eval('#tree .row', (rows) => rows.slice(-3).map((r) => [r.querySelector('.row-name').textContent, r.getAttribute('aria-level')]));
     assert.deepEqual(levels, [['leaf.txt', '81'], ['new-file', '81'], ['new-folder', '81']]);
     assert.equal(await page.locator('#stats').textContent(), '82 folders · 2 files · depth 81');
@@ -339,7 +465,7 @@ describe('inline rename', () => {
       if (renaming) {
         const { rowId, ...box } = (await renameInput(page)) || {};
         assert.deepEqual(renaming.rowId ? { ...box, rowId } : box, renaming, 'the rename box the click opened');
-        await page.keyboard.press('Escape');
+        await page.keyboard.press('Enter');
       }
       assert.equal(await page.locator('.row-rename').count(), 0);
       assert.equal(await undoAll(page), steps);
@@ -392,9 +518,9 @@ root/
     editorTest(c.title, { doc }, async (s) => {
       const { page } = s;
       await select(page, c.name);
-      if (c.question) s.answer(c.answer);
+      if (c.question) await s.answer(c.answer);
       await page.keyboard.press(c.key);
-      assert.deepEqual(s.dialogs, c.question ? [{ type: 'confirm', message: c.question, defaultValue: '' }] : []);
+      assert.deepEqual(await s.asked(), c.question ? [{ type: 'confirm', message: c.question, defaultValue: '', action: 'Delete' }] : []);
       const expected = o(DELETE_OUTLINE).split('\n').filter((line) => !c.removed.includes(line)).join('\n');
       assert.equal(await outline(page), expected);
       assert.equal(await selectedName(page), c.after);
@@ -415,7 +541,7 @@ root/
       await page.keyboard.press(key);
       assert.equal(await lastToast(page), 'The root node cannot be deleted');
     }
-    assert.deepEqual(s.dialogs, []);
+    assert.deepEqual(await s.asked(), []);
     assert.equal(await outline(page), o(DELETE_OUTLINE));
     assert.deepEqual(await history(page), { undo: false, redo: false });
   });
@@ -519,7 +645,7 @@ describe('indenting and outdenting', () => {
     editorTest(`a refused ${c.title} shows its toast and leaves plan and history as they were`, { doc: c.doc }, async ({ page }) => {
       // Leave one step on each history list first.
       await select(page, c.doc.root.name);
-      for (let i = 0; i < 2; i += 1) { await page.click('#btn-add-file'); await page.keyboard.press('Escape'); }
+      for (let i = 0; i < 2; i += 1) { await page.click('#btn-add-file'); await page.keyboard.press('Enter'); }
       await page.click('#btn-undo');
       const before = await flushedDoc(page);
       await select(page, c.name);
@@ -581,7 +707,7 @@ describe('converting between folder and file', () => {
     await select(page, 'README.md');
     await action(page, 'toggle-type').click();
     await action(page, 'add-file').click();
-    await page.keyboard.press('Escape');
+    await page.keyboard.press('Enter');
     assert.equal(await outline(page), o(WEB_OUTLINE.replace('  README.md', '  README.md/\n    new-file')));
   });
 
@@ -808,7 +934,7 @@ describe('page-wide shortcuts', () => {
       await page.keyboard.press(c.keys);
       if (c.rename) {
         assert.ok(await renameInput(page), 'the rename opens on the new node');
-        await page.keyboard.press('Escape');
+        await page.keyboard.press('Enter');
       }
       if (c.dialog) {
         assert.equal(await isOpen(page, 'export-dialog'), true);

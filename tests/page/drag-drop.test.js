@@ -59,7 +59,7 @@ const DROPS = [
   { from: 'web/src/main.ts', to: 'web/README.md', where: 'after', expected: WEB_OUTLINE.replace('    main.ts\n', '') + '\n  main.ts' },
   { from: 'web/README.md', to: 'web/src/util', where: 'into', expected: WEB_OUTLINE.replace('    util/', '    util/\n      README.md').replace(/\n {2}README\.md$/, '') },
   // Within one folder: down past a sibling, and up before the first.
-  { from: 'web/src', to: 'web/docs', where: 'after', expected: 'web/\n  docs/\n    guide.md\n    api/\n      ref.md\n  src/\n    main.ts\n    util/\n  README.md' },
+  { from: 'web/src', to: 'web/README.md', where: 'before', expected: 'web/\n  docs/\n    guide.md\n    api/\n      ref.md\n  src/\n    main.ts\n    util/\n  README.md' },
   { from: 'web/docs/api', to: 'web/docs/guide.md', where: 'before', expected: WEB_OUTLINE.replace('    guide.md\n    api/\n      ref.md', '    api/\n      ref.md\n    guide.md') },
   // Into a folder with children: at its end.
   { from: 'web/README.md', to: 'web/docs', where: 'into', expected: WEB_OUTLINE.replace('      ref.md', '      ref.md\n    README.md').replace(/\n {2}README\.md$/, '') },
@@ -168,5 +168,77 @@ for (const r of REFUSALS) {
     assert.equal(await lastToast(page), r.toast);
     assert.deepEqual(await flushedDoc(page), r.doc);
     assert.deepEqual(await history(page), { undo: false, redo: false });
+  });
+}
+
+// What a drag shows on the way: the rows it moves faded, the line at the depth where the entry would
+// land, and no line but the no-drop cursor where it cannot go.
+function dragView(page) {
+  return page.evaluate(() => {
+    const tree = document.getElementById('tree');
+    const rows = [...tree.querySelectorAll(':scope > .row')];
+    const marked = rows.find((row) => /is-drop-(before|after)/.test(row.className));
+    return {
+      dragged: rows.filter((row) => row.classList.contains('is-dragged')).map((row) => row.dataset.id),
+      lineLeft: marked ? getComputedStyle(marked, '::before').left : null,
+      refused: tree.classList.contains('is-drop-refused'),
+      cursor: getComputedStyle(tree).cursor,
+    };
+  });
+}
+
+editorTest('a drag fades the rows it moves and starts its line at the depth where the entry lands', { doc: WEB }, async ({ page }) => {
+  await pickUp(page, 'web/docs');
+  const steps = [
+    // [row, where, the mark, the line's start: 6px and 14px a level]
+    ['web/src/main.ts', 'before', 'web/src/main.ts before', '34px'],
+    ['web/README.md', 'after', 'web/README.md after', '20px'],
+  ];
+  for (const [id, where, mark, left] of steps) {
+    const point = await pointOf(page, id, where);
+    await page.mouse.move(point.x, point.y, { steps: 2 });
+    assert.deepEqual(await dropMarks(page), [mark]);
+    const view = await dragView(page);
+    assert.deepEqual(view.dragged, ['web/docs', 'web/docs/guide.md', 'web/docs/api', 'web/docs/api/ref.md']);
+    assert.deepEqual([view.lineLeft, view.refused, view.cursor], [left, false, 'grabbing']);
+  }
+  await page.mouse.up();
+  assert.deepEqual((await dragView(page)).dragged, [], 'nothing stays faded');
+});
+
+editorTest('a refused place shows no line and the no-drop cursor', { doc: WEB }, async ({ page }) => {
+  await pickUp(page, 'web/docs');
+  const point = await pointOf(page, 'web/docs/api', 'into');
+  await page.mouse.move(point.x, point.y, { steps: 2 });
+  assert.deepEqual(await dropMarks(page), []);
+  const view = await dragView(page);
+  assert.deepEqual([view.refused, view.cursor], [true, 'no-drop']);
+  const fine = await pointOf(page, 'web/README.md', 'before');
+  await page.mouse.move(fine.x, fine.y, { steps: 2 });
+  assert.deepEqual([(await dragView(page)).refused, await dropMarks(page)], [false, ['web/README.md before']]);
+  await page.keyboard.press('Escape');
+  await page.mouse.up();
+  assert.equal(await outline(page), o(WEB_OUTLINE));
+});
+
+// [what, dragged, where the pointer goes, the mark, the line's start, the plan after]
+const LANDINGS = [
+  ['below an open folder\'s row is the top of its contents', 'web/README.md', async (page) => pointOf(page, 'web/src', 'after'),
+    'web/src/main.ts before', '34px', WEB_OUTLINE.replace(/\n {2}README\.md$/, '').replace('  src/\n', '  src/\n    README.md\n')],
+  ['below the last row is the end of the root', 'web/src/main.ts', async (page) => {
+    const box = await rowById(page, 'web/README.md').boundingBox();
+    return { x: box.x + 120, y: box.y + box.height + 15 };
+  }, 'web/README.md after', '20px', `${WEB_OUTLINE.replace('    main.ts\n', '')}\n  main.ts`],
+];
+for (const [what, from, aim, mark, left, expected] of LANDINGS) {
+  editorTest(`a drop ${what}`, { doc: WEB }, async ({ page }) => {
+    await pickUp(page, from);
+    const point = await aim(page);
+    await page.mouse.move(point.x, point.y, { steps: 3 });
+    assert.deepEqual(await dropMarks(page), [mark]);
+    assert.equal((await dragView(page)).lineLeft, left);
+    await page.mouse.up();
+    assert.equal(await outline(page), o(expected));
+    assert.equal(await undoAll(page), 1);
   });
 }

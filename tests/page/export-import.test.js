@@ -7,7 +7,8 @@ const fs = require('node:fs');
 const path = require('node:path');
 const {
   planDoc, outline, shapeOf, normalizeOutline: o, flushedDoc, storedValue, select, row, history, undoAll, toasts,
-  lastToast, waitForToast, isOpen, downloadExport, STARTER_OUTLINE, OBJECT_URL_RECORDER, COLLAPSED_KEY, defineEditorTests,
+  lastToast, waitForToast, isOpen, downloadExport, STARTER_OUTLINE, OBJECT_URL_RECORDER, COLLAPSED_KEY, reloadKeepingStorage,
+  defineEditorTests,
 } = require('./lib/editor-session.js');
 
 const editorTest = defineEditorTests();
@@ -164,6 +165,11 @@ describe('export options', () => {
     ascii: !document.getElementById('export-ascii').disabled,
     comments: !document.getElementById('export-comments').disabled,
   }));
+  // A box shows its tick only where its format takes it.
+  const ticks = (page) => page.evaluate(() => ({
+    ascii: document.getElementById('export-ascii').checked,
+    comments: document.getElementById('export-comments').checked,
+  }));
 
   editorTest('each format offers the options it takes, and the output follows the ticked ones', { doc: WEB }, async ({ page }) => {
     await page.click('#btn-export');
@@ -175,7 +181,11 @@ describe('export options', () => {
     for (const [format, offered] of OFFERED) {
       await page.selectOption('#export-format', format);
       assert.deepEqual(await boxes(page), offered, format);
+      assert.deepEqual(await ticks(page), offered, `${format}: a format without the option shows it unticked`);
     }
+    // Back on a format that takes them, the ticks the user chose come back.
+    await page.selectOption('#export-format', 'ascii');
+    assert.deepEqual(await ticks(page), { ascii: true, comments: true });
     // Ticked boxes do not reach the formats that do not take them.
     for (const f of FORMATS.filter((x) => x.value === 'paths' || x.value === 'json')) {
       await page.selectOption('#export-format', f.value);
@@ -197,6 +207,23 @@ describe('export options', () => {
     const file = await downloadExport(page);
     assert.deepEqual(file.bytes, Buffer.from(ascii, 'utf8'));
   });
+
+  editorTest('the format and the options chosen come back after a reload', { doc: WEB }, async ({ page }) => {
+    await page.click('#btn-export');
+    await page.selectOption('#export-format', 'markdown');
+    await page.check('#export-comments');
+    await reloadKeepingStorage(page);
+    await page.click('#btn-export');
+    assert.equal(await page.inputValue('#export-format'), 'markdown');
+    assert.deepEqual(await ticks(page), { ascii: false, comments: true });
+    assert.equal(await exportText(page), FORMATS[1].text.replace('- README.md', '- README.md  # Start here'));
+  });
+
+  editorTest('a storage that refuses to keep the choices still lets them work for this page', { doc: WEB, fault: { write: true } }, async ({ page }) => {
+    await page.click('#btn-export');
+    await page.check('#export-comments');
+    assert.equal(await exportText(page), 'web/\n├── src/\n│   ├── main.ts\n│   └── util/\n└── README.md  # Start here');
+  });
 });
 
 describe('import', () => {
@@ -206,7 +233,7 @@ describe('import', () => {
     { doc: WEB, collapsed: ['web/src'] }, async ({ page }) => {
       await select(page, 'README.md');
       await page.click('#btn-add-file');
-      await page.keyboard.press('Escape');
+      await page.keyboard.press('Enter');
       await page.click('#btn-undo'); // a step on the redo list, which the import must clear
       await page.fill('#search', 'read');
       await page.click('#btn-import');
@@ -350,15 +377,15 @@ describe('import', () => {
     const question = 'Replace the current nestwork with the sample project?';
     await page.click('#btn-import');
     await page.fill('#import-input', 'kept');
-    s.answer(false);
+    await s.answer(false);
     await page.click('#btn-reset');
-    assert.deepEqual(s.dialogs, [{ type: 'confirm', message: question, defaultValue: '' }]);
+    assert.deepEqual(await s.asked(), [{ type: 'confirm', message: question, defaultValue: '', action: 'Replace' }]);
     assert.equal(await isOpen(page, 'import-dialog'), true);
     assert.equal(await page.locator('#import-input').inputValue(), 'kept');
     assert.deepEqual(await flushedDoc(page), WEB);
-    s.answer(true);
+    await s.answer(true);
     await page.click('#btn-reset');
-    assert.equal(s.dialogs.length, 2);
+    assert.equal((await s.asked()).length, 2);
     assert.equal(await isOpen(page, 'import-dialog'), false);
     assert.equal(await lastToast(page), 'Sample nestwork loaded');
     assert.equal(await outline(page), STARTER_OUTLINE);

@@ -31,6 +31,7 @@ function readInspector(page) {
       note: area ? area.value : null,
       disabled: buttons.filter((b) => b.disabled).map((b) => b.dataset.act),
       toggleLabel: text('button[data-act="toggle-type"]'),
+      addLabels: [text('button[data-act="add-folder"]'), text('button[data-act="add-file"]')],
     };
   });
 }
@@ -39,40 +40,40 @@ describe('what the inspector shows', () => {
   const cases = [
     {
       node: 'web', doc: WEB, name: 'web/', tag: 'root folder', path: 'web/', note: '',
-      disabled: ['up', 'down', 'indent', 'outdent', 'toggle-type', 'delete'], toggleLabel: 'Convert to file',
+      disabled: ['up', 'down', 'indent', 'outdent', 'toggle-type', 'delete'], toggleLabel: 'Convert to file', addLabels: ['+ Folder inside', '+ File inside'],
     },
     {
       node: 'src', doc: WEB, name: 'src/', tag: 'folder · 2 items', path: 'web/src/', note: '',
-      disabled: ['up', 'indent', 'outdent', 'toggle-type'], toggleLabel: 'Convert to file',
+      disabled: ['up', 'indent', 'outdent', 'toggle-type'], toggleLabel: 'Convert to file', addLabels: ['+ Folder inside', '+ File inside'],
     },
     {
       node: 'docs', doc: WEB, name: 'docs/', tag: 'folder · 1 item', path: 'web/docs/', note: '',
-      disabled: ['outdent', 'sort', 'toggle-type'], toggleLabel: 'Convert to file',
+      disabled: ['outdent', 'sort', 'toggle-type'], toggleLabel: 'Convert to file', addLabels: ['+ Folder inside', '+ File inside'],
     },
     {
       node: 'README.md', doc: WEB, name: 'README.md', tag: 'file', path: 'web/README.md', note: 'Start here\nsecond line',
-      disabled: ['down', 'outdent', 'sort'], toggleLabel: 'Convert to folder',
+      disabled: ['down', 'outdent', 'sort'], toggleLabel: 'Convert to folder', addLabels: ['+ Folder beside', '+ File beside'],
     },
     {
       node: 'main.ts', doc: WEB, name: 'main.ts', tag: 'file', path: 'web/src/main.ts', note: '',
-      disabled: ['up', 'indent', 'sort'], toggleLabel: 'Convert to folder',
+      disabled: ['up', 'indent', 'sort'], toggleLabel: 'Convert to folder', addLabels: ['+ Folder beside', '+ File beside'],
     },
     {
       // Indent stays offered under a file; the command itself refuses.
       node: 'util', doc: WEB, name: 'util/', tag: 'folder', path: 'web/src/util/', note: '',
-      disabled: ['down', 'sort'], toggleLabel: 'Convert to file',
+      disabled: ['down', 'sort'], toggleLabel: 'Convert to file', addLabels: ['+ Folder inside', '+ File inside'],
     },
     {
       node: 'guide.md', doc: WEB, name: 'guide.md', tag: 'file', path: 'web/docs/guide.md', note: '',
-      disabled: ['up', 'down', 'indent', 'sort'], toggleLabel: 'Convert to folder',
+      disabled: ['up', 'down', 'indent', 'sort'], toggleLabel: 'Convert to folder', addLabels: ['+ Folder beside', '+ File beside'],
     },
     {
       node: 'notes.txt', doc: planDoc('notes.txt', { 'notes.txt': 'alone' }), name: 'notes.txt', tag: 'root file',
-      path: 'notes.txt', note: 'alone', disabled: ['up', 'down', 'indent', 'outdent', 'sort', 'delete'], toggleLabel: 'Convert to folder',
+      path: 'notes.txt', note: 'alone', disabled: ['add-folder', 'add-file', 'up', 'down', 'indent', 'outdent', 'sort', 'delete'], toggleLabel: 'Convert to folder', addLabels: ['+ Folder beside', '+ File beside'],
     },
     {
       node: 'empty', doc: planDoc('empty/'), name: 'empty/', tag: 'root folder', path: 'empty/', note: '',
-      disabled: ['up', 'down', 'indent', 'outdent', 'sort', 'delete'], toggleLabel: 'Convert to file',
+      disabled: ['up', 'down', 'indent', 'outdent', 'sort', 'delete'], toggleLabel: 'Convert to file', addLabels: ['+ Folder inside', '+ File inside'],
     },
   ];
   for (const c of cases) {
@@ -104,7 +105,7 @@ editorTest('the inspector\'s parts, in order, with the action grid', { doc: WEB 
     };
   });
   assert.deepEqual(parts, {
-    children: ['div.inspector-title', 'div.path-line', 'label.field', 'div.'],
+    children: ['div.inspector-title', 'div.path-line', 'label.field', 'div.inspector-actions'],
     title: ['span.row-icon', 1, ['div.inspector-name', 'span.tag']],
     field: ['Notes', 'textarea.code', 'Why does this exist? Constraints, owner, next step…'],
     actionsCaption: ['div.section-label', 'Edit nestwork'],
@@ -130,11 +131,12 @@ editorTest('the root is shown at start-up, and every selection change or command
   await select(page, 'docs');
   assert.equal((await readInspector(page)).tag, 'folder · 1 item');
   await action(page, 'add-file').click();
-  await page.keyboard.press('Escape');
+  await page.keyboard.press('Enter');
   assert.deepEqual((await readInspector(page)).name, 'new-file');
   await select(page, 'docs');
   assert.deepEqual(await readInspector(page), {
     name: 'docs/', tag: 'folder · 2 items', path: 'web/docs/', note: '', disabled: ['outdent', 'toggle-type'], toggleLabel: 'Convert to file',
+    addLabels: ['+ Folder inside', '+ File inside'],
   });
   await page.keyboard.press('ArrowDown');
   assert.equal((await readInspector(page)).path, 'web/docs/guide.md');

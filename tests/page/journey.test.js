@@ -80,7 +80,7 @@ test('a new user plans, reloads, exports, re-imports and keeps the plan as a tem
   try {
     const { page } = first;
     await page.click('#btn-templates');
-    first.answer(true);
+    await first.answer(true);
     await page.click('#template-list .template-option[data-id="next-app"]');
     assert.equal(await lastToast(page), 'Started from Next.js app');
 
@@ -148,9 +148,9 @@ test('a new user plans, reloads, exports, re-imports and keeps the plan as a tem
     assert.deepEqual(entries((await flushedDoc(page)).root, true), entries(shaped.root, true));
 
     await page.click('#btn-templates');
-    second.answer(true);
+    await second.answer(true);
     await page.click('#btn-save-template');
-    assert.equal(second.dialogs.at(-1).defaultValue, 'Shop Front plan');
+    assert.equal((await second.asked()).at(-1).defaultValue, 'Shop Front plan');
     assert.equal(await lastToast(page), 'Template saved');
     const [saved] = await storedValue(page, TEMPLATES_KEY);
     assert.equal(saved.name, 'Shop Front plan');
@@ -158,15 +158,15 @@ test('a new user plans, reloads, exports, re-imports and keeps the plan as a tem
 
     await addInto(page, 'tests', '#btn-add-file', 'e2e.test.tsx');
     await page.click('#btn-templates');
-    second.answer('shop front plan', true);
+    await second.answer('shop front plan', true);
     await page.click('#btn-save-template');
-    assert.equal(second.dialogs.at(-1).message, 'Replace your saved template “Shop Front plan”?');
+    assert.equal((await second.asked()).at(-1).message, 'Replace your saved template “Shop Front plan”?');
     assert.equal(await lastToast(page), 'Template replaced');
     const replaced = await storedValue(page, TEMPLATES_KEY);
     assert.deepEqual(replaced.map((t) => [t.id, t.name]), [[saved.id, 'shop front plan']]);
     assert.deepEqual(replaced[0].doc, await flushedDoc(page));
 
-    second.answer(true);
+    await second.answer(true);
     await page.click('#template-list button[aria-label="Remove template shop front plan"]');
     assert.equal(await lastToast(page), 'Template removed');
     assert.deepEqual(await storedValue(page, TEMPLATES_KEY), []);
@@ -174,7 +174,7 @@ test('a new user plans, reloads, exports, re-imports and keeps the plan as a tem
     assert.equal(await isOpen(page, 'template-dialog'), true);
     assert.ok(await row(page, 'e2e.test.tsx').count() === 1, 'the plan is untouched');
     assert.deepEqual(second.errors.map(String), []);
-    assert.deepEqual(second.answers, []);
+    assert.deepEqual(await second.unanswered(), []);
   } finally {
     await second.context.close();
   }

@@ -222,7 +222,7 @@ editorTest('a row with the keyboard focus shows the blue focus ring', { doc: WEB
 // ---------- the focus after commands ----------
 
 const COMMANDS = [
-  { name: 'undo by its button', on: 'web/docs/guide.md', act: async (page) => { await page.keyboard.press('Delete'); await page.click('#btn-undo'); }, at: 'web/docs/api' },
+  { name: 'undo by its button', on: 'web/docs/guide.md', act: async (page) => { await page.keyboard.press('Delete'); await page.click('#btn-undo'); }, at: 'web/docs/guide.md' },
   { name: 'redo by Ctrl+Shift+Z', on: 'web/docs/guide.md', act: async (page) => { await page.keyboard.press('Delete'); await page.keyboard.press('Control+z'); await page.keyboard.press('Control+Shift+z'); }, at: 'web/docs/api' },
   { name: 'undo by Ctrl+Z', on: 'web/README.md', act: async (page) => { await page.keyboard.press('Alt+ArrowUp'); await page.keyboard.press('Control+z'); }, at: 'web/README.md' },
   { name: 'convert by its button', on: 'web/README.md', act: (page) => action(page, 'toggle-type').click(), at: 'web/README.md' },
@@ -246,10 +246,10 @@ editorTest('removing a saved template puts the focus on the entry that takes its
   const { page } = s;
   await page.click('#btn-templates');
   const focusedOption = () => page.evaluate(() => document.activeElement.closest('.template-option')?.querySelector('strong').textContent || null);
-  s.answer(true);
+  await s.answer(true);
   await page.click('#template-list button[aria-label="Remove template first"]');
   assert.equal(await focusedOption(), 'second');
-  s.answer(true);
+  await s.answer(true);
   await page.click('#template-list button[aria-label="Remove template second"]');
   assert.equal(await focusedOption(), 'Next.js app');
   assert.deepEqual(await storedValue(page, TEMPLATES_KEY), []);

@@ -5,12 +5,14 @@ const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
-const { openPlanner } = require('../lib/browser.js');
+const { PAGE_URL, openPlanner } = require('../lib/browser.js');
 const { sharedBrowser } = require('./lib/editor-session.js');
 
 const LONG_NAME_DOC = fs.readFileSync(path.join(__dirname, 'fixtures/long-name.json'), 'utf8').trim();
 const TOPBAR_BUTTONS = ['btn-undo', 'btn-redo', 'btn-templates', 'btn-import', 'btn-export'];
 const NO_NATIVE_DIALOGS = () => { delete HTMLDialogElement.prototype.showModal; };
+// As the launcher opens the page when the page of all apps exists: with the Apps link.
+const WITH_APPS = `${PAGE_URL}?apps=1`;
 
 const TEXT = 'rgb(237, 245, 250)';
 const ACCENT = 'rgb(114, 228, 224)';
@@ -43,7 +45,7 @@ const VIEWPORTS = [
 
 for (const vp of VIEWPORTS) {
   test(`layout at ${vp.width}×${vp.height}`, async () => {
-    await withPage({ viewport: { width: vp.width, height: vp.height } }, async (page) => {
+    await withPage({ viewport: { width: vp.width, height: vp.height }, url: WITH_APPS }, async (page) => {
       const m = await page.evaluate((buttonIds) => {
         const box = (el) => { const r = el.getBoundingClientRect(); return { left: r.left, right: r.right, top: r.top, bottom: r.bottom, width: r.width, height: r.height }; };
         const q = (s) => document.querySelector(s);
@@ -61,7 +63,10 @@ for (const vp of VIEWPORTS) {
           inspectorBorderTop: style('#inspector').borderTopWidth,
           keyHint: shown(q('.kbd-hint')),
           brandLine: shown(q('.brand-sub')),
-          links: [...document.querySelectorAll('.topbar .btn-ghost')].map(shown),
+          links: ['#btn-details', '#link-apps', '#btn-more'].map((id) => shown(q(id))),
+          actionsTop: box(q('#inspector .inspector-actions')).top,
+          actionsBottom: box(q('#inspector .inspector-actions')).bottom,
+          notesTop: box(q('#inspector label.field')).top,
           buttons: buttonIds.map((id) => { const el = document.getElementById(id); return shown(el) && box(el); }),
           buttonLook: [undo.minHeight, `${undo.paddingTop} ${undo.paddingLeft}`, undo.fontSize],
           topbarSides: [style('.topbar').paddingLeft, style('.topbar').paddingRight],
@@ -77,6 +82,9 @@ for (const vp of VIEWPORTS) {
         assert.ok(m.scrollHeight > vp.height, 'the page scrolls as a whole');
         assert.equal(m.keyHint, false, 'the key hint is hidden');
         assert.deepEqual(m.buttonLook, ['32px', '6px 9px', '11.5px']);
+        // A compact bar above the notes, in the window as the page opens.
+        assert.ok(m.actionsTop < m.notesTop, 'the commands come before the notes');
+        assert.ok(m.actionsBottom <= vp.height, `the commands are in view without scrolling (${m.actionsBottom})`);
       } else {
         assert.equal(m.inspector.width, 328, 'the inspector is a 328px column');
         assert.equal(m.inspector.left, m.treePane.right + 1, 'beside the tree pane, 1px apart');
@@ -87,10 +95,11 @@ for (const vp of VIEWPORTS) {
         assert.equal(m.scrollHeight, vp.height, 'the page itself does not scroll');
         assert.equal(m.keyHint, true, 'the key hint is shown');
         assert.deepEqual(m.buttonLook, ['34px', '7px 12px', '12px']);
+        assert.ok(m.actionsTop > m.notesTop, 'the commands come after the notes');
       }
 
       assert.equal(m.brandLine, !vp.small, 'the brand line is hidden only at 560px and below');
-      assert.deepEqual(m.links, [!vp.small, !vp.small], 'so are Details and the Apps link');
+      assert.deepEqual(m.links, [!vp.small, !vp.small, vp.small], 'so are Details and the Apps link, for the "⋯" menu');
       assert.deepEqual(m.topbarSides, vp.small ? ['12px', '12px'] : ['16px', '16px']);
       m.buttons.forEach((b, i) => {
         assert.ok(b, `${TOPBAR_BUTTONS[i]} stays`);
@@ -141,12 +150,13 @@ for (const c of DIALOG_CASES) {
   });
 }
 
-// The toast sits above the page and below an open dialog. The window is low so that the two overlap; the
-// toast is triggered and hit-tested in one synchronous step, so its hiding timer plays no part.
+// The toast sits above the page and above an open dialog, native or not, and its ✕ takes the click.
+// The window is low so that the two overlap; the toast is triggered and hit-tested in one synchronous
+// step, so its hiding timer plays no part.
 const TOAST_CASES = [
   { name: 'with no dialog open the toast is above the page', dialog: null, init: [] },
-  { name: 'a native modal dialog covers the toast', dialog: 'import-dialog', init: [] },
-  { name: 'a fallback-mode dialog covers the toast', dialog: 'import-dialog', init: [NO_NATIVE_DIALOGS] },
+  { name: 'a message shown from a native modal dialog lies above it', dialog: 'import-dialog', init: [] },
+  { name: 'a message shown from a fallback-mode dialog lies above it', dialog: 'import-dialog', init: [NO_NATIVE_DIALOGS] },
 ];
 
 for (const c of TOAST_CASES) {
@@ -162,7 +172,9 @@ for (const c of TOAST_CASES) {
         }
         const toast = document.getElementById('toast');
         const r = toast.getBoundingClientRect();
-        const top = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+        const top = document.elementFromPoint(r.left + 12, r.top + r.height / 2);
+        const close = document.getElementById('btn-toast-close').getBoundingClientRect();
+        const onClose = document.elementFromPoint(close.left + close.width / 2, close.top + close.height / 2);
         const dialog = dialogId && document.getElementById(dialogId).getBoundingClientRect();
         return {
           shown: !toast.hidden && r.height > 0,
@@ -170,13 +182,17 @@ for (const c of TOAST_CASES) {
           bottomGap: innerHeight - r.bottom,
           centred: Math.abs(r.left + r.width / 2 - innerWidth / 2) < 1,
           onTop: top === toast || toast.contains(top),
+          closeOnTop: onClose === document.getElementById('btn-toast-close'),
           overlaps: !dialog || (dialog.bottom > r.top + r.height / 2 && dialog.top < r.top),
         };
       }, c.dialog);
       assert.ok(hit.shown, `the toast shows (${hit.text})`);
       assert.ok(hit.overlaps, 'the dialog overlaps the toast, so the order is visible');
       assert.ok(Math.abs(hit.bottomGap - 20) < 0.5 && hit.centred, 'centred, 20px above the bottom');
-      assert.equal(hit.onTop, !c.dialog);
+      assert.deepEqual([hit.onTop, hit.closeOnTop], [true, true]);
+      await page.click('#btn-toast-close');
+      assert.equal(await page.isHidden('#toast'), true, 'dismissed by its ✕');
+      if (c.dialog) assert.equal(await page.evaluate((id) => document.getElementById(id).hasAttribute('open'), c.dialog), true, 'the dialog stays');
     });
   });
 }
@@ -281,7 +297,7 @@ const BUTTON_CASES = [
     hover: { backgroundColor: 'rgba(28, 46, 68, 0.9)', borderTopColor: 'rgba(114, 228, 224, 0.45)', color: TEXT }, moves: true },
   { name: 'the primary button', target: '#btn-export', rest: { backgroundColor: ACCENT, borderTopColor: ACCENT, color: 'rgb(7, 17, 23)' },
     hover: { backgroundColor: 'rgb(142, 239, 236)', borderTopColor: 'rgb(142, 239, 236)', color: 'rgb(7, 17, 23)' }, moves: true },
-  { name: 'a ghost link', target: '.topbar a[href="../../index.html"]', rest: { backgroundColor: 'rgba(0, 0, 0, 0)', borderTopColor: 'rgba(0, 0, 0, 0)', color: 'rgb(158, 175, 189)' },
+  { name: 'a ghost link', url: WITH_APPS, target: '#link-apps', rest: { backgroundColor: 'rgba(0, 0, 0, 0)', borderTopColor: 'rgba(0, 0, 0, 0)', color: 'rgb(158, 175, 189)' },
     hover: { backgroundColor: 'rgba(114, 228, 224, 0.08)', borderTopColor: 'rgba(0, 0, 0, 0)', color: ACCENT }, moves: true },
   { name: 'a danger button', select: '.row[data-type="file"]', target: '#inspector [data-act="delete"]',
     rest: { backgroundColor: 'rgba(255, 139, 152, 0.08)', borderTopColor: 'rgba(255, 139, 152, 0.32)', color: 'rgb(255, 139, 152)' },
@@ -292,7 +308,7 @@ const BUTTON_CASES = [
 
 for (const c of BUTTON_CASES) {
   test(`${c.name}: colours at rest, under the pointer and when pressed`, async () => {
-    await withPage({ contextOptions: { reducedMotion: 'reduce' } }, async (page) => {
+    await withPage({ contextOptions: { reducedMotion: 'reduce' }, ...(c.url ? { url: c.url } : {}) }, async (page) => {
       if (c.select) await page.click(c.select);
       await page.mouse.move(1, 1);
       const read = (props) => page.evaluate(({ target, names }) => {
@@ -312,7 +328,7 @@ for (const c of BUTTON_CASES) {
 }
 
 test('reduced motion switches every transition off', async () => {
-  const targets = ['#btn-export', '.topbar a[href="../../index.html"]', '#btn-save-template', '.template-option'];
+  const targets = ['#btn-export', '#link-apps', '#btn-save-template', '.template-option'];
   const durations = async (reducedMotion) => {
     const { context, page } = await openPlanner(browser(), { contextOptions: { reducedMotion } });
     try {

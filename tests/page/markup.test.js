@@ -46,8 +46,9 @@ const SHELL = [
     'dialog#export-dialog.dialog',
     'dialog#import-dialog.dialog',
     'dialog#template-dialog.dialog',
-    'dialog#create-dialog.dialog',
-    'dialog#details-dialog.dialog',
+    ['dialog#create-dialog.dialog', { tabindex: '-1', autofocus: '' }],
+    ['dialog#details-dialog.dialog', { tabindex: '-1', autofocus: '' }],
+    ['dialog#ask-dialog.dialog.ask-dialog', { role: 'alertdialog', 'aria-labelledby': 'ask-message' }],
     ['div#toast.toast', { role: 'status', 'aria-live': 'polite', hidden: '', text: '' }],
     ...PAGE_SCRIPTS.map((src) => ['script', { src, type: null, defer: null, async: null }]),
   ]],
@@ -65,7 +66,20 @@ const SHELL = [
     ['button#btn-import.btn', { text: 'Import', title: null }],
     ['button#btn-export.btn.btn-primary', { text: 'Export', title: null }],
     ['button#btn-details.btn.btn-ghost', { type: 'button', text: 'Details', title: 'App details' }],
-    ['a.btn.btn-ghost', { href: '../../index.html', target: '_blank', rel: 'noopener', text: 'Apps ↗', title: 'All apps' }],
+    ['a#link-apps.btn.btn-ghost', { href: '../../index.html', target: '_blank', rel: 'noopener', text: 'Apps ↗', title: 'All apps', hidden: '' }],
+    'div.topbar-more',
+  ]],
+  ['.topbar-more', [
+    ['button#btn-more.btn.btn-ghost.btn-more', {
+      type: 'button', text: '⋯', 'aria-haspopup': 'menu', 'aria-expanded': 'false', 'aria-controls': 'more-menu', 'aria-label': 'More', title: 'More',
+    }],
+    ['div#more-menu.menu', { role: 'menu', 'aria-label': 'More', hidden: '' }],
+  ]],
+  ['#more-menu', [
+    ['button.menu-item', { type: 'button', role: 'menuitem', tabindex: '-1', 'data-act': 'details', text: 'Details' }],
+    ['a#menu-apps.menu-item', {
+      role: 'menuitem', tabindex: '-1', href: '../../index.html', target: '_blank', rel: 'noopener', 'data-act': 'apps', text: 'Apps ↗', hidden: '',
+    }],
   ]],
   ['.workspace', [
     ['section.pane.tree-pane', { 'aria-label': 'Folder nestwork' }],
@@ -90,7 +104,20 @@ const SHELL = [
     ['span#save-state.muted', { text: 'Saved' }],
     ['span.muted.kbd-hint', { text: KEY_HINT, title: KEY_TOOLTIP }],
   ]],
-  ...DIALOG_IDS.map((id) => [`#${id}`, [['form.dialog-inner', { method: 'dialog' }]]]),
+  ...[...DIALOG_IDS, 'ask-dialog'].map((id) => [`#${id}`, [['form.dialog-inner', { method: 'dialog' }]]]),
+  ['#ask-dialog form', [
+    ['p#ask-message.ask-message', { text: '' }],
+    ['input#ask-input.search', { type: 'text', spellcheck: 'false', autocomplete: 'off', 'aria-labelledby': 'ask-message', hidden: '' }],
+    'div.dialog-foot',
+  ]],
+  ['#ask-dialog .dialog-foot', [
+    ['button#btn-ask-cancel.btn', { type: 'button', text: 'Cancel' }],
+    ['button#btn-ask-ok.btn.btn-primary', { type: 'button', text: 'OK' }],
+  ]],
+  ['#toast', [
+    ['span#toast-text', { text: '' }],
+    ['button#btn-toast-close.toast-close', { type: 'button', 'aria-label': 'Dismiss message', title: 'Dismiss', text: '' }],
+  ]],
   ['#export-dialog .dialog-head', [['h2', { text: 'Export nestwork' }], CLOSE]],
   ['#import-dialog .dialog-head', [['h2', { text: 'Import nestwork' }], CLOSE]],
   ['#template-dialog .dialog-head', [['h2', { text: 'Start from a template' }], CLOSE]],
@@ -111,7 +138,7 @@ const SHELL = [
   ]],
   ['#export-dialog .export-options .check:first-child', [['input#export-ascii', { type: 'checkbox' }]]],
   ['#export-dialog .export-options .check:last-child', [['input#export-comments', { type: 'checkbox' }]]],
-  ['#export-dialog .field', [['span', { text: 'Format' }], 'select#export-format']],
+  ['#export-dialog .field', [['span', { text: 'Format' }], ['select#export-format', { autofocus: '' }]]],
   ['#export-format', [
     ['option', { value: 'ascii', text: 'ASCII tree', selected: null }],
     ['option', { value: 'markdown', text: 'Markdown list', selected: null }],
@@ -132,7 +159,7 @@ const SHELL = [
       inner: 'Paste an ASCII tree, an indented list, or JSON. Folders ending in <code>/</code> are kept as folders. '
         + 'This replaces the current nestwork.',
     }],
-    ['textarea#import-input.code', { rows: '14', spellcheck: 'false', placeholder: IMPORT_PLACEHOLDER }],
+    ['textarea#import-input.code', { rows: '14', spellcheck: 'false', placeholder: IMPORT_PLACEHOLDER, autofocus: '' }],
     'label.field',
     'div.import-folder',
     'div.dialog-foot',
@@ -181,7 +208,7 @@ const SHELL = [
     ['button#btn-save-template.btn', { type: 'button', text: 'Save current as template' }],
     ['span.hint', { text: 'Your templates stay in this browser, alongside your plan.' }],
   ]],
-  ['#details-dialog form', ['div.dialog-head', 'p.hint', 'p.hint', 'table.key-table']],
+  ['#details-dialog form', ['div.dialog-head', 'p.hint', 'p.hint', 'table.key-table', 'p.hint']],
 ];
 
 // Each drawing as the shapes it must hold: a diamond by its four corners (on the outline; the corners of its

@@ -50,7 +50,7 @@ after(() => { if (referenceDir) fs.rmSync(referenceDir, { recursive: true, force
 
 // ---------- drawing and comparing ----------
 
-// A page as the user first sees it with `doc` stored: its picture (fonts ready, nothing focused, no
+// A page as the user first sees it with `doc` stored: its picture (fonts ready, the selected row focused, no
 // toast), the boxes of its masked elements and its uncaught errors. `change(page)` runs before the
 // picture is taken, and what it gives is kept as `changed`.
 async function draw(url, doc, [width, height], change) {

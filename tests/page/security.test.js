@@ -31,16 +31,14 @@ async function openWithPayloads() {
     localStorage.setItem('nestwork.planner.templates.v1', ${JSON.stringify(JSON.stringify(SAVED_TEMPLATES))});`;
   const opened = await openPlanner(browser(), { init: [seed] });
   opened.requests = [];
-  opened.questions = [];
   opened.page.on('request', (request) => opened.requests.push(request.url()));
-  opened.page.on('dialog', (dialog) => { opened.questions.push(dialog.message()); dialog.accept(); });
   return opened;
 }
 
 // Elements the page draws itself; anything else inside the drawn regions came from data.
 function injectedElements() {
   const bad = [];
-  for (const scope of ['#tree', '#tree-empty', '#stats', '#inspector', '#template-list', '#toast']) {
+  for (const scope of ['#tree', '#tree-empty', '#stats', '#inspector', '#template-list', '#toast', '#ask-dialog']) {
     for (const el of document.querySelectorAll(`${scope} *`)) {
       const tag = el.localName;
       if (['img', 'script', 'iframe', 'b', 'i', 'u'].includes(tag)) bad.push(`${scope} ${tag}`);
@@ -105,7 +103,7 @@ test('names and notes made of HTML show as text in the rows, the inspector, the 
 
 test('template names made of HTML show as text in the picker, its question and its toast', async () => {
   const opened = await openWithPayloads();
-  const { page, context, questions } = opened;
+  const { page, context } = opened;
   try {
     await page.click('#btn-templates');
     const listed = await page.evaluate(() => {
@@ -116,7 +114,9 @@ test('template names made of HTML show as text in the picker, its question and i
     await assertNothingRan(opened);
 
     await page.click('#template-list .template-row .template-option');
-    assert.deepEqual(questions, [`Start from “${TEMPLATE_NAME}”? This replaces the current nestwork.`]);
+    assert.equal(await page.textContent('#ask-message'), `Start from “${TEMPLATE_NAME}”? This replaces the current nestwork.`);
+    await assertNothingRan(opened);
+    await page.click('#btn-ask-ok');
     assert.equal(await page.textContent('#toast'), `Started from ${TEMPLATE_NAME}`);
     assert.equal(await page.textContent('#tree .row-name'), '<u>template-root</u>');
     assert.equal(await page.inputValue('#inspector textarea'), '<i>n</i>');

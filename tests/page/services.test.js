@@ -16,7 +16,8 @@ web/
   README.md
 `);
 
-editorTest('a newer toast replaces the older one at once and is shown for 1800 ms from then', { doc: PLAN, clock: true }, async ({ page }) => {
+// A message stays for its reading time: 1000 ms and 55 ms a character, at least 1800 ms and at most 7000 ms.
+editorTest('a message shows for its reading time, and a newer one replaces it at once with its own', { doc: PLAN, clock: true }, async ({ page }) => {
   await rowById(page, 'web').click();
   await page.keyboard.press('Delete');
   assert.equal(await toast(page), 'The root node cannot be deleted');
@@ -24,10 +25,80 @@ editorTest('a newer toast replaces the older one at once and is shown for 1800 m
   await rowById(page, 'web/src').click();
   await page.keyboard.press('Shift+Tab');
   assert.equal(await text(page, '#toast'), 'Nothing to outdent into');
-  await page.clock.runFor(1799);
+  await page.clock.runFor(1000 + 55 * 23 - 1);
   assert.equal(await page.isVisible('#toast'), true);
   await page.clock.runFor(1);
   assert.equal(await page.isHidden('#toast'), true);
+});
+
+const LONG = 'n'.repeat(80);
+const READING_CASES = [
+  {
+    name: 'a short one at least 1800 ms', said: 'Path copied', shownFor: 1800,
+    act: async (page) => { await rowById(page, 'web/src').click(); await page.click('#inspector [data-act="copy-path"]'); },
+  },
+  {
+    name: 'a longer one by its length', said: `Undo: rename “${LONG}”`, shownFor: 1000 + 55 * 95,
+    act: async (page) => {
+      await rowById(page, 'web/README.md').click();
+      await page.keyboard.press('F2');
+      await page.keyboard.type(LONG);
+      await page.keyboard.press('Enter');
+      await page.clock.runFor(7000);
+      await page.click('#btn-undo');
+    },
+  },
+  {
+    name: 'a very long one at most 7000 ms', said: `Undo: rename “${LONG}” — filter cleared`, shownFor: 7000,
+    act: async (page) => {
+      await rowById(page, 'web/README.md').click();
+      await page.keyboard.press('F2');
+      await page.keyboard.type(LONG);
+      await page.keyboard.press('Enter');
+      await page.fill('#search', 'docs');
+      await page.click('#btn-undo');
+    },
+  },
+];
+for (const c of READING_CASES) {
+  editorTest(`reading time: ${c.name}`, { doc: PLAN, clock: true, contextOptions: { permissions: ['clipboard-write'] } }, async ({ page }) => {
+    await c.act(page);
+    await page.waitForFunction((said) => document.getElementById('toast-text').textContent === said, c.said);
+    await page.clock.runFor(c.shownFor - 1);
+    assert.equal(await page.isVisible('#toast'), true);
+    await page.clock.runFor(1);
+    assert.equal(await page.isHidden('#toast'), true);
+  });
+}
+
+editorTest('a message waits under the pointer and while it has the focus; ✕ and Escape dismiss it', { doc: PLAN, clock: true }, async ({ page }) => {
+  const showRefusal = async () => {
+    await rowById(page, 'web').click();
+    await page.keyboard.press('Delete');
+    assert.equal(await toast(page), 'The root node cannot be deleted');
+  };
+  await showRefusal();
+  await page.hover('#toast');
+  await page.clock.runFor(20000);
+  assert.equal(await page.isVisible('#toast'), true, 'held under the pointer');
+  await page.mouse.move(1, 1);
+  await page.clock.runFor(2704);
+  assert.equal(await page.isVisible('#toast'), true, 'its whole time again once the pointer leaves');
+  await page.clock.runFor(1);
+  assert.equal(await page.isHidden('#toast'), true);
+
+  await showRefusal();
+  await page.click('#btn-toast-close');
+  assert.equal(await page.isHidden('#toast'), true, '✕ dismisses it at once');
+
+  // From the keyboard: into the message and out again, the focus back where it was.
+  await showRefusal();
+  await page.focus('#btn-toast-close');
+  await page.clock.runFor(20000);
+  assert.equal(await page.isVisible('#toast'), true, 'held while it has the focus');
+  await page.keyboard.press('Escape');
+  assert.equal(await page.isHidden('#toast'), true);
+  assert.equal(await page.evaluate(() => document.activeElement.dataset.id), 'web');
 });
 
 // Dialog modes: native modal dialogs, and the fallback when the browser lacks showModal (and close).

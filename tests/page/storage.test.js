@@ -26,14 +26,17 @@ async function changePlan(page) {
   await page.click('#inspector [data-act="toggle-type"]');
 }
 
-editorTest('first start with empty storage: starter plan, root selected, nothing focused or written', async ({ page }) => {
+editorTest('first start with empty storage: starter plan, root selected and focused, nothing written', async ({ page }) => {
   const rows = await readRows(page);
   assert.deepEqual(rows.map((r) => '  '.repeat(r.level - 1) + r.name + (r.type === 'folder' ? '/' : '')), STARTER_OUTLINE.split('\n'));
   assert.deepEqual(rows.filter((r) => r.selected === 'true').map((r) => r.name), ['my-project']);
   assert.equal(await text(page, '#inspector .inspector-name'), 'my-project/');
   assert.equal(await text(page, '#save-state'), 'Saved');
   assert.equal(await text(page, '#stats'), '6 folders · 8 files · depth 4');
-  assert.equal(await page.evaluate(() => document.activeElement === document.body), true);
+  // The keys work at once: the selected row has the focus.
+  assert.deepEqual(await page.evaluate(() => [document.activeElement.getAttribute('aria-selected'), document.activeElement.getAttribute('aria-level')]), ['true', '1']);
+  await page.keyboard.press('ArrowDown');
+  assert.equal(await text(page, '#inspector .inspector-name'), 'src/');
   assert.deepEqual(await writes(page), {});
   assert.equal(await storedText(page, STORAGE_KEY), null);
   assert.equal(await page.isDisabled('#btn-undo'), true);
@@ -186,12 +189,12 @@ for (const { label, fault, start, write } of FAULTS) {
 
 editorTest('a template that cannot be written is not kept, in memory or in the dialog', { fault: { write: true, keys: [TEMPLATES_KEY] }, clock: true }, async ({ page, answer }) => {
   await page.click('#btn-templates');
-  answer(true);
+  await answer(true);
   await page.click('#btn-save-template');
   assert.equal(await text(page, '#toast'), 'Storage is full — template not kept');
   assert.equal(await page.locator('#template-list .template-row').count(), 0);
   await page.evaluate(() => { window.__storageFault = {}; });
-  answer(true);
+  await answer(true);
   await page.click('#btn-save-template');
   assert.equal(await page.locator('#template-list .template-row').count(), 1);
   assert.equal((await storedValue(page, TEMPLATES_KEY)).length, 1);

@@ -102,9 +102,9 @@ describe('starting points', () => {
     editorTest(`picking "${p.name}" asks, then replaces the plan; undo brings the old one back`, { doc: SMALL }, async (s) => {
       const { page } = s;
       await page.click('#btn-templates');
-      s.answer(true);
+      await s.answer(true);
       await page.click(`#template-list .template-option[data-id="${p.id}"]`);
-      assert.deepEqual(s.dialogs, [{ type: 'confirm', message: `Start from “${p.name}”? This replaces the current nestwork.`, defaultValue: '' }]);
+      assert.deepEqual(await s.asked(), [{ type: 'confirm', message: `Start from “${p.name}”? This replaces the current nestwork.`, defaultValue: '', action: 'Start' }]);
       assert.equal(await isOpen(page, 'template-dialog'), false);
       assert.equal(await lastToast(page), `Started from ${p.name}`);
       assert.equal(await page.locator('#stats').textContent(), p.stats);
@@ -118,9 +118,9 @@ describe('starting points', () => {
   editorTest('declining the question leaves the plan and the open dialog as they were', { doc: SMALL }, async (s) => {
     const { page } = s;
     await page.click('#btn-templates');
-    s.answer(false);
+    await s.answer(false);
     await page.click('#template-list .template-option[data-id="sample"]');
-    assert.equal(s.dialogs.length, 1, 'the sample template asks too');
+    assert.equal((await s.asked()).length, 1, 'the sample template asks too');
     assert.equal(await isOpen(page, 'template-dialog'), true);
     assert.deepEqual(await history(page), { undo: false, redo: false });
     assert.deepEqual(await flushedDoc(page), SMALL);
@@ -131,7 +131,7 @@ describe('starting points', () => {
     const ids = [];
     for (let i = 0; i < 2; i += 1) {
       await page.click('#btn-templates');
-      s.answer(true);
+      await s.answer(true);
       await page.click('#template-list .template-option[data-id="monorepo"]');
       ids.push((await flushedDoc(page)).root);
     }
@@ -146,10 +146,10 @@ describe('saving the plan as a template', () => {
     const { page } = s;
     const startedAt = Date.now();
     await page.click('#btn-templates');
-    s.answer(true);
+    await s.answer(true);
     await page.click('#btn-save-template');
     const finishedAt = Date.now();
-    assert.deepEqual(s.dialogs, [{ type: 'prompt', message: 'Name this template', defaultValue: 'my-project plan' }]);
+    assert.deepEqual(await s.asked(), [{ type: 'prompt', message: 'Name this template', defaultValue: 'my-project plan', action: 'Save' }]);
     assert.equal(await lastToast(page), 'Template saved');
     assert.equal(await isOpen(page, 'template-dialog'), true);
     const stored = await storedValue(page, TEMPLATES_KEY);
@@ -179,7 +179,7 @@ describe('saving the plan as a template', () => {
   editorTest('the saved copy does not follow later edits of the plan', { doc: SMALL }, async (s) => {
     const { page } = s;
     await page.click('#btn-templates');
-    s.answer('mine');
+    await s.answer('mine');
     await page.click('#btn-save-template');
     await page.keyboard.press('Escape');
     await select(page, 'notes.md');
@@ -190,18 +190,21 @@ describe('saving the plan as a template', () => {
     assert.deepEqual((await storedValue(page, TEMPLATES_KEY))[0].doc, SMALL);
   });
 
+  // A name cut at its limit says so.
   const names = [
-    ['a name of 70 characters keeps its first 60', 'n'.repeat(70), 'n'.repeat(60)],
-    ['slashes become hyphens', 'web/app\\plan', 'web-app-plan'],
-    ['white space is cleaned', '  my \t  plan  ', 'my plan'],
+    ['a name of 70 characters keeps its first 60', 'n'.repeat(70), 'n'.repeat(60), 'Template saved — name cut to 60 characters'],
+    ['a name of 60 characters is kept whole', 'n'.repeat(60), 'n'.repeat(60), 'Template saved'],
+    ['a name of 90 characters keeps its first 60', `${'m'.repeat(85)} tail`, 'm'.repeat(60), 'Template saved — name cut to 60 characters'],
+    ['slashes become hyphens', 'web/app\\plan', 'web-app-plan', 'Template saved'],
+    ['white space is cleaned', '  my \t  plan  ', 'my plan', 'Template saved'],
   ];
-  for (const [label, typed, name] of names) {
+  for (const [label, typed, name, said] of names) {
     editorTest(`saving: ${label}`, { doc: SMALL }, async (s) => {
       await s.page.click('#btn-templates');
-      s.answer(typed);
+      await s.answer(typed);
       await s.page.click('#btn-save-template');
       assert.deepEqual((await storedValue(s.page, TEMPLATES_KEY)).map((t) => t.name), [name]);
-      assert.equal(await lastToast(s.page), 'Template saved');
+      assert.equal(await lastToast(s.page), said);
     });
   }
 
@@ -213,9 +216,9 @@ describe('saving the plan as a template', () => {
     editorTest(`a root named ${JSON.stringify(rootName)} is offered the name ${JSON.stringify(offered)}`,
       { doc: { version: 1, root: { id: 'r', name: rootName, type: 'folder', note: '', children: [] } } }, async (s) => {
         await s.page.click('#btn-templates');
-        s.answer(true);
+        await s.answer(true);
         await s.page.click('#btn-save-template');
-        assert.equal(s.dialogs[0].defaultValue, offered);
+        assert.equal((await s.asked())[0].defaultValue, offered);
         assert.deepEqual((await storedValue(s.page, TEMPLATES_KEY)).map((t) => t.name), [offered]);
       });
   }
@@ -223,12 +226,12 @@ describe('saving the plan as a template', () => {
   editorTest('a name of spaces only is refused, and a cancelled prompt does nothing', { doc: SMALL }, async (s) => {
     const { page } = s;
     await page.click('#btn-templates');
-    s.answer('    ');
+    await s.answer('    ');
     await page.click('#btn-save-template');
     assert.deepEqual(await toasts(page), ['A template needs a name']);
-    s.answer(false);
+    await s.answer(false);
     await page.click('#btn-save-template');
-    assert.equal(s.dialogs.length, 2);
+    assert.equal((await s.asked()).length, 2);
     assert.deepEqual(await toasts(page), ['A template needs a name']);
     assert.equal(await storedValue(page, TEMPLATES_KEY), null);
     assert.deepEqual(await readList(page), STARTING_POINTS);
@@ -241,9 +244,9 @@ describe('saving the plan as a template', () => {
     { templates: [OLDER, SAME] }, async (s) => {
       const { page } = s;
       await page.click('#btn-templates');
-      s.answer('MY-PROJECT PLAN', true);
+      await s.answer('MY-PROJECT PLAN', true);
       await page.click('#btn-save-template');
-      assert.deepEqual(s.dialogs.map((d) => d.message), ['Name this template', 'Replace your saved template “my-project plan”?']);
+      assert.deepEqual((await s.asked()).map((d) => d.message), ['Name this template', 'Replace your saved template “my-project plan”?']);
       assert.equal(await lastToast(page), 'Template replaced');
       const stored = await storedValue(page, TEMPLATES_KEY);
       assert.deepEqual(stored.map((t) => [t.id, t.name]), [['tpl-old', 'Alpha plan'], ['tpl-same', 'MY-PROJECT PLAN']]);
@@ -256,9 +259,9 @@ describe('saving the plan as a template', () => {
 
   editorTest('declining the replace question keeps the stored entry', { templates: [OLDER, SAME] }, async (s) => {
     await s.page.click('#btn-templates');
-    s.answer('my-project plan', false);
+    await s.answer('my-project plan', false);
     await s.page.click('#btn-save-template');
-    assert.equal(s.dialogs.length, 2);
+    assert.equal((await s.asked()).length, 2);
     assert.deepEqual(await storedValue(s.page, TEMPLATES_KEY), [OLDER, SAME]);
     assert.deepEqual(await toasts(s.page), []);
   });
@@ -266,15 +269,15 @@ describe('saving the plan as a template', () => {
   editorTest('with several names matching, the last of them is replaced',
     { templates: [entry('tpl-a', 'Plan', SMALL), entry('tpl-b', 'plan', SMALL), entry('tpl-c', 'other', SMALL)] }, async (s) => {
       await s.page.click('#btn-templates');
-      s.answer('PLAN', true);
+      await s.answer('PLAN', true);
       await s.page.click('#btn-save-template');
-      assert.equal(s.dialogs[1].message, 'Replace your saved template “plan”?');
+      assert.equal((await s.asked())[1].message, 'Replace your saved template “plan”?');
       assert.deepEqual((await storedValue(s.page, TEMPLATES_KEY)).map((t) => [t.id, t.name]), [['tpl-a', 'Plan'], ['tpl-b', 'PLAN'], ['tpl-c', 'other']]);
     });
 
   editorTest('a new name goes to the front of the list', { templates: [OLDER] }, async (s) => {
     await s.page.click('#btn-templates');
-    s.answer('Beta plan');
+    await s.answer('Beta plan');
     await s.page.click('#btn-save-template');
     assert.deepEqual((await storedValue(s.page, TEMPLATES_KEY)).map((t) => t.name), ['Beta plan', 'Alpha plan']);
     assert.deepEqual((await readList(s.page))[1].items.map((i) => i.name), ['Beta plan', 'Alpha plan']);
@@ -316,9 +319,9 @@ describe('saved templates', () => {
   }, async (s) => {
     const { page } = s;
     await page.click('#btn-templates');
-    s.answer(true);
+    await s.answer(true);
     await savedOption(page, 0).click();
-    assert.equal(s.dialogs[0].message, 'Start from “one and one”? This replaces the current nestwork.');
+    assert.equal((await s.asked())[0].message, 'Start from “one and one”? This replaces the current nestwork.');
     assert.equal(await lastToast(page), 'Started from one and one');
     assert.equal(await outline(page), 'one/\n  inner/\n    file.txt', 'every folder expanded');
     const doc = await flushedDoc(page);
@@ -335,7 +338,7 @@ describe('saved templates', () => {
   }, async (s) => {
     await s.page.click('#btn-templates');
     await savedOption(s.page, 0).click();
-    assert.deepEqual(s.dialogs, []);
+    assert.deepEqual(await s.asked(), []);
     assert.equal(await lastToast(s.page), 'That template could not be read');
     assert.equal(await isOpen(s.page, 'template-dialog'), true);
     assert.deepEqual(await flushedDoc(s.page), SMALL);
@@ -346,16 +349,16 @@ describe('saved templates', () => {
   }, async (s) => {
     const { page } = s;
     await page.click('#btn-templates');
-    s.answer(false);
+    await s.answer(false);
     await page.click('#template-list button[aria-label="Remove template first"]');
-    assert.equal(s.dialogs[0].message, 'Remove your template “first”? Your current nestwork is not affected.');
+    assert.equal((await s.asked())[0].message, 'Remove your template “first”? Your current nestwork is not affected.');
     assert.equal((await storedValue(page, TEMPLATES_KEY)).length, 2);
-    s.answer(true);
+    await s.answer(true);
     await page.click('#template-list button[aria-label="Remove template first"]');
     assert.equal(await lastToast(page), 'Template removed');
     assert.deepEqual((await storedValue(page, TEMPLATES_KEY)).map((t) => t.id), ['tpl-2']);
     assert.deepEqual((await readList(page))[1].items.map((i) => i.name), ['second']);
-    s.answer(true);
+    await s.answer(true);
     await page.click('#template-list button[aria-label="Remove template second"]');
     assert.deepEqual(await storedValue(page, TEMPLATES_KEY), []);
     assert.deepEqual(await readList(page), STARTING_POINTS);
@@ -369,10 +372,10 @@ describe('saved templates', () => {
   }, async (s) => {
     const { page } = s;
     await page.click('#btn-templates');
-    s.answer(true);
+    await s.answer(true);
     await savedOption(page, 0).click();
     await page.click('#btn-templates');
-    s.answer(true);
+    await s.answer(true);
     await page.click('#template-list button[aria-label="Remove template first"]');
     assert.equal(shapeOf((await flushedDoc(page)).root, { notes: true }), 'small/\n  notes.md # keep me');
   });
@@ -394,14 +397,14 @@ describe('when storage refuses the templates', () => {
     const { page } = s;
     await page.click('#btn-templates');
     const before = await readList(page);
-    s.answer('new one');
+    await s.answer('new one');
     await page.click('#btn-save-template');
     assert.deepEqual(await toasts(page), ['Storage is full — template not kept']);
     assert.deepEqual(await readList(page), before);
     assert.deepEqual(await storedValue(page, TEMPLATES_KEY), [KEPT]);
     // The list in memory went back too: the next good write holds no trace of the failed one.
     await page.evaluate(() => { window.__templatesFull = false; });
-    s.answer('later');
+    await s.answer('later');
     await page.click('#btn-save-template');
     assert.deepEqual((await storedValue(page, TEMPLATES_KEY)).map((t) => t.name), ['later', 'kept']);
   });
@@ -409,11 +412,11 @@ describe('when storage refuses the templates', () => {
   editorTest('a failed replace keeps the old entry', { doc: SMALL, templates: [KEPT], init: FULL }, async (s) => {
     const { page } = s;
     await page.click('#btn-templates');
-    s.answer('KEPT', true);
+    await s.answer('KEPT', true);
     await page.click('#btn-save-template');
     assert.deepEqual(await toasts(page), ['Storage is full — template not kept']);
     await page.evaluate(() => { window.__templatesFull = false; });
-    s.answer('other');
+    await s.answer('other');
     await page.click('#btn-save-template');
     const stored = await storedValue(page, TEMPLATES_KEY);
     assert.deepEqual(stored[1], KEPT);
@@ -423,12 +426,12 @@ describe('when storage refuses the templates', () => {
     const { page } = s;
     await page.click('#btn-templates');
     const before = await readList(page);
-    s.answer(true);
+    await s.answer(true);
     await page.click('#template-list button[aria-label="Remove template kept"]');
     assert.deepEqual(await toasts(page), ['Storage is full — template not kept']);
     assert.deepEqual(await readList(page), before);
     await page.evaluate(() => { window.__templatesFull = false; });
-    s.answer('other');
+    await s.answer('other');
     await page.click('#btn-save-template');
     assert.deepEqual((await storedValue(page, TEMPLATES_KEY)).map((t) => t.name), ['other', 'kept']);
   });
@@ -467,7 +470,7 @@ describe('a page without some template parts', () => {
       assert.equal(await page.locator(`#${id}`).count(), 0);
       await select(page, 'small');
       await page.click('#btn-add-file');
-      await page.keyboard.press('Escape');
+      await page.keyboard.press('Enter');
       assert.equal(await outline(page), 'small/\n  notes.md\n  new-file');
       await page.click('#btn-export');
       assert.equal(await page.locator('#export-output').inputValue(), 'small/\n├── notes.md\n└── new-file');

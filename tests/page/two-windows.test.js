@@ -131,14 +131,14 @@ describe('two windows on one profile', () => {
     const listed = (page) => page.$$eval('#template-list .template-row strong', (nodes) => nodes.map((n) => n.textContent));
     const stored = async (page) => (await storedValue(page, TEMPLATES_KEY)).map((t) => t.name);
     await a.page.click('#btn-templates');
-    a.answer('from A');
+    await a.answer('from A');
     await a.page.click('#btn-save-template');
     assert.equal(await a.page.textContent('#toast'), 'Template saved');
 
     // B heard nothing of it, yet its save keeps it, and so does the list it shows.
     await reached(a, b, TEMPLATES_STAMP_KEY);
     await b.page.click('#btn-templates');
-    b.answer('from B');
+    await b.answer('from B');
     await b.page.click('#btn-save-template');
     assert.deepEqual(await stored(b.page), ['from B', 'from A']);
     assert.deepEqual(await listed(b.page), ['from B', 'from A']);
@@ -150,11 +150,11 @@ describe('two windows on one profile', () => {
     assert.deepEqual(await listed(a.page), ['from B', 'from A']);
 
     // B removes its own; A's next save does not bring it back.
-    b.answer(true);
+    await b.answer(true);
     await b.page.click('#template-list button[aria-label="Remove template from B"]');
     assert.deepEqual(await stored(b.page), ['from A']);
     await reached(b, a, TEMPLATES_STAMP_KEY);
-    a.answer('later');
+    await a.answer('later');
     await a.page.click('#btn-save-template');
     assert.deepEqual(await stored(a.page), ['later', 'from A']);
     assert.deepEqual(await listed(a.page), ['later', 'from A']);

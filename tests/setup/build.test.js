@@ -1,6 +1,7 @@
 'use strict';
-// The built setup program: its size limit with the page as it is, the room for a page of twice its size
-// (the size probe), the payload it carries deflated, and the version that package.json shares with the build.
+// The built setup program: its size limit, the size probes with the page the limits were set for and with a
+// page of twice that size, the payload it carries deflated, and the version that package.json shares with
+// the build.
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
@@ -12,12 +13,20 @@ const { VERSION } = require('../lib/version.js');
 const { REPO_ROOT, WIN_BUILD_DIR } = require('../lib/wine.js');
 
 const PROBE = 'Nestwork-Setup-double-page';
-const PROBE_EXE = path.join(WIN_BUILD_DIR, 'setup', `${PROBE}.exe`);
+const EARLIER = 'Nestwork-Setup-earlier-page';
+const probeExe = (name) => path.join(WIN_BUILD_DIR, 'setup', `${name}.exe`);
+const REFERENCE = fs.readFileSync(path.join(REPO_ROOT, 'tools/size-reference-page.txt'), 'utf8').split('\n')
+  .find((line) => /^[0-9a-f]{40}$/.test(line));
+const EARLIER_PAGE = path.join(WIN_BUILD_DIR, 'setup', 'earlier-page', 'page');
 
 const pageBytes = () => Buffer.concat(PAGE_FILES.map((f) => fs.readFileSync(path.join(APP_DIR, f))));
+const earlierPageBytes = () => Buffer.concat(fs.readFileSync(path.join(EARLIER_PAGE, 'tools/page-files.txt'), 'utf8')
+  .split('\n').filter((line) => line.trim() !== '' && !line.startsWith('#'))
+  .map((f) => fs.readFileSync(path.join(EARLIER_PAGE, 'app', f))));
 
-test('both setup programs stay within their size limits: the page as it is, and a page of twice its size', (t) => {
-  for (const file of [SETUP_EXE, PROBE_EXE]) {
+test('the setup program and its probes stay within their size limits: the page now, the page the limits were set for, and twice that page', (t) => {
+  assert.ok(fs.existsSync(probeExe(EARLIER)), `no size probes: the build found no commit ${REFERENCE} (tools/size-reference-page.txt); in a shallow clone, git fetch origin ${REFERENCE}`);
+  for (const file of [SETUP_EXE, probeExe(EARLIER), probeExe(PROBE)]) {
     const name = path.basename(file);
     const size = fs.statSync(file).size;
     t.diagnostic(`${name}: ${size} bytes of ${SIZE_LIMITS[name]}; ${SIZE_LIMITS[name] - size} bytes of room left`);
@@ -33,10 +42,14 @@ test('Nestwork-Setup.exe carries one deflated stream of every page file and the 
   assert.ok(stream.length < expected.length / 3, `${stream.length} of ${expected.length} bytes`);
 });
 
-test('the size probe carries a page of exactly twice the page\'s size', () => {
-  const stream = fs.readFileSync(payloadStream(PROBE));
-  assert.ok(fs.readFileSync(PROBE_EXE).includes(stream));
-  assert.equal(zlib.inflateRawSync(stream).length, 2 * pageBytes().length + fs.statSync(LAUNCHER_EXE).size);
+test('the size probes carry the page of the reference commit, and a page of exactly twice its size', () => {
+  const launcher = fs.readFileSync(LAUNCHER_EXE);
+  const earlier = fs.readFileSync(payloadStream(EARLIER));
+  assert.ok(fs.readFileSync(probeExe(EARLIER)).includes(earlier));
+  assert.ok(zlib.inflateRawSync(earlier).equals(Buffer.concat([earlierPageBytes(), launcher])));
+  const doubled = fs.readFileSync(payloadStream(PROBE));
+  assert.ok(fs.readFileSync(probeExe(PROBE)).includes(doubled));
+  assert.equal(zlib.inflateRawSync(doubled).length, 2 * earlierPageBytes().length + launcher.length);
 });
 
 test('package.json carries the project version of CMakeLists.txt', () => {

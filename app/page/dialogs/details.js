@@ -14,5 +14,5 @@ Planner.part('details-dialog', ['elements', 'services'], function (el, services)
     el.detailsButton.addEventListener('click', openDetails);
   }
 
-  return { registerDetailsControls };
+  return { openDetails, registerDetailsControls };
 });

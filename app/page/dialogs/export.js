@@ -8,6 +8,8 @@ Planner.part('export-dialog', ['plan', 'render', 'disk', 'zip', 'elements', 'sta
     const { sanitizeName, showToast, openDialog, copyText, plural, watchDialog } = services;
 
     const REVOKE_DELAY = 1000;
+    // The chosen format and options, kept for the next opening and the next start.
+    const CHOICES_KEY = 'nestwork.planner.export.v1';
 
     const MSG = {
       copied: 'Copied to clipboard',
@@ -24,19 +26,54 @@ Planner.part('export-dialog', ['plan', 'render', 'disk', 'zip', 'elements', 'sta
       sh: { render: disk.toShellScript, ext: 'sh', mime: 'text/plain' },
     };
 
+    // What the user ticked; a format that has no use for an option shows its box empty and disabled.
+    const wanted = { ascii: false, comments: false };
+
     function formatOf() {
       return EXPORT_FORMATS[el.exportFormat.value] || EXPORT_FORMATS.ascii;
     }
 
-    // A box keeps its tick while disabled.
+    function showOptions(spec) {
+      for (const [box, option, takes] of [[el.exportAscii, 'ascii', spec.charset], [el.exportComments, 'comments', spec.comments]]) {
+        box.disabled = !takes;
+        box.checked = Boolean(takes) && wanted[option];
+      }
+    }
+
     function formatOutput() {
       const spec = formatOf();
-      el.exportAscii.disabled = !spec.charset;
-      el.exportComments.disabled = !spec.comments;
+      showOptions(spec);
       const options = {};
-      if (spec.charset && el.exportAscii.checked) options.charset = 'ascii';
-      if (spec.comments && el.exportComments.checked) options.comments = true;
+      if (wanted.ascii && spec.charset) options.charset = 'ascii';
+      if (wanted.comments && spec.comments) options.comments = true;
       return spec.render(state.doc.root, options);
+    }
+
+    function loadChoices() {
+      let saved = null;
+      try {
+        saved = JSON.parse(localStorage.getItem(CHOICES_KEY) || 'null');
+      } catch (err) {
+        saved = null;
+      }
+      if (!saved || typeof saved !== 'object') return;
+      if (Object.prototype.hasOwnProperty.call(EXPORT_FORMATS, saved.format)) el.exportFormat.value = saved.format;
+      wanted.ascii = saved.ascii === true;
+      wanted.comments = saved.comments === true;
+    }
+
+    // A storage that refuses costs only the remembering.
+    function saveChoices() {
+      try {
+        localStorage.setItem(CHOICES_KEY, JSON.stringify({ format: el.exportFormat.value, ...wanted }));
+      } catch (err) { /* kept for this page's life */ }
+    }
+
+    function onChoice(event) {
+      if (event.target === el.exportAscii) wanted.ascii = el.exportAscii.checked;
+      if (event.target === el.exportComments) wanted.comments = el.exportComments.checked;
+      saveChoices();
+      showExport();
     }
 
     function showExport() {
@@ -103,7 +140,8 @@ Planner.part('export-dialog', ['plan', 'render', 'disk', 'zip', 'elements', 'sta
 
     function registerExportControls() {
       el.exportButton.addEventListener('click', openExport);
-      for (const control of [el.exportFormat, el.exportAscii, el.exportComments]) control.addEventListener('change', showExport);
+      loadChoices();
+      for (const control of [el.exportFormat, el.exportAscii, el.exportComments]) control.addEventListener('change', onChoice);
       el.exportCopy.addEventListener('click', copyExport);
       el.exportDownload.addEventListener('click', downloadExport);
       el.downloadZip.addEventListener('click', downloadZip);

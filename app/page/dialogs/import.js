@@ -1,7 +1,7 @@
 // Nestwork page/dialogs/import.js: the import dialog: pasted or loaded text, or a real folder by its
 // names, replacing the plan as one history step; and the reset to the sample.
-Planner.part('import-dialog', ['plan', 'stored', 'decode', 'elements', 'services', 'folders', 'commands'],
-  function (plan, stored, decode, el, services, folders, commands) {
+Planner.part('import-dialog', ['plan', 'stored', 'decode', 'elements', 'services', 'ask', 'folders', 'commands'],
+  function (plan, stored, decode, el, services, ask, folders, commands) {
     'use strict';
 
     const { showToast, openDialog, closeDialog, plural, makeProgress, watchDialog } = services;
@@ -46,9 +46,11 @@ Planner.part('import-dialog', ['plan', 'stored', 'decode', 'elements', 'services
     }
 
     function resetToSample() {
-      if (!window.confirm(MSG.resetQuestion)) return;
-      closeDialog(el.importDialog);
-      commands.replaceDoc(plan.starterDoc(), MSG.sampleLoaded);
+      ask.confirm(MSG.resetQuestion, { action: 'Replace' }).then((yes) => {
+        if (!yes) return;
+        closeDialog(el.importDialog);
+        commands.replaceDoc(plan.starterDoc(), MSG.sampleLoaded);
+      });
     }
 
     // --- a real folder ---

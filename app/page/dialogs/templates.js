@@ -1,7 +1,7 @@
 // Nestwork page/dialogs/templates.js: the template picker: the built-in starting points and the user's
 // own templates, saved from the current plan, replaced by name or removed.
-Planner.part('templates-dialog', ['plan', 'stored', 'templates', 'elements', 'state', 'services', 'storage', 'commands'],
-  function (plan, stored, templates, el, state, services, storage, commands) {
+Planner.part('templates-dialog', ['plan', 'stored', 'templates', 'elements', 'state', 'services', 'ask', 'storage', 'commands'],
+  function (plan, stored, templates, el, state, services, ask, storage, commands) {
     'use strict';
 
     const { sanitizeName, showToast, openDialog, closeDialog, make, plural } = services;
@@ -15,6 +15,7 @@ Planner.part('templates-dialog', ['plan', 'stored', 'templates', 'elements', 'st
       templateSaved: 'Template saved',
       templateReplaced: 'Template replaced',
       templateRemoved: 'Template removed',
+      nameCut: 'name cut to ' + TEMPLATE_NAME_MAX + ' characters',
     };
 
     let templateActions = new Map();
@@ -24,6 +25,9 @@ Planner.part('templates-dialog', ['plan', 'stored', 'templates', 'elements', 'st
       storage.refreshSavedTemplates(() => {
         renderTemplateList();
         openDialog(el.templateDialog);
+        // The list is the dialog's main field.
+        const first = el.templateList.querySelector('.template-option');
+        if (first) first.focus();
       });
     }
 
@@ -104,25 +108,42 @@ Planner.part('templates-dialog', ['plan', 'stored', 'templates', 'elements', 'st
         showToast(MSG.templateUnreadable);
         return;
       }
-      if (!window.confirm('Start from “' + template.name + '”? This replaces the current nestwork.')) return;
-      closeDialog(el.templateDialog);
-      commands.replaceDoc(doc, 'Started from ' + template.name);
+      const question = 'Start from “' + template.name + '”? This replaces the current nestwork.';
+      ask.confirm(question, { action: 'Start' }).then((yes) => {
+        if (!yes) return;
+        closeDialog(el.templateDialog);
+        commands.replaceDoc(doc, 'Started from ' + template.name);
+      });
     }
 
     function saveTemplate() {
-      const answer = window.prompt('Name this template', sanitizeName(state.doc.root.name) + ' plan');
-      if (answer == null) return;
-      const name = sanitizeName(answer).slice(0, TEMPLATE_NAME_MAX);
-      if (!name) {
-        showToast(MSG.templateNeedsName);
-        return;
-      }
+      ask.prompt('Name this template', sanitizeName(state.doc.root.name) + ' plan', { action: 'Save' }).then((answer) => {
+        if (answer == null) return;
+        const whole = sanitizeName(answer);
+        const name = whole.slice(0, TEMPLATE_NAME_MAX);
+        if (!name) {
+          showToast(MSG.templateNeedsName);
+          return;
+        }
+        const cut = plan.isNameCut(answer) || whole.length > TEMPLATE_NAME_MAX;
+        const match = savedNamed(name);
+        if (!match) return keepTemplate(name, null, cut);
+        ask.confirm('Replace your saved template “' + match.name + '”?', { action: 'Replace' })
+          .then((yes) => yes && keepTemplate(name, match, cut));
+      });
+    }
+
+    // The last saved template of that name, in any letter case.
+    function savedNamed(name) {
       const wanted = name.toLowerCase();
       let match = null;
       for (const entry of state.savedTemplates) {
         if (entry.name.toLowerCase() === wanted) match = entry;
       }
-      if (match && !window.confirm('Replace your saved template “' + match.name + '”?')) return;
+      return match;
+    }
+
+    function keepTemplate(name, match, cut) {
       const now = new Date();
       const entry = {
         id: match ? match.id : 'tpl-' + now.getTime().toString(36),
@@ -140,12 +161,17 @@ Planner.part('templates-dialog', ['plan', 'stored', 'templates', 'elements', 'st
       }, (ok) => {
         if (!ok) return;
         renderTemplateList();
-        showToast(match ? MSG.templateReplaced : MSG.templateSaved);
+        const saved = match ? MSG.templateReplaced : MSG.templateSaved;
+        showToast(cut ? saved + ' — ' + MSG.nameCut : saved);
       });
     }
 
     function removeTemplate(entry) {
-      if (!window.confirm('Remove your template “' + entry.name + '”? Your current nestwork is not affected.')) return;
+      const question = 'Remove your template “' + entry.name + '”? Your current nestwork is not affected.';
+      ask.confirm(question, { action: 'Remove', danger: true }).then((yes) => yes && dropTemplate(entry));
+    }
+
+    function dropTemplate(entry) {
       const at = state.savedTemplates.indexOf(entry);
       storage.changeSavedTemplates((list) => list.filter((item) => item.id !== entry.id), (ok) => {
         if (!ok) return;

@@ -211,6 +211,7 @@ Planner.part('tree-input', ['plan', 'elements', 'state', 'storage', 'tree-rows',
         drag.active = true;
         el.tree.setPointerCapture(event.pointerId);
         el.tree.classList.add('is-dragging');
+        rows.markDragged([drag.id]);
       }
       aimDrop();
       scrollWhileNearEdge();
@@ -243,22 +244,48 @@ Planner.part('tree-input', ['plan', 'elements', 'state', 'storage', 'tree-rows',
       cancelAnimationFrame(drag.frame);
       drag = null;
       if (el.tree.hasPointerCapture(pointerId)) el.tree.releasePointerCapture(pointerId);
-      el.tree.classList.remove('is-dragging');
+      el.tree.classList.remove('is-dragging', 'is-drop-refused');
       rows.markDrop(null);
+      rows.markDragged([]);
     }
 
-    // Before, after or (on a folder's middle half) into the row under the pointer.
+    // Before, after or (on a folder's middle half) into the row under the pointer; below the last row,
+    // the end of the root. A place inside the dragged entry, or beside the root, is refused: no line, the
+    // cursor says so, and a release there gets the refusal's message.
     function aimDrop() {
       const hit = rows.entryAt(drag.x, drag.y);
-      let target = null;
-      if (hit) {
-        let where = hit.part < 0.5 ? 'before' : 'after';
-        if (hit.node.type === FOLDER) where = hit.part < 0.25 ? 'before' : hit.part >= 0.75 ? 'after' : 'into';
-        if (hit.node.id !== drag.id) target = { id: hit.node.id, where };
+      const aim = hit ? aimAtRow(hit.node, hit.part) : aimBelowRows();
+      const refused = Boolean(aim && aim.refused);
+      drag.target = aim ? aim.target : null;
+      rows.markDrop(aim && !refused ? aim.mark : null);
+      el.tree.classList.toggle('is-drop-refused', refused);
+      aimHover(aim && !refused && aim.target.where === 'into' ? aim.into : null);
+    }
+
+    // { target: { id, where } for the model, mark: { id, where, depth } for the line, refused, and the
+    // folder it would go into }.
+    function aimAtRow(node, part) {
+      if (node.id === drag.id) return null;
+      const at = list.positionOf(node.id);
+      const depth = list.depth[at];
+      let where = part < 0.5 ? 'before' : 'after';
+      if (node.type === FOLDER) where = part < 0.25 ? 'before' : part >= 0.75 ? 'after' : 'into';
+      // Below an open folder's row is the top of its contents.
+      if (where === 'after' && list.open[at] && at + 1 < list.count) {
+        const first = list.nodes[at + 1];
+        if (first.id === drag.id) return null;
+        const mark = { id: first.id, where: 'before', depth: depth + 1 };
+        return { target: { id: first.id, where: 'before' }, mark, refused: rows.isDragged(at + 1) };
       }
-      drag.target = target;
-      rows.markDrop(target);
-      aimHover(target && target.where === 'into' ? hit.node : null);
+      const refused = rows.isDragged(at) || (at === 0 && where !== 'into');
+      return { target: { id: node.id, where }, mark: { id: node.id, where, depth }, refused, into: node };
+    }
+
+    function aimBelowRows() {
+      const root = list.count ? list.nodes[0] : null;
+      if (!root || root.type !== FOLDER || !rows.isBelowRows(drag.x, drag.y)) return null;
+      const last = list.nodes[list.count - 1];
+      return { target: { id: root.id, where: 'into' }, mark: { id: last.id, where: 'after', depth: 1 }, refused: false, into: root };
     }
 
     function aimHover(node) {

@@ -24,8 +24,12 @@ Planner.part('tree-rows', ['plan', 'elements', 'state', 'services', 'visible'], 
   let heldId = null;
   // The row being renamed stays drawn and keeps its box.
   let pinnedId = null;
-  // Where a drag would drop: { id, where }.
+  // Where a drag would drop, as drawn: { id, where, depth } (depth: where a line starts).
   let dropTarget = null;
+  // The entries being dragged, and their rows' places in the list, worked out once a list.
+  let draggedIds = [];
+  let draggedRanges = null;
+  let rangesVersion = -1;
 
   // Cloned per row. A childless folder hides its twisty yet shows its collapse entry, which an
   // emptied folder keeps.
@@ -131,6 +135,35 @@ Planner.part('tree-rows', ['plan', 'elements', 'state', 'services', 'visible'], 
     if (selected) markedRow = row;
     const drop = dropTarget && dropTarget.id === id ? dropTarget.where : '';
     for (const where of ['before', 'after', 'into']) row.classList.toggle('is-drop-' + where, drop === where);
+    if (drop) row.style.setProperty('--drop-indent', INDENT_BASE + INDENT_STEP * dropTarget.depth + 'px');
+    row.classList.toggle('is-dragged', isDragged(at));
+  }
+
+  // [first, end) of each dragged entry's rows: the entry and the rows inside it.
+  function rangesOfDragged() {
+    if (draggedRanges && rangesVersion === list.version) return draggedRanges;
+    draggedRanges = [];
+    rangesVersion = list.version;
+    for (const id of draggedIds) {
+      const first = list.positionOf(id);
+      if (first < 0) continue;
+      let end = first + 1;
+      while (end < list.count && list.depth[end] > list.depth[first]) end++;
+      draggedRanges.push([first, end]);
+    }
+    return draggedRanges;
+  }
+
+  // Whether the row at `at` moves with the drag.
+  function isDragged(at) {
+    if (!draggedIds.length) return false;
+    return rangesOfDragged().some(([first, end]) => at >= first && at < end);
+  }
+
+  function markDragged(ids) {
+    draggedIds = ids.slice();
+    draggedRanges = null;
+    for (const [id, row] of drawn) row.classList.toggle('is-dragged', isDragged(list.positionOf(id)));
   }
 
   // Windowed: rows in view plus half a view either side, and the pinned row.
@@ -293,7 +326,10 @@ Planner.part('tree-rows', ['plan', 'elements', 'state', 'services', 'visible'], 
     dropTarget = target;
     if (target) {
       const row = rowEl(target.id);
-      if (row) row.classList.add('is-drop-' + target.where);
+      if (row) {
+        row.classList.add('is-drop-' + target.where);
+        row.style.setProperty('--drop-indent', INDENT_BASE + INDENT_STEP * target.depth + 'px');
+      }
     }
   }
 
@@ -325,12 +361,21 @@ Planner.part('tree-rows', ['plan', 'elements', 'state', 'services', 'visible'], 
     return { node: list.nodes[at], part: (y - at * rowHeight) / rowHeight };
   }
 
+  // Whether a point of the tree lies below its last row (within the tree's width).
+  function isBelowRows(clientX, clientY) {
+    const tree = el.tree;
+    const box = tree.getBoundingClientRect();
+    const y = clientY - box.top - tree.clientTop + tree.scrollTop - padTop;
+    return list.count > 0 && y >= list.count * rowHeight && clientX >= box.left && clientX < box.right && clientY < box.bottom;
+  }
+
   function pageRows() {
     return Math.max(1, Math.floor(el.tree.clientHeight / rowHeight) - 1);
   }
 
   return {
     list, isCollapsed, hasChildren, drawTree, drawRows, revealAt, rowEl, rowOf, focusNode, markSelected,
-    scrollToSelected, markDrop, pin, forgetHeldRow, isHoldingFocus, measureRows, entryAt, pageRows,
+    scrollToSelected, markDrop, markDragged, isDragged, pin, forgetHeldRow, isHoldingFocus, measureRows, entryAt,
+    isBelowRows, pageRows,
   };
 });

@@ -9,11 +9,13 @@
 
 namespace {
 
+using nestwork::AppsPagePath;
 using nestwork::BrowserArguments;
 using nestwork::BrowserCandidates;
 using nestwork::BrowserCommandLine;
 using nestwork::FileUrlFromUtf8Path;
 using nestwork::InstallFolderFromProgramPath;
+using nestwork::PageUrlWithApps;
 using nestwork::Std;
 using nestwork::ToText;
 
@@ -66,6 +68,34 @@ TEST(FileUrlFromUtf8Path, EscapesEveryByteButLettersDigitsAndFiveMarks) {
   for (const UrlCase& c : cases) {
     EXPECT_EQ(Std(FileUrlFromUtf8Path(ToText(c.utf8Path))), std::wstring(c.url.begin(), c.url.end())) << c.name;
   }
+}
+
+struct AppsPageCase {
+  const char* name;
+  std::wstring installFolder;
+  std::wstring appsPage;
+};
+
+// "../../index.html" from app\index.html: the install folder's parent.
+TEST(AppsPagePath, IsIndexHtmlInTheInstallFoldersParent) {
+  const AppsPageCase cases[] = {
+      {"installed", kDemoFolder, L"C:\\Users\\Demo User\\AppData\\Local\\Quenmoor\\index.html"},
+      {"forward slash", L"D:/apps/Nestwork", L"D:/apps\\index.html"},
+      {"network share", L"\\\\server\\share\\Nestwork", L"\\\\server\\share\\index.html"},
+      {"a drive's top folder", L"C:\\Nestwork", L"C:\\index.html"},
+      {"no parent", L"Nestwork", L""},
+      {"empty", L"", L""},
+  };
+  for (const AppsPageCase& c : cases) {
+    EXPECT_EQ(Std(AppsPagePath(ToText(c.installFolder))), c.appsPage) << c.name;
+  }
+}
+
+TEST(PageUrlWithApps, AddsTheQueryOnlyWhenThePageExists) {
+  const nestwork::Text url = L"file:///C%3A/Users/Demo%20User/AppData/Local/Quenmoor/Nestwork/app/index.html";
+  EXPECT_EQ(Std(PageUrlWithApps(url, true)),
+            L"file:///C%3A/Users/Demo%20User/AppData/Local/Quenmoor/Nestwork/app/index.html?apps=1");
+  EXPECT_EQ(Std(PageUrlWithApps(url, false)), Std(url));
 }
 
 struct CandidateCase {

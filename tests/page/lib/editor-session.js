@@ -1,8 +1,8 @@
 'use strict';
 // The planner's browser tests share this: one browser per test file, the page opened in a fresh context
-// with a seeded plan (and, when asked, failing storage or a paused clock), its question boxes answered
-// from a queue, its toasts and save-state texts recorded, and read-outs of what the user would see or
-// what the page stored.
+// with a seeded plan (and, when asked, failing storage or a paused clock), its questions answered from a
+// queue through their own buttons, its toasts and save-state texts recorded, and read-outs of what the
+// user would see or what the page stored.
 const fs = require('node:fs');
 const { before, after } = require('node:test');
 const { PAGE_URL, launchBrowser, openPlanner } = require('../../lib/browser.js');
@@ -175,10 +175,41 @@ const TEXT_RECORDER = `(() => {
     for (const record of records) {
       const target = record.target.nodeType === 1 ? record.target : record.target.parentElement;
       if (!target) continue;
-      if (target.id === 'toast') window.__toasts.push(target.textContent);
+      if (target.id === 'toast-text') window.__toasts.push(target.textContent);
       if (target.id === 'save-state') window.__saveStates.push(target.textContent);
     }
   }).observe(document, { subtree: true, childList: true, characterData: true });
+})();`;
+
+// Answers the page's own questions (its dialog #ask-dialog) as they open, from window.__answers, by
+// pressing their buttons as a user would, and records each in window.__questions. An answer is true
+// (the main button, a text question with its offered text), false (Cancel), a text (typed, then the
+// main button), or BY_HAND (left open for the test). With no answer queued a question is cancelled.
+const BY_HAND = { byHand: true };
+const QUESTION_ANSWERER = `(() => {
+  window.__answers = [];
+  window.__questions = [];
+  const watch = () => {
+    const dialog = document.getElementById('ask-dialog');
+    if (!dialog) return;
+    let wasOpen = false;
+    new MutationObserver(() => {
+      const open = dialog.hasAttribute('open');
+      if (open === wasOpen) return;
+      wasOpen = open;
+      if (!open) return;
+      const input = document.getElementById('ask-input');
+      const prompt = !input.hidden;
+      window.__questions.push({ type: prompt ? 'prompt' : 'confirm', message: document.getElementById('ask-message').textContent,
+        defaultValue: prompt ? input.value : '', action: document.getElementById('btn-ask-ok').textContent });
+      const answer = window.__answers.shift();
+      if (answer && answer.byHand) return;
+      if (typeof answer === 'string') input.value = answer;
+      document.getElementById(answer === undefined || answer === false ? 'btn-ask-cancel' : 'btn-ask-ok').click();
+    }).observe(dialog, { attributes: true, attributeFilter: ['open'] });
+  };
+  if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', watch);
+  else watch();
 })();`;
 
 // Records object addresses made and released, without changing what they do.
@@ -221,8 +252,8 @@ async function openEditor(browser, {
       ? JSON.stringify(Object.fromEntries(collapsed.map((id) => [id, true]))) : storedForm(collapsed);
   }
   if (templates !== undefined) values[TEMPLATES_KEY] = storedForm(templates);
-  const scripts = [TEXT_RECORDER, ...(Object.keys(values).length ? [seedScript(values)] : []), faultScript(fault),
-    ...[].concat(init)];
+  const scripts = [TEXT_RECORDER, QUESTION_ANSWERER, ...(Object.keys(values).length ? [seedScript(values)] : []),
+    faultScript(fault), ...[].concat(init)];
   const session = await openPlanner(browser, {
     init: scripts, contextOptions, url, ...(viewport ? { viewport } : {}),
     ...(clock ? { clock: { time: CLOCK_START } } : {}),
@@ -237,30 +268,27 @@ async function openEditor(browser, {
 async function openWindow(context, { doc, fault, init = [] } = {}) {
   const page = await context.newPage();
   const seed = doc === undefined ? [] : [seedScript({ [STORAGE_KEY]: storedForm(doc) })];
-  for (const script of [TEXT_RECORDER, ...seed, faultScript(fault), ...[].concat(init)]) await page.addInitScript(script);
+  for (const script of [TEXT_RECORDER, QUESTION_ANSWERER, ...seed, faultScript(fault), ...[].concat(init)]) {
+    await page.addInitScript(script);
+  }
   const errors = [];
   page.on('pageerror', (err) => errors.push(err));
   await page.goto(PAGE_URL);
   return answerDialogs({ context, page, errors });
 }
 
-// Answers the session page's question boxes from a queue and records them.
+// The session's questions (see QUESTION_ANSWERER): `answer(...)` queues answers for the next ones,
+// `asked()` gives those asked so far ({ type, message, defaultValue, action }), `unanswered()` the
+// answers no question took. The browser's own boxes must never come up: each one is recorded as an error.
 function answerDialogs(session) {
   const { page } = session;
-  session.answers = [];
-  session.dialogs = [];
-  page.on('dialog', async (dialog) => {
-    session.dialogs.push({ type: dialog.type(), message: dialog.message(), defaultValue: dialog.defaultValue() });
-    const answer = session.answers.shift();
-    try {
-      if (answer === undefined || answer === false) await dialog.dismiss();
-      else if (answer === true) await dialog.accept(dialog.type() === 'prompt' ? dialog.defaultValue() : undefined);
-      else await dialog.accept(answer);
-    } catch { /* the page went away first */ }
+  page.on('dialog', (dialog) => {
+    session.errors.push(new Error(`the browser's ${dialog.type()} box came up: ${dialog.message()}`));
+    dialog.dismiss().catch(() => {});
   });
-  // Queue answers for the next question boxes: true accepts (a prompt with its offered text), false
-  // dismisses, a text answers a prompt.
-  session.answer = (...answers) => { session.answers.push(...answers); };
+  session.answer = (...answers) => page.evaluate((list) => { window.__answers.push(...list); }, answers);
+  session.asked = () => page.evaluate(() => window.__questions.slice());
+  session.unanswered = () => page.evaluate(() => window.__answers.slice());
   return session;
 }
 
@@ -285,7 +313,7 @@ function defineEditorTests() {
       try {
         await body(session);
         assert.deepEqual(session.errors.map(String), [], 'uncaught page errors');
-        assert.deepEqual(session.answers, [], 'queued answers that no question box took');
+        assert.deepEqual(await session.unanswered(), [], 'queued answers that no question took');
       } finally {
         await session.context.close();
       }
@@ -537,7 +565,7 @@ async function downloadExport(page) {
 }
 
 module.exports = {
-  STORAGE_KEY, COLLAPSED_KEY, TEMPLATES_KEY, DOC_STAMP_KEY, TEMPLATES_STAMP_KEY, STARTER_OUTLINE, OBJECT_URL_RECORDER,
+  BY_HAND, STORAGE_KEY, COLLAPSED_KEY, TEMPLATES_KEY, DOC_STAMP_KEY, TEMPLATES_STAMP_KEY, STARTER_OUTLINE, OBJECT_URL_RECORDER,
   planDoc, chainDoc, shapeOf, outlineOf, idsOf, normalizeOutline,
   openEditor, openWindow, sharedBrowser, defineEditorTests,
   outline, readRows, readNames, text, row, rowById, showRow, select, selectedId, focusedId, selectedName, action, history,
