@@ -224,6 +224,7 @@ const PASTE_BYTES = 10e6;
 const PASTE_RUNS = 5;
 const WORKER_GLOBALS = `
 const { parentPort } = require('node:worker_threads');
+globalThis.self = globalThis;
 globalThis.postMessage = (message) => parentPort.postMessage(message);
 parentPort.on('message', (data) => globalThis.onmessage({ data }));
 `;

@@ -1,21 +1,24 @@
 'use strict';
-// Benchmark of the planner page on generated plans of 100, 10,000 and 100,000 entries (and 20,000 for
-// the rename figure), in the same headless chromium as the browser tests. Every edit runs through the
-// page's own triggers (buttons, keys on the focused row, the rename box, a real mouse drag) and each
-// measurement ends by forcing layout. The floor is JSON.parse of the plan's JSON text in the same page.
-// Ratios are taken within one run; `make bench` runs it.
+// Benchmark of the planner page on generated plans of 100, 10,000 and 100,000 entries (20,000 for the
+// rename figure, 250,000 for the filter and the export), in the same headless chromium as the browser
+// tests. Every edit runs through the page's own triggers (buttons, keys on the focused row, the rename
+// box, a real mouse drag) and each measurement ends by forcing layout. The floor is JSON.parse of the
+// plan's JSON text in the same page. Ratios are taken within one run; `make bench` runs it.
 const { launchBrowser, PAGE_URL } = require('../tests/lib/browser.js');
 const { makePlan } = require('./lib/plan.js');
 const { median } = require('./lib/median.js');
 
 const SIZES = [100, 10000, 100000];
 const BIG = 100000;
+const HUGE = 250000;
+// Rows selected together for the figures of several entries.
+const BLOCK = 10000;
 const RENAME_SIZE = 20000;
 const SEED = 7;
 const VIEWPORT = { width: 1280, height: 860 };
 const STORAGE_KEY = 'nestwork.planner.doc.v1';
-const RUNS = { startup: 7, floor: 7, edits: 9, filterCycles: 3, moveRounds: 5, moves: 40, scrolls: 30, history: 41 };
-const TARGETS = { startup: 4, edit: 1, filter: 2, sameAsSmall: 1.5, rowsPerView: 3, heap: 2, rename: 0.1 };
+const RUNS = { startup: 7, floor: 7, edits: 9, filterCycles: 3, moveRounds: 5, moves: 40, scrolls: 30, history: 41, blocks: 7, exports: 3 };
+const TARGETS = { startup: 4, edit: 1, filter: 2, sameAsSmall: 1.5, rowsPerView: 3, heap: 2, rename: 0.1, frame: 100 };
 const EDIT_STEPS = 60;
 
 // Seeds the plan the page reads at start-up. Local storage refuses a plan of 100,000 entries (6 MiB),
@@ -61,7 +64,10 @@ async function openSeeded(browser, docText) {
 
 // In-page helpers, installed once: each returns the milliseconds of one measured action.
 function installProbes() {
-  const P = { state: window.Planner.need('state'), view: window.Planner.need('view'), rows: window.Planner.need('tree-rows') };
+  const P = {
+    state: window.Planner.need('state'), view: window.Planner.need('view'), rows: window.Planner.need('tree-rows'),
+    selection: window.Planner.need('selection'),
+  };
   const tree = document.getElementById('tree');
   const search = document.getElementById('search');
   const layout = () => tree.scrollHeight + document.body.offsetHeight;
@@ -165,6 +171,87 @@ function installProbes() {
       }, { once: true });
     },
     dropTime: () => window.__dropTime,
+    // A block of `count` rows: from the row of a folder in the root that holds at least as many and
+    // has the smallest entry after it (a block that moves down past it), or from the middle of the
+    // plan (entries of many folders). The block's first row is selected by script, then a real
+    // Shift+click's work on its last row is timed: the rows from the lead to it join the selection.
+    selectBlock: async (from, count) => {
+      const { list } = P.rows;
+      let at = Math.floor(list.count / 2);
+      if (from === 'top') {
+        const kids = P.state.doc.root.children;
+        const size = (n) => TreeModel.countStats(n).folders + TreeModel.countStats(n).files;
+        let best = Infinity;
+        for (let k = 0; k + 1 < kids.length; k++) {
+          if (kids[k].type !== 'folder' || size(kids[k]) < count || size(kids[k + 1]) >= best) continue;
+          best = size(kids[k + 1]);
+          at = list.positionOf(kids[k].id);
+        }
+      }
+      P.view.select(list.nodes[at].id, true);
+      await frame();
+      const last = list.nodes[at + count - 1].id;
+      P.rows.revealAt(at + count - 1);
+      P.rows.rowEl(last).scrollIntoView({ block: 'center' });
+      await frame();
+      return timed(() => P.rows.rowEl(last).querySelector('.row-name')
+        .dispatchEvent(new MouseEvent('click', { bubbles: true, cancelable: true, shiftKey: true })));
+    },
+    selected: () => P.selection.selectedIds(P.state).length,
+    // The block's first row, in the middle of the view, and the row above it: a drag from the one to
+    // just before the other moves the block up by a row, where it stays in view.
+    blockDrag: async () => {
+      const { list } = P.rows;
+      let at = 0;
+      while (!P.selection.isSelected(P.state, list.nodes[at].id)) at++;
+      P.rows.revealAt(at);
+      P.rows.rowEl(list.nodes[at].id).scrollIntoView({ block: 'center' });
+      await frame();
+      return [list.nodes[at].id, list.nodes[at - 1].id];
+    },
+    // The middle of a row, or (`top`) where a drop lands before it.
+    rowBox: (id, top) => {
+      const r = P.rows.rowEl(id).getBoundingClientRect();
+      return { x: r.left + 100, y: top ? r.top + 3 : r.top + r.height / 2 };
+    },
+    // The longest frame and the longest task while the export dialog opens on the ASCII tree, then shows
+    // JSON: from the click to each preview shown; gives those and the times to the previews.
+    exportFrames: async () => {
+      const output = document.getElementById('export-output');
+      const format = document.getElementById('export-format');
+      let longestTask = 0;
+      const tasks = new PerformanceObserver((list) => {
+        for (const entry of list.getEntries()) longestTask = Math.max(longestTask, entry.duration);
+      });
+      tasks.observe({ type: 'longtask' });
+      let longestFrame = 0;
+      let last = performance.now();
+      let watching = true;
+      const tick = (now) => {
+        longestFrame = Math.max(longestFrame, now - last);
+        last = now;
+        if (watching) requestAnimationFrame(tick);
+      };
+      requestAnimationFrame(tick);
+      const shown = async (start) => {
+        while (!output.value) await new Promise((resolve) => setTimeout(resolve, 5));
+        return performance.now() - start;
+      };
+      let start = performance.now();
+      document.getElementById('btn-export').click();
+      const ascii = await shown(start);
+      start = performance.now();
+      format.value = 'json';
+      format.dispatchEvent(new Event('change'));
+      const json = await shown(start);
+      await frame();
+      watching = false;
+      tasks.disconnect();
+      document.getElementById('export-dialog').close();
+      format.value = 'ascii';
+      await frame();
+      return { ascii, json, longestFrame, longestTask };
+    },
   };
 }
 
@@ -237,13 +324,68 @@ async function edits(page) {
   return Object.fromEntries(Object.entries(t).map(([k, v]) => [k, median(v)]));
 }
 
+// A block of BLOCK rows in a folder of the root moved down by the inspector's button past the entry
+// after it, and a block from the middle of the plan dragged by a real mouse to before the row above
+// it; each then undone.
+async function blocks(page) {
+  const t = { select: [], move: [], drop: [] };
+  for (let i = 0; i < RUNS.blocks; i++) {
+    t.select.push(await call(page, 'selectBlock', 'top', BLOCK));
+    if (await call(page, 'selected') !== BLOCK) throw new Error('the block was not selected');
+    const place = await call(page, 'position');
+    t.move.push(await call(page, 'move'));
+    if (await call(page, 'position') === place) throw new Error('the block did not move');
+    await call(page, 'undo');
+    await call(page, 'frame');
+    await call(page, 'selectBlock', 'middle', BLOCK);
+    const [from, target] = await call(page, 'blockDrag');
+    const a = await call(page, 'rowBox', from);
+    const b = await call(page, 'rowBox', target, true);
+    const before = await call(page, 'position');
+    await call(page, 'armDrop');
+    await page.mouse.move(a.x, a.y);
+    await page.mouse.down();
+    await page.mouse.move(a.x, a.y + 10, { steps: 2 });
+    await page.mouse.move(b.x, b.y, { steps: 3 });
+    await page.mouse.up();
+    const drop = await call(page, 'dropTime');
+    if (drop == null) throw new Error('the block\'s drag made no drop');
+    t.drop.push(drop);
+    if (await call(page, 'position') === before) throw new Error('the block\'s drop moved nothing');
+    await call(page, 'undo');
+    await call(page, 'frame');
+  }
+  return Object.fromEntries(Object.entries(t).map(([k, v]) => [k, median(v)]));
+}
+
 async function filter(page) {
   const steps = ['c', 'co', 'com', 'comp', 'com', 'co', 'c', ''];
   const times = [];
   for (let i = 0; i < RUNS.filterCycles; i++) {
     for (const value of steps) times.push(await call(page, 'type', value));
   }
-  return median(times);
+  return { median: median(times), worst: Math.max(...times) };
+}
+
+// At HUGE entries: the floor, the filter keystroke, and the export's frames; and the export's frames at
+// the smallest size, where the plan costs nothing: what any dialog's opening costs this browser.
+async function huge(browser) {
+  const exportsOf = async (page) => {
+    const all = [];
+    for (let i = 0; i < RUNS.exports; i++) all.push(await call(page, 'exportFrames'));
+    return all;
+  };
+  const small = await openSeeded(browser, JSON.stringify(makePlan(SIZES[0], SEED)));
+  const reference = await exportsOf(small.page);
+  await small.context.close();
+  const { context, page } = await openSeeded(browser, JSON.stringify(makePlan(HUGE, SEED)));
+  try {
+    const floors = [];
+    for (let i = 0; i < RUNS.floor; i++) floors.push(await call(page, 'floor'));
+    return { floor: median(floors), filter: await filter(page), exports: await exportsOf(page), reference };
+  } finally {
+    await context.close();
+  }
 }
 
 async function arrowMoves(page) {
@@ -358,6 +500,8 @@ async function main() {
         result.heapLoaded = await heap(page, cdp);
         result.edits = await edits(page);
         result.filter = await filter(page);
+        // After the figures measured before there were blocks, so as to leave them as they were.
+        result.blocks = await blocks(page);
         await page.reload();
         await page.evaluate(installProbes);
         result.heapReloaded = await heap(page, cdp);
@@ -370,6 +514,7 @@ async function main() {
       await context.close();
     }
     const rename = await renameFigure(browser, JSON.stringify(makePlan(RENAME_SIZE, SEED)));
+    const most = await huge(browser);
 
     const big = bySize[BIG];
     const small = bySize[SIZES[0]];
@@ -386,8 +531,26 @@ async function main() {
     for (const [name, ms] of Object.entries(big.edits)) {
       row(`edit at ${BIG}: ${name}`, ms, ms / big.floor, `≤ ${TARGETS.edit}× floor`, ms <= TARGETS.edit * big.floor);
     }
-    row(`filter keystroke at ${BIG} (typing and deleting "comp")`, big.filter, big.filter / big.floor,
-      `≤ ${TARGETS.filter}× floor`, big.filter <= TARGETS.filter * big.floor);
+    row(`${BLOCK} rows selected by Shift+click at ${BIG}`, big.blocks.select, big.blocks.select / big.floor, '');
+    row(`edit at ${BIG}: ${BLOCK} selected rows moved down`, big.blocks.move, big.blocks.move / big.floor,
+      `≤ ${TARGETS.edit}× floor`, big.blocks.move <= TARGETS.edit * big.floor);
+    row(`edit at ${BIG}: ${BLOCK} selected rows dropped into a folder`, big.blocks.drop, big.blocks.drop / big.floor,
+      `≤ ${TARGETS.edit}× floor`, big.blocks.drop <= TARGETS.edit * big.floor);
+    row(`filter keystroke at ${BIG} (typing and deleting "comp")`, big.filter.median, big.filter.median / big.floor,
+      `≤ ${TARGETS.filter}× floor`, big.filter.median <= TARGETS.filter * big.floor);
+    row(`  the slowest of them, ${BIG}`, big.filter.worst, big.filter.worst / big.floor, '');
+    row(`floor: JSON.parse of the plan, ${HUGE} entries`, most.floor, 1, '');
+    row(`filter keystroke at ${HUGE} (typing and deleting "comp")`, most.filter.median, most.filter.median / most.floor,
+      `≤ ${TARGETS.filter}× floor`, most.filter.median <= TARGETS.filter * most.floor);
+    row(`  the slowest of them, ${HUGE}`, most.filter.worst, most.filter.worst / most.floor, '');
+    const exportFigure = (key, runs = most.exports) => Math.max(...runs.map((e) => e[key]));
+    row(`export at ${HUGE}: click to the ASCII tree's preview (median)`, median(most.exports.map((e) => e.ascii)), null, '');
+    row(`export at ${HUGE}: JSON chosen to its preview (median)`, median(most.exports.map((e) => e.json)), null, '');
+    row(`export at ${HUGE}: longest frame meanwhile (worst of ${RUNS.exports})`, exportFigure('longestFrame'), null,
+      `≤ ${TARGETS.frame} ms`, exportFigure('longestFrame') <= TARGETS.frame);
+    row(`export at ${HUGE}: longest task meanwhile (0: none over 50 ms)`, exportFigure('longestTask'), null, '');
+    row(`export at ${SIZES[0]}: longest frame, the same steps (worst of ${RUNS.exports})`, exportFigure('longestFrame', most.reference), null, '');
+    row(`export at ${SIZES[0]}: longest task (0: none over 50 ms)`, exportFigure('longestTask', most.reference), null, '');
     for (const size of SIZES) {
       const r = bySize[size];
       const ratio = r.arrow / small.arrow;

@@ -87,6 +87,9 @@ Planner.part('names', ['plan', 'rules'], function (plan, rules) {
       case 'type':
         if (undo.id === root.id) recheckRoot(problems, root);
         return true;
+      case 'types':
+        if (Array.isArray(undo.ids) && undo.ids.indexOf(root.id) !== -1) recheckRoot(problems, root);
+        return true;
       case 'rename':
         ref = find(root, undo.id);
         if (!ref) return false;
@@ -112,9 +115,35 @@ Planner.part('names', ['plan', 'rules'], function (plan, rules) {
         return Array.isArray(undo.orders) && undo.orders.every(function (order) {
           return recheckFolderById(problems, root, order.id);
         });
+      case 'lists':
+        return recheckLists(problems, root, undo);
       default:
         return false;
     }
+  }
+
+  // The entries that left go, those that came are checked whole, and each listed folder again.
+  function recheckLists(problems, root, undo) {
+    if (!Array.isArray(undo.lists) || !Array.isArray(undo.nodes)) return false;
+    undo.nodes.forEach(function (gone) {
+      walk(gone, function (n) { problems.delete(n.id); });
+    });
+    var folders = plan.foldersOf(undo);
+    if (!folders) {
+      folders = plan.findAll(root, undo.lists.map(function (list) { return list.id; })).map(function (ref) { return ref.node; });
+      if (folders.length !== undo.lists.length) return false;
+    }
+    var before = new Set();
+    undo.lists.forEach(function (list) {
+      list.ids.forEach(function (id) { before.add(id); });
+    });
+    folders.forEach(function (folder) {
+      folder.children.forEach(function (kid) {
+        if (!before.has(kid.id)) checkSubtree(problems, kid);
+      });
+      recheckFolder(problems, folder);
+    });
+    return true;
   }
 
   function recheckFolderById(problems, root, id) {

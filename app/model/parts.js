@@ -1,6 +1,6 @@
 // Nestwork model/parts.js: the registry of the page's parts. Every later script registers one part with
 // the parts it needs; a need that is not registered yet throws, so each start checks the load order.
-(function makeRegistry(host) {
+(function installRegistry(host) {
   'use strict';
 
   var made = Object.create(null);
@@ -26,27 +26,24 @@
     return order.map(function (p) { return { name: p.name, needs: p.needs.slice() }; });
   }
 
-  // A script that registers these parts and every part they need, in load order, on a registry of its
-  // own: what a Web Worker made from a Blob runs, since a page on a file address cannot fetch its files.
-  function partSource(names) {
-    var wanted = Object.create(null);
-    var pending = names.slice();
-    while (pending.length > 0) {
-      var name = pending.pop();
-      if (name in wanted) continue;
-      need(name);
-      wanted[name] = true;
-      for (var i = 0; i < order.length; i++) {
-        if (order[i].name === name) pending = pending.concat(order[i].needs);
-      }
-    }
-    var text = '(' + makeRegistry.toString() + ')(globalThis);\n';
-    for (var k = 0; k < order.length; k++) {
-      var p = order[k];
-      if (p.name in wanted) text += 'Planner.part(' + JSON.stringify(p.name) + ', ' + JSON.stringify(p.needs) + ', ' + p.factory.toString() + ');\n';
+  // A script that sets up a registry of its own with these parts and all they need, in load order: a
+  // worker cannot load the page's files, but the model's parts need nothing else.
+  function partsSource(names) {
+    var wanted = new Set();
+    var add = function (name) {
+      if (wanted.has(name)) return;
+      wanted.add(name);
+      for (var k = 0; k < order.length; k++) if (order[k].name === name) order[k].needs.forEach(add);
+    };
+    names.forEach(add);
+    var text = '(' + installRegistry.toString() + ')(self);\n';
+    for (var i = 0; i < order.length; i++) {
+      var p = order[i];
+      if (!wanted.has(p.name)) continue;
+      text += 'Planner.part(' + JSON.stringify(p.name) + ', ' + JSON.stringify(p.needs) + ', ' + p.factory.toString() + ');\n';
     }
     return text;
   }
 
-  host.Planner = { part: part, need: need, listParts: listParts, partSource: partSource };
+  host.Planner = { part: part, need: need, listParts: listParts, partsSource: partsSource };
 })(globalThis);

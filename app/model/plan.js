@@ -414,6 +414,438 @@ Planner.part('plan', [], function () {
     return done({ op: 'order', orders: undone });
   }
 
+  // ---- several entries at once ----
+
+  // The refs (as find gives them) of the nodes with these ids, in the plan's order, in one walk.
+  function findAll(root, ids) {
+    return findSelected(root, ids, undefined, true).refs;
+  }
+
+  // One walk for a selection: the refs of its topmost entries (inside no other one of them: what an
+  // edit moves, each with all it holds), and how many of the ids it found, how many are folders and how
+  // many of those hold entries. `extraId`: a node whose ref to give too (`extra`), wherever it lies;
+  // `all`: the refs of all it found too (`refs`).
+  function findSelected(root, ids, extraId, all) {
+    var wanted = ids instanceof Set ? ids : new Set(ids);
+    var found = { tops: [], count: 0, folders: 0, full: 0, extra: null, refs: [] };
+    var note = function (n) {
+      found.count++;
+      if (n.type !== FOLDER) return;
+      found.folders++;
+      if (n.children.length) found.full++;
+    };
+    var rootRef = { node: root, parent: null, index: -1, depth: 0, ancestors: [] };
+    if (root.id === extraId) found.extra = rootRef;
+    // The depth of the last topmost entry while the walk is inside it, else -1.
+    var inside = -1;
+    if (wanted.has(root.id)) {
+      note(root);
+      found.tops.push(rootRef);
+      if (all) found.refs.push(rootRef);
+      inside = 0;
+    }
+    var complete = function () {
+      return found.count === wanted.size && (extraId === undefined || found.extra !== null);
+    };
+    if (root.type !== FOLDER || complete()) return found;
+    var path = [root];
+    var next = [0];
+    var top = 0;
+    while (top >= 0) {
+      var parent = path[top];
+      var kids = parent.children;
+      var i = next[top];
+      if (i >= kids.length) {
+        top--;
+        continue;
+      }
+      next[top] = i + 1;
+      var child = kids[i];
+      var depth = top + 1;
+      if (inside >= depth) inside = -1;
+      var hit = wanted.has(child.id);
+      if (hit || child.id === extraId) {
+        var ref = null;
+        if (hit) note(child);
+        if ((hit && (inside < 0 || all)) || child.id === extraId) {
+          ref = { node: child, parent: parent, index: i, depth: depth, ancestors: path.slice(0, depth) };
+        }
+        if (child.id === extraId) found.extra = ref;
+        if (hit && all) found.refs.push(ref);
+        if (hit && inside < 0) {
+          found.tops.push(ref);
+          inside = depth;
+        }
+        if (complete()) break;
+      }
+      if (child.type === FOLDER && child.children.length > 0) {
+        top++;
+        path[top] = child;
+        next[top] = 0;
+      }
+    }
+    return found;
+  }
+
+  function findTopmost(root, ids) {
+    return findSelected(root, ids).tops;
+  }
+
+  // What an edit of several entries does to each folder it touches: the children that leave it, and
+  // those that come, each before the child that was at `at` (the list's length for its end). `path`:
+  // the folder's ancestors and the folder itself, as they are before the edit.
+  function touchFolder(changes, path) {
+    var folder = path[path.length - 1];
+    var entry = changes.get(folder);
+    if (!entry) {
+      entry = { folder: folder, path: path, leaving: new Set(), coming: [] };
+      changes.set(folder, entry);
+    }
+    return entry;
+  }
+
+  function leaveFolder(changes, ref) {
+    touchFolder(changes, ref.ancestors).leaving.add(ref.node);
+  }
+
+  function comeToFolder(changes, path, at, n) {
+    var entry = touchFolder(changes, path);
+    entry.coming.push({ at: clampIndex(at, entry.folder.children.length), node: n });
+  }
+
+  function byPlace(a, b) {
+    return a.at - b.at;
+  }
+
+  // The folders' new children lists, checked (no folder inside itself, nothing past MAX_DEPTH) and
+  // then set together; one record undoes them all.
+  function applyChanges(root, changes) {
+    var from = new Map();
+    changes.forEach(function (entry) {
+      entry.leaving.forEach(function (n) { from.set(n, entry); });
+    });
+    var arrived = new Set();
+    // Nodes whose parent changes, and the folder each goes to.
+    var placed = new Map();
+    var lists = [];
+    var changed = false;
+    var entries = Array.from(changes.values());
+    for (var e = 0; e < entries.length; e++) {
+      var entry = entries[e];
+      var kids = entry.folder.children;
+      var coming = entry.coming.slice().sort(byPlace);
+      if (coming.length && entry.folder.type !== FOLDER) return refuse(REFUSED.fileParent);
+      var list = [];
+      var k = 0;
+      for (var i = 0; i <= kids.length; i++) {
+        while (k < coming.length && coming[k].at <= i) {
+          var n = coming[k++].node;
+          if (arrived.has(n)) return refuse(REFUSED.unknownId);
+          arrived.add(n);
+          if (from.get(n) !== entry) placed.set(n, entry);
+          list.push(n);
+        }
+        if (i < kids.length && !entry.leaving.has(kids[i])) list.push(kids[i]);
+      }
+      if (!changed && !sameList(list, kids)) changed = true;
+      lists.push(list);
+    }
+    if (!changed) return refuse(REFUSED.unchanged);
+    var problem = checkPlacement(placed);
+    if (problem) return refuse(problem);
+    var removed = [];
+    from.forEach(function (entry, n) {
+      if (!arrived.has(n)) removed.push(n);
+    });
+    var undo = [];
+    var folders = [];
+    for (e = 0; e < entries.length; e++) {
+      var folder = entries[e].folder;
+      undo.push({ id: folder.id, ids: folder.children.map(idOf) });
+      folders.push(folder);
+      folder.children = lists[e];
+    }
+    var record = { op: 'lists', lists: undo, nodes: removed };
+    listedFolders.set(record, folders);
+    return done(record);
+  }
+
+  // The folders each record of several entries names, as nodes, for whoever follows the edit that
+  // made it: finding them again would walk the plan.
+  var listedFolders = new WeakMap();
+
+  function foldersOf(record) {
+    return listedFolders.get(record) || null;
+  }
+
+  function sameList(a, b) {
+    if (a.length !== b.length) return false;
+    for (var i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
+    return true;
+  }
+
+  // Where each folder that takes a node from elsewhere will lie: up its new parents to the root. A
+  // walk that comes back to a node has put a folder inside itself.
+  function checkPlacement(placed) {
+    var depthOf = new Map();
+    var problem = null;
+    placed.forEach(function (entry, n) {
+      if (problem) return;
+      var depth = depthAfter(entry, placed, depthOf);
+      if (depth < 0) problem = REFUSED.ownSubtree;
+      else if (findBottomDepth(n, depth + 1) > MAX_DEPTH) problem = REFUSED.depth;
+    });
+    return problem;
+  }
+
+  function depthAfter(entry, placed, depthOf) {
+    var seen = [];
+    var path = entry.path;
+    var j = path.length - 1;
+    var base = 0;
+    for (;;) {
+      var x = path[j];
+      if (depthOf.has(x)) {
+        base = depthOf.get(x);
+        break;
+      }
+      if (seen.indexOf(x) !== -1) return -1;
+      seen.push(x);
+      var to = placed.get(x);
+      if (to) {
+        path = to.path;
+        j = path.length - 1;
+      } else if (j > 0) {
+        j--;
+      } else {
+        // The root.
+        seen.pop();
+        depthOf.set(x, 0);
+        break;
+      }
+    }
+    for (var k = seen.length - 1; k >= 0; k--) depthOf.set(seen[k], base + seen.length - k);
+    return depthOf.get(entry.folder);
+  }
+
+  // Each folder's children as the record lists them, from its own and the record's nodes.
+  function restoreLists(root, lists, nodes) {
+    if (!Array.isArray(lists) || !Array.isArray(nodes)) return refuse(REFUSED.unknownId);
+    var ids = [];
+    for (var k = 0; k < lists.length; k++) {
+      if (!isRecord(lists[k]) || !Array.isArray(lists[k].ids)) return refuse(REFUSED.unknownId);
+      ids.push(lists[k].id);
+    }
+    var refs = findAll(root, ids);
+    if (refs.length !== lists.length) return refuse(REFUSED.unknownId);
+    var byId = new Map();
+    for (k = 0; k < lists.length; k++) byId.set(lists[k].id, lists[k].ids);
+    var pool = new Map();
+    var add = function (n) {
+      if (!isRecord(n) || pool.has(n.id)) return false;
+      pool.set(n.id, n);
+      return true;
+    };
+    for (k = 0; k < refs.length; k++) {
+      if (refs[k].node.type !== FOLDER || !refs[k].node.children.every(add)) return refuse(REFUSED.unknownId);
+    }
+    if (!nodes.every(add)) return refuse(REFUSED.unknownId);
+    var changes = new Map();
+    var used = new Set();
+    for (k = 0; k < refs.length; k++) {
+      var ref = refs[k];
+      var entry = touchFolder(changes, ref.ancestors.concat(ref.node));
+      ref.node.children.forEach(function (n) { entry.leaving.add(n); });
+      var wanted = byId.get(ref.node.id);
+      for (var i = 0; i < wanted.length; i++) {
+        var n = pool.get(wanted[i]);
+        if (!n || used.has(n)) return refuse(REFUSED.unknownId);
+        used.add(n);
+        entry.coming.push({ at: 0, node: n });
+      }
+    }
+    return applyChanges(root, changes);
+  }
+
+  // Refs of a selection's topmost entries, refused for an empty one or one holding the root.
+  function movableRefs(refs) {
+    if (!refs.length) return refuse(REFUSED.unknownId);
+    for (var k = 0; k < refs.length; k++) if (!refs[k].parent) return refuse(REFUSED.root);
+    return refs;
+  }
+
+  // `found`, in these edits: what findSelected gives for `ids` (with the target as its extra for a
+  // drop), when the caller has it already; else they walk for it.
+  function removeNodes(root, ids, found) {
+    var refs = movableRefs((found || findSelected(root, ids)).tops);
+    if (!Array.isArray(refs)) return refs;
+    var changes = new Map();
+    refs.forEach(function (ref) { leaveFolder(changes, ref); });
+    return applyChanges(root, changes);
+  }
+
+  // Before, after or into the target row, in the plan's order, as a drop of several rows puts them.
+  function dropNodes(root, ids, targetId, where, found) {
+    // The target found in the same walk.
+    if (!found || !found.extra || found.extra.node.id !== targetId) found = findSelected(root, ids, targetId);
+    var refs = movableRefs(found.tops);
+    if (!Array.isArray(refs)) return refs;
+    var target = found.extra;
+    if (!target) return refuse(REFUSED.unknownId);
+    var path;
+    var at;
+    if (where === 'into') {
+      path = target.ancestors.concat(target.node);
+      at = target.node.children.length;
+    } else {
+      if (!target.parent) return refuse(REFUSED.besideRoot);
+      path = target.ancestors;
+      at = target.index + (where === 'after' ? 1 : 0);
+    }
+    var changes = new Map();
+    refs.forEach(function (ref) {
+      leaveFolder(changes, ref);
+      comeToFolder(changes, path, at, ref.node);
+    });
+    return applyChanges(root, changes);
+  }
+
+  // Runs of neighbouring siblings, per folder: [{ ref (the first), refs }].
+  function runsOf(refs) {
+    var runs = [];
+    var last = null;
+    var byParent = new Map();
+    refs.forEach(function (ref) {
+      last = byParent.get(ref.parent);
+      if (last && last.refs[last.refs.length - 1].index === ref.index - 1) {
+        last.refs.push(ref);
+        return;
+      }
+      last = { ref: ref, refs: [ref] };
+      byParent.set(ref.parent, last);
+      runs.push(last);
+    });
+    return runs;
+  }
+
+  // Each run of selected siblings trades places with the sibling above (-1) or below (+1) it; none
+  // moves unless all can.
+  function shiftNodes(root, ids, direction, found) {
+    var refs = movableRefs((found || findSelected(root, ids)).tops);
+    if (!Array.isArray(refs)) return refs;
+    var changes = new Map();
+    var runs = runsOf(refs);
+    for (var k = 0; k < runs.length; k++) {
+      var run = runs[k].refs;
+      var first = run[0];
+      var end = run[run.length - 1].index;
+      var at = direction < 0 ? first.index - 1 : end + 2;
+      if (at < 0 || at > first.parent.children.length) return refuse(REFUSED.unchanged);
+      run.forEach(function (ref) {
+        leaveFolder(changes, ref);
+        comeToFolder(changes, ref.ancestors, at, ref.node);
+      });
+    }
+    return applyChanges(root, changes);
+  }
+
+  // Each run of selected siblings goes to the end of the folder just above it, keeping its order.
+  function indentNodes(root, ids, found) {
+    var refs = (found || findSelected(root, ids)).tops;
+    if (!refs.length) return refuse(REFUSED.unknownId);
+    var changes = new Map();
+    var runs = runsOf(refs);
+    for (var k = 0; k < runs.length; k++) {
+      var first = runs[k].ref;
+      var above = first.parent && first.index > 0 ? first.parent.children[first.index - 1] : null;
+      if (!above || above.type !== FOLDER) return refuse(REFUSED.fileParent);
+      var path = first.ancestors.concat(above);
+      runs[k].refs.forEach(function (ref) {
+        leaveFolder(changes, ref);
+        comeToFolder(changes, path, above.children.length, ref.node);
+      });
+    }
+    return applyChanges(root, changes);
+  }
+
+  // Each selected entry goes out of its folder to just after it; none moves unless all can.
+  function outdentNodes(root, ids, found) {
+    var refs = (found || findSelected(root, ids)).tops;
+    if (!refs.length) return refuse(REFUSED.unknownId);
+    var changes = new Map();
+    for (var k = 0; k < refs.length; k++) {
+      var ref = refs[k];
+      if (ref.depth < 2) return refuse(REFUSED.noOutdent);
+      var path = ref.ancestors.slice(0, -1);
+      var grandparent = path[path.length - 1];
+      leaveFolder(changes, ref);
+      comeToFolder(changes, path, grandparent.children.indexOf(ref.parent) + 1, ref.node);
+    }
+    return applyChanges(root, changes);
+  }
+
+  // New nodes, each into its folder before the child that was at `index`: { parentId, index, node }.
+  function insertNodes(root, places) {
+    if (!Array.isArray(places) || !places.length) return refuse(REFUSED.unknownId);
+    var refs = findAll(root, places.map(function (p) { return p.parentId; }));
+    var byId = new Map();
+    refs.forEach(function (ref) { byId.set(ref.node.id, ref); });
+    var changes = new Map();
+    for (var k = 0; k < places.length; k++) {
+      var ref = byId.get(places[k].parentId);
+      if (!ref) return refuse(REFUSED.unknownId);
+      if (ref.node.type !== FOLDER) return refuse(REFUSED.fileParent);
+      comeToFolder(changes, ref.ancestors.concat(ref.node), places[k].index, places[k].node);
+    }
+    return applyChanges(root, changes);
+  }
+
+  // What the edits of several entries would do with these, for the controls that offer them: counts,
+  // whether the root is among them, whether the block moves up, down, in and out, and the type all of
+  // them convert to (`convertTo`; `convert` when none holds entries that stop it).
+  function describeNodes(root, ids) {
+    return describeFound(findSelected(root, ids));
+  }
+
+  // The same from what findSelected gives.
+  function describeFound(found) {
+    var tops = found.tops;
+    var runs = runsOf(tops);
+    var withRoot = tops.length > 0 && !tops[0].parent;
+    var movable = tops.length > 0 && !withRoot;
+    var count = found.count;
+    var to = !count ? null : found.folders === count ? FILE : found.folders === 0 ? FOLDER : null;
+    return {
+      count: count,
+      folders: found.folders,
+      files: count - found.folders,
+      withRoot: withRoot,
+      up: movable && runs.every(function (run) { return run.ref.index > 0; }),
+      down: movable && runs.every(function (run) {
+        return run.refs[run.refs.length - 1].index < run.ref.parent.children.length - 1;
+      }),
+      indent: movable && runs.every(function (run) { return run.ref.index > 0; }),
+      outdent: tops.length > 0 && tops.every(function (ref) { return ref.depth >= 2; }),
+      convertTo: to,
+      convert: to === FOLDER || (to === FILE && found.full === 0)
+    };
+  }
+
+  // Every entry of the list that is not of `type` becomes it; none does unless all can.
+  function setTypes(root, ids, type) {
+    var next = type === FILE ? FILE : FOLDER;
+    var refs = findAll(root, ids);
+    if (!refs.length) return refuse(REFUSED.unknownId);
+    var changing = refs.filter(function (ref) { return ref.node.type !== next; });
+    if (!changing.length) return refuse(REFUSED.unchanged);
+    if (changing.some(function (ref) { return ref.node.children.length > 0; })) return refuse(REFUSED.hasChildren);
+    changing.forEach(function (ref) {
+      ref.node.type = next;
+      ref.node.children = [];
+    });
+    return done({ op: 'types', ids: changing.map(function (ref) { return ref.node.id; }), type: next === FILE ? FOLDER : FILE });
+  }
+
   function applyChange(root, change) {
     if (!isRecord(change)) return refuse(REFUSED.unknownId);
     switch (change.op) {
@@ -425,6 +857,8 @@ Planner.part('plan', [], function () {
       case 'note': return setNote(root, change.id, change.note);
       case 'mark': return setMark(root, change.id, change.mark, change.on);
       case 'order': return restoreOrder(root, change.orders);
+      case 'lists': return restoreLists(root, change.lists, change.nodes);
+      case 'types': return Array.isArray(change.ids) ? setTypes(root, change.ids, change.type) : refuse(REFUSED.unknownId);
       default: return refuse(REFUSED.unknownId);
     }
   }
@@ -534,6 +968,19 @@ Planner.part('plan', [], function () {
     sortFolder: sortFolder,
     compareNames: compareNames,
     applyChange: applyChange,
+    findAll: findAll,
+    findTopmost: findTopmost,
+    removeNodes: removeNodes,
+    dropNodes: dropNodes,
+    shiftNodes: shiftNodes,
+    indentNodes: indentNodes,
+    outdentNodes: outdentNodes,
+    insertNodes: insertNodes,
+    setTypes: setTypes,
+    describeNodes: describeNodes,
+    describeFound: describeFound,
+    findSelected: findSelected,
+    foldersOf: foldersOf,
     setMark: setMark,
     labelPath: labelPath,
     countEntries: countEntries,

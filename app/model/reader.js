@@ -57,6 +57,8 @@ Planner.part('reader', ['plan', 'entry'], function (plan, entry) {
 
   // Progress is reported this often (characters read).
   var PROGRESS_STEP = 1 << 18;
+  // The folders the reader makes to hold a text with no root line.
+  var madeUp = new WeakSet();
 
   var held = { name: '', folder: false, note: '', optional: false, more: false, arrow: false, quoted: false, weak: false };
 
@@ -613,6 +615,7 @@ Planner.part('reader', ['plan', 'entry'], function (plan, entry) {
     var baseDepth = 0;
     if (!rooted) {
       top = base = node('nestwork', FOLDER);
+      madeUp.add(top);
     } else if (kind === WINDOWS) {
       top = base = makeRowNode(windowsRootName(names[0]), flags[0] | FOLDER_MARK, notes[0]);
     } else if (flags[0] & PATH) {
@@ -744,6 +747,7 @@ Planner.part('reader', ['plan', 'entry'], function (plan, entry) {
     // Root: no deeper than the first path's entry; nothing made past MAX_DEPTH below it.
     var deepest = MAX_DEPTH + (absolute ? countParts(names[0]) : 1);
     var top = node('nestwork', FOLDER);
+    madeUp.add(top);
     var known = new Map();
     var listed = absolute ? new Set() : null;
     // So a shared start is not split again.
@@ -885,10 +889,16 @@ Planner.part('reader', ['plan', 'entry'], function (plan, entry) {
     return readTextTree(text).root;
   }
 
+  // Whether the reader made this root up for a text that named none.
+  function isMadeUpRoot(n) {
+    return madeUp.has(n);
+  }
+
   return {
     isSpace: isSpace,
     looksLikeJson: entry.looksLikeJson,
     readTextTree: readTextTree,
-    parseTextTree: parseTextTree
+    parseTextTree: parseTextTree,
+    isMadeUpRoot: isMadeUpRoot
   };
 });

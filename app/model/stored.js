@@ -268,7 +268,7 @@ Planner.part('stored', ['plan', 'reader'], function (plan, reader) {
   // `preview: n` it answers `preview` (counts and the first n entries) in place of the plan, which
   // costs the page nothing to take in.
   function readerWorkerSource() {
-    return Planner.partSource(['stored']) + '\n(' + function (host) {
+    return Planner.partsSource(['stored']) + '\n(' + function (host) {
       var stored = host.Planner.need('stored');
       host.onmessage = function (event) {
         var data = event.data || {};

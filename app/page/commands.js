@@ -1,11 +1,12 @@
 // Nestwork page/commands.js: the editing commands. Each asks the model for a change; `commit` alone
 // follows a change that happened: the name check, the history step, the save and one redraw, in order.
-Planner.part('commands', ['plan', 'stored', 'elements', 'state', 'services', 'ask', 'history', 'storage', 'inspector', 'view'],
-  function (plan, stored, el, state, services, ask, history, storage, inspector, view) {
+Planner.part('commands',
+  ['plan', 'stored', 'elements', 'state', 'services', 'ask', 'history', 'storage', 'inspector', 'selection', 'clipboard', 'view'],
+  function (plan, stored, el, state, services, ask, history, storage, inspector, selection, clipboard, view) {
     'use strict';
 
     const { FOLDER, FILE, REFUSED } = plan;
-    const { sanitizeName, showToast, copyText } = services;
+    const { sanitizeName, showToast, copyText, plural } = services;
 
     const MSG = {
       rootDelete: 'The root node cannot be deleted',
@@ -22,6 +23,8 @@ Planner.part('commands', ['plan', 'stored', 'elements', 'state', 'services', 'as
       otherWindow: 'Updated from another window',
       rootFileAdd: inspector.ROOT_FILE_TIP,
       nameCut: 'Name cut to ' + plan.NAME_MAX + ' characters',
+      nothingToPaste: 'Nothing to paste',
+      pasteNeedsFolder: 'A file root holds no entries',
     };
 
     // Refusal reason → message, for every command.
@@ -39,12 +42,16 @@ Planner.part('commands', ['plan', 'stored', 'elements', 'state', 'services', 'as
       return plan.find(state.doc.root, state.selectedId);
     }
 
-    // The save and the one redraw that end every change. `look`: selectId, or selectAny (keep the
-    // selection if it still exists, else the root) with focusSelected; the rest goes to view.render.
+    // The save and the one redraw that end every change. `look`: selectId, or selectIds (several, the
+    // first leading), or selectAny (keep the lead if it still exists, else the root) with focusSelected,
+    // each of which ends a selection of several; the rest goes to view.render.
     function finish(look, stored) {
       if (!stored) storage.save();
-      if (look.selectId !== undefined) state.selectedId = look.selectId;
-      if (look.selectAny && !plan.find(state.doc.root, state.selectedId)) state.selectedId = state.doc.root.id;
+      if (look.selectId !== undefined) selection.selectOnly(state, look.selectId);
+      if (look.selectIds) selection.selectMany(state, look.selectIds, look.selectIds[0]);
+      if (look.selectAny) {
+        selection.selectOnly(state, plan.find(state.doc.root, state.selectedId) ? state.selectedId : state.doc.root.id);
+      }
       view.render(look.focusSelected ? { ...look, focusId: state.selectedId } : look);
     }
 
@@ -220,8 +227,25 @@ Planner.part('commands', ['plan', 'stored', 'elements', 'state', 'services', 'as
       return folders.find((child) => child.name === name) || folders.find((child) => child.name.toLowerCase() === lower) || null;
     }
 
+    // The selection when it holds several entries, else null.
+    function severalIds() {
+      return selection.isSeveral(state) ? selection.selectedIds(state) : null;
+    }
+
+    // The topmost selected entries: each with all it holds.
+    function selectedTops() {
+      const found = selection.isSeveral(state) ? view.foundSelection() : null;
+      return found ? found.tops : plan.findTopmost(state.doc.root, selection.selectedIds(state));
+    }
+
+    // "3 entries", or the one entry's name in quotes.
+    function namesOf(tops) {
+      return tops.length === 1 ? '“' + tops[0].node.name + '”' : plural(tops.length, 'entry', 'entries');
+    }
+
     // A folder with entries inside is deleted once the question is answered.
     function deleteSelected() {
+      if (severalIds()) return deleteSeveral();
       const ref = currentRef();
       if (!ref) return;
       if (!ref.parent) return showToast(MSG.rootDelete);
@@ -240,7 +264,42 @@ Planner.part('commands', ['plan', 'stored', 'elements', 'state', 'services', 'as
       commit(plan.removeNode(state.doc.root, id), { selectId: next.id, focusId: next.id });
     }
 
+    // Several at once, with one question when any holds entries.
+    function deleteSeveral() {
+      const tops = selectedTops();
+      if (tops.some((ref) => !ref.parent)) return showToast(MSG.rootDelete);
+      const nested = tops.reduce((sum, ref) => sum + plan.countEntries(ref.node), 0) - tops.length;
+      if (nested <= 0) return removeTops(tops, 'delete ');
+      const question = 'Delete ' + tops.length + ' entries and their ' + nested + ' nested item(s)?';
+      return ask.confirm(question, { action: 'Delete', danger: true }).then((yes) => yes && removeTops(selectedTops(), 'delete '));
+    }
+
+    function removeTops(tops, verb) {
+      if (!tops.length || tops.some((ref) => !ref.parent)) return;
+      const next = entryAfter(tops[0], new Set(tops.map((ref) => ref.node)));
+      commit(plan.removeNodes(state.doc.root, tops.map((ref) => ref.node.id), { tops }), { selectId: next.id, focusId: next.id },
+        null, verb + namesOf(tops));
+    }
+
+    // What takes the place of entries about to go: the next sibling that stays, else the previous one,
+    // else the parent.
+    function entryAfter(ref, going) {
+      const siblings = ref.parent.children;
+      for (let at = ref.index + 1; at < siblings.length; at++) if (!going.has(siblings[at])) return siblings[at];
+      for (let at = ref.index - 1; at >= 0; at--) if (!going.has(siblings[at])) return siblings[at];
+      return ref.parent;
+    }
+
+    // An edit of the whole selection, which stays selected; `only`: the refusals that say why; `verb`:
+    // what history calls it.
+    function commitSeveral(result, only, verb) {
+      const count = state.selection.size;
+      if (refuse(result, only)) commit(result, { focusId: state.selectedId }, null, verb + ' ' + plural(count, 'entry', 'entries'));
+    }
+
     function moveSelected(direction) {
+      const ids = severalIds();
+      if (ids) return commitSeveral(plan.shiftNodes(state.doc.root, ids, direction, view.foundSelection()), [], 'move');
       const ref = currentRef();
       if (!ref || !ref.parent) return;
       const target = ref.index + direction;
@@ -249,6 +308,8 @@ Planner.part('commands', ['plan', 'stored', 'elements', 'state', 'services', 'as
     }
 
     function indentSelected() {
+      const ids = severalIds();
+      if (ids) return commitSeveral(plan.indentNodes(state.doc.root, ids, view.foundSelection()), [REFUSED.depth, REFUSED.fileParent], 'indent');
       const ref = currentRef();
       if (!ref) return;
       const result = plan.indentNode(state.doc.root, ref.node.id);
@@ -256,6 +317,8 @@ Planner.part('commands', ['plan', 'stored', 'elements', 'state', 'services', 'as
     }
 
     function outdentSelected() {
+      const ids = severalIds();
+      if (ids) return commitSeveral(plan.outdentNodes(state.doc.root, ids, view.foundSelection()), [REFUSED.noOutdent, REFUSED.depth], 'outdent');
       const ref = currentRef();
       if (!ref) return;
       const result = plan.outdentNode(state.doc.root, ref.node.id);
@@ -263,27 +326,125 @@ Planner.part('commands', ['plan', 'stored', 'elements', 'state', 'services', 'as
     }
 
     function toggleType() {
+      const ids = severalIds();
+      if (ids) {
+        const to = plan.describeNodes(state.doc.root, ids).convertTo;
+        if (to) commitSeveral(plan.setTypes(state.doc.root, ids, to), [REFUSED.hasChildren], 'convert');
+        return;
+      }
       const ref = currentRef();
       if (!ref) return;
       const result = plan.setType(state.doc.root, ref.node.id, ref.node.type === FOLDER ? FILE : FOLDER);
       if (refuse(result, [REFUSED.hasChildren])) commit(result, { focusId: ref.node.id });
     }
 
+    // A drag of a row of a selection of several takes them all, and they stay selected.
     function dropNode(id, targetId, where) {
-      const result = plan.dropNode(state.doc.root, id, targetId, where);
+      const ids = selection.isSeveral(state) && state.selection.has(id) ? selection.selectedIds(state) : null;
+      const result = ids ? plan.dropNodes(state.doc.root, ids, targetId, where, view.foundSelection(targetId))
+        : plan.dropNode(state.doc.root, id, targetId, where);
       if (!result.done && result.reason === REFUSED.root) return showToast(MSG.rootMove);
       if (!refuse(result, [REFUSED.ownSubtree, REFUSED.depth, REFUSED.besideRoot])) return;
       if (where === 'into') delete state.collapsed[targetId];
-      commit(result, { selectId: id, focusId: id });
+      if (!ids) return commit(result, { selectId: id, focusId: id });
+      // The row dragged leads the selection where it landed.
+      state.selectedId = id;
+      return commit(result, { focusId: id }, null, 'move ' + plural(ids.length, 'entry', 'entries'));
     }
 
     function duplicateSelected() {
+      if (severalIds()) return duplicateSeveral();
       const ref = currentRef();
       if (!ref || !ref.parent) return;
       const copy = stored.normalizeDoc(ref.node).root;
       copy.name = plan.copyName(ref.node.name, ref.parent.children);
       const result = plan.insertNode(state.doc.root, ref.parent.id, ref.index + 1, copy);
       if (refuse(result, [REFUSED.depth])) commit(result, { selectId: copy.id, focusId: copy.id }, null, 'duplicate');
+    }
+
+    // Each topmost entry's copy right after it, the copies selected.
+    function duplicateSeveral() {
+      const tops = selectedTops();
+      if (tops.some((ref) => !ref.parent)) return;
+      const places = [];
+      const named = new Map();
+      for (const ref of tops) {
+        const copy = stored.normalizeDoc(ref.node).root;
+        copy.name = plan.copyName(ref.node.name, siblingsOf(named, ref.parent));
+        named.get(ref.parent).push(copy);
+        places.push({ parentId: ref.parent.id, index: ref.index + 1, node: copy });
+      }
+      const result = plan.insertNodes(state.doc.root, places);
+      if (refuse(result, [REFUSED.depth])) {
+        commit(result, { selectIds: places.map((p) => p.node.id), focusId: places[0].node.id }, null, 'duplicate ' + namesOf(tops));
+      }
+    }
+
+    // A folder's children with the entries an edit adds to it so far: names new entries must not take.
+    function siblingsOf(named, folder) {
+      if (!named.has(folder)) named.set(folder, folder.children.slice());
+      return named.get(folder);
+    }
+
+    // --- cut, copy and paste ---
+
+    // `data`: the clipboard event's, written at once; without one, the system clipboard is written to.
+    function copySelected(data) {
+      const tops = selectedTops();
+      if (tops.length) putOnClipboard(tops, data, 'Copied ');
+      return tops.length > 0;
+    }
+
+    function putOnClipboard(tops, data, verb) {
+      const text = clipboard.keep(tops.map((ref) => ref.node));
+      const message = verb + namesOf(tops);
+      if (data) {
+        data.setData('text/plain', text);
+        showToast(message);
+      } else {
+        clipboard.copyText(text).then(() => showToast(message), () => showToast(MSG.copyFailed));
+      }
+    }
+
+    function cutSelected(data) {
+      const tops = selectedTops();
+      if (!tops.length) return false;
+      if (tops.some((ref) => !ref.parent)) {
+        showToast(MSG.rootDelete);
+        return false;
+      }
+      putOnClipboard(tops, data, 'Cut ');
+      removeTops(tops, 'cut ');
+      return true;
+    }
+
+    // Into the selected folder at its end, or right after the selected file; `text`: the system
+    // clipboard's, or null where it could not be read.
+    function pasteText(text) {
+      const ref = currentRef();
+      if (!ref) return;
+      const folder = ref.node.type === FOLDER ? ref.node : ref.parent;
+      if (!folder) return showToast(MSG.pasteNeedsFolder);
+      const entries = clipboard.entriesFor(text);
+      if (!entries) return showToast(MSG.nothingToPaste);
+      const at = folder === ref.node ? folder.children.length : ref.index + 1;
+      const named = new Map();
+      for (const entry of entries) {
+        const siblings = siblingsOf(named, folder);
+        if (siblings.some((n) => n.name === entry.name)) entry.name = plan.copyName(entry.name, siblings);
+        siblings.push(entry);
+      }
+      const result = plan.insertNodes(state.doc.root, entries.map((node) => ({ parentId: folder.id, index: at, node })));
+      if (!refuse(result, [REFUSED.depth])) return;
+      if (folder === ref.node) delete state.collapsed[folder.id];
+      const pasted = entries.length === 1 ? '“' + entries[0].name + '”' : plural(entries.length, 'entry', 'entries');
+      commit(result, { selectIds: entries.map((n) => n.id), focusId: entries[0].id }, null, 'paste ' + pasted);
+      showToast('Pasted ' + pasted);
+    }
+
+    // The menu's paste: the system clipboard when the browser gives it, else what was copied here.
+    function pasteFromClipboard() {
+      clipboard.readSystemText().then(pasteText);
     }
 
     function sortSelected() {
@@ -338,6 +499,6 @@ Planner.part('commands', ['plan', 'stored', 'elements', 'state', 'services', 'as
     return {
       addNode, finishRename, deleteSelected, moveSelected, indentSelected, outdentSelected, toggleType,
       sortSelected, copySelectedPath, editNote, endNoteVisit, undo, redo, replaceDoc, dropNode,
-      duplicateSelected, takeOtherWindowPlan,
+      duplicateSelected, takeOtherWindowPlan, copySelected, cutSelected, pasteText, pasteFromClipboard,
     };
   });

@@ -5,7 +5,7 @@ Planner.part('elements', [], function () {
 
   const IDS = {
     tree: 'tree', treeEmpty: 'tree-empty', search: 'search', stats: 'stats', saveState: 'save-state',
-    inspector: 'inspector', toast: 'toast', toastText: 'toast-text', toastClose: 'btn-toast-close',
+    inspector: 'inspector', toast: 'toast', toastText: 'toast-text', toastClose: 'btn-toast-close', rowMenu: 'row-menu',
     undo: 'btn-undo', redo: 'btn-redo', addFolder: 'btn-add-folder', addFile: 'btn-add-file',
     templatesButton: 'btn-templates', importButton: 'btn-import', exportButton: 'btn-export',
     detailsButton: 'btn-details', appsLink: 'link-apps', moreButton: 'btn-more', moreMenu: 'more-menu',
@@ -13,7 +13,8 @@ Planner.part('elements', [], function () {
     exportDialog: 'export-dialog', exportFormat: 'export-format', exportAscii: 'export-ascii',
     exportComments: 'export-comments', exportOutput: 'export-output', exportWarning: 'export-warning',
     exportCopy: 'btn-copy', exportDownload: 'btn-download', createFolders: 'btn-create-folders',
-    downloadZip: 'btn-download-zip',
+    downloadZip: 'btn-download-zip', exportStatusRow: 'export-status-row', exportStatus: 'export-status',
+    exportCancel: 'btn-export-cancel',
     importDialog: 'import-dialog', importInput: 'import-input', importFile: 'import-file',
     importApply: 'btn-apply-import', importReset: 'btn-reset', importFolder: 'btn-import-folder',
     importFolderInput: 'import-folder-input', importSkip: 'import-skip', importFolderNote: 'import-folder-note',

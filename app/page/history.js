@@ -9,7 +9,7 @@ Planner.part('history', ['plan'], function (plan) {
   // What a change was, by the record that takes it back, where the command does not say.
   const VERBS = {
     remove: 'add', insert: 'delete', move: 'move', type: 'convert', rename: 'rename', note: 'edit the note of',
-    order: 'sort', doc: 'replace the nestwork',
+    order: 'sort', doc: 'replace the nestwork', lists: 'change the entries', types: 'convert',
   };
 
   // { change, verb }: the record that takes a change back, and what the change was.

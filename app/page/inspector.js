@@ -123,6 +123,7 @@ Planner.part('inspector', ['plan', 'render', 'elements', 'services', 'tree-rows'
     };
     for (const [act] of ACTION_BUTTONS) {
       const button = view.buttons[act];
+      if (button.hidden) button.hidden = false;
       if (button.disabled !== Boolean(disabled[act])) button.disabled = Boolean(disabled[act]);
     }
     setText(view.buttons['toggle-type'], node.type === FOLDER ? 'Convert to file' : 'Convert to folder');
@@ -144,6 +145,39 @@ Planner.part('inspector', ['plan', 'render', 'elements', 'services', 'tree-rows'
     }
     view.field = field;
     showNameWarning(view, problems.get(node.id));
+  }
+
+  // Shown for several entries: what applies to them all.
+  const SEVERAL_ACTS = new Set(['up', 'down', 'indent', 'outdent', 'toggle-type', 'delete']);
+
+  // Several entries: their count and kinds, and the commands that apply to all of them. `about`: what
+  // plan.describeNodes says of them.
+  function drawSeveral(about, convertLabel) {
+    const box = el.inspector;
+    if (box.contains(document.activeElement)) document.activeElement.blur();
+    const view = inspectorView || (inspectorView = buildInspectorView());
+    const type = about.folders ? FOLDER : FILE;
+    if (view.iconType !== type) {
+      view.icon.replaceChildren(iconFor(type));
+      view.iconType = type;
+    }
+    setText(view.name, plural(about.count, 'entry', 'entries') + ' selected');
+    const kinds = [];
+    if (about.folders) kinds.push(plural(about.folders, 'folder'));
+    if (about.files) kinds.push(plural(about.files, 'file'));
+    setText(view.tag, kinds.join(' · '));
+    const disabled = {
+      up: !about.up, down: !about.down, indent: !about.indent, outdent: !about.outdent,
+      'toggle-type': !about.convert, delete: about.withRoot,
+    };
+    for (const [act] of ACTION_BUTTONS) {
+      const button = view.buttons[act];
+      button.hidden = !SEVERAL_ACTS.has(act);
+      if (button.disabled !== Boolean(disabled[act])) button.disabled = Boolean(disabled[act]);
+    }
+    setText(view.buttons['toggle-type'], convertLabel);
+    view.fieldId = null;
+    if (box.firstChild !== view.title || box.childNodes.length !== 2) box.replaceChildren(view.title, view.actions);
   }
 
   function showNameWarning(view, reason) {
@@ -170,5 +204,5 @@ Planner.part('inspector', ['plan', 'render', 'elements', 'services', 'tree-rows'
     el.inspector.addEventListener('click', onInspectorClick);
   }
 
-  return { drawInspector, bind, registerInspectorHandlers, ROOT_FILE_TIP };
+  return { drawInspector, drawSeveral, bind, registerInspectorHandlers, ROOT_FILE_TIP };
 });

@@ -1,9 +1,9 @@
 // Nestwork page/start.js: start-up: the stored plan, then every control wired to what it does, and the
 // first drawing. The one place where the parts meet.
 Planner.part('start',
-  ['plan', 'elements', 'state', 'services', 'ask', 'storage', 'view', 'commands', 'inspector', 'tree-input', 'export-dialog',
-    'create-dialog', 'import-dialog', 'templates-dialog', 'details-dialog', 'topbar'],
-  function (plan, el, state, services, ask, storage, view, commands, inspector, treeInput, exportDialog, createDialog,
+  ['plan', 'elements', 'state', 'services', 'ask', 'storage', 'view', 'commands', 'inspector', 'row-menu', 'tree-input',
+    'export-dialog', 'create-dialog', 'import-dialog', 'templates-dialog', 'details-dialog', 'topbar'],
+  function (plan, el, state, services, ask, storage, view, commands, inspector, menu, treeInput, exportDialog, createDialog,
     importDialog, templatesDialog, detailsDialog, topbar) {
     'use strict';
 
@@ -41,6 +41,14 @@ Planner.part('start',
       delete: commands.deleteSelected,
       note: commands.editNote,
       'note-end': commands.endNoteVisit,
+    };
+
+    // The row menu's entries by data-act: those of the inspector, and these.
+    const MENU_ACTS = {
+      cut: () => commands.cutSelected(null),
+      copy: () => commands.copySelected(null),
+      paste: commands.pasteFromClipboard,
+      duplicate: commands.duplicateSelected,
     };
 
     function shortcutFor(event) {
@@ -85,7 +93,9 @@ Planner.part('start',
     function registerHandlers() {
       view.bind('rename', commands.finishRename);
       for (const act of Object.keys(INSPECTOR_ACTS)) inspector.bind(act, INSPECTOR_ACTS[act]);
+      for (const acts of [INSPECTOR_ACTS, MENU_ACTS]) for (const act of Object.keys(acts)) menu.bind(act, acts[act]);
       treeInput.registerTreeHandlers();
+      menu.registerMenuHandlers();
       inspector.registerInspectorHandlers();
       el.addFolder.addEventListener('click', () => commands.addNode(FOLDER));
       el.addFile.addEventListener('click', () => commands.addNode(FILE));

@@ -1,5 +1,6 @@
 // Nestwork page/state.js: the editor's state: the plan, the collapse map, the saved templates, the
-// selection, the filter text, the entry being renamed, and the plan's Windows name check.
+// selection (one entry or several), the filter text, the entry being renamed, and the plan's Windows
+// name check.
 Planner.part('state', ['names'], function (names) {
   'use strict';
 
@@ -8,6 +9,10 @@ Planner.part('state', ['names'], function (names) {
     collapsed: Object.create(null),
     savedTemplates: [],
     selectedId: null,
+    // With the lead above: all ids selected while there are several (page/tree/selection.js), and the
+    // row Shift ranges start from.
+    selection: new Set(),
+    anchorId: null,
     query: '',
     editingId: null,
     nameCheck: names.makeNameCheck(),

@@ -1,7 +1,7 @@
 // Nestwork page/view.js: the page drawn from the state in one pass: the tree, the inspector, the status
 // line and the undo buttons. It never changes the plan; what its controls do is bound from outside.
-Planner.part('view', ['plan', 'elements', 'state', 'services', 'history', 'tree-rows', 'inspector', 'rename-box'],
-  function (plan, el, state, services, history, rows, inspector, renameBox) {
+Planner.part('view', ['plan', 'elements', 'state', 'services', 'history', 'selection', 'tree-rows', 'inspector', 'rename-box'],
+  function (plan, el, state, services, history, selection, rows, inspector, renameBox) {
     'use strict';
 
     const { plural } = services;
@@ -17,6 +17,30 @@ Planner.part('view', ['plan', 'elements', 'state', 'services', 'history', 'tree-
     function selectedRef() {
       if (state.selectedId == null) return null;
       return rows.list.refOf(state.selectedId, state.doc.root) || plan.find(state.doc.root, state.selectedId);
+    }
+
+    // What plan.findSelected gives for the selection of several (and `extraId`), read from the visible
+    // list when it was drawn for this selection and shows all of it; else null.
+    function foundSelection(extraId) {
+      const found = rows.list.pickedFound(state.selection, state.doc.root);
+      if (found && extraId != null) found.extra = rows.list.refOf(extraId, state.doc.root);
+      return found && (extraId == null || found.extra) ? found : null;
+    }
+
+    // What the edits of several entries would do with the selection (plan.describeNodes).
+    function describeSelection() {
+      const found = foundSelection();
+      return found ? plan.describeFound(found) : plan.describeNodes(state.doc.root, selection.selectedIds(state));
+    }
+
+    // The lead alone, or what applies to all of several.
+    function drawDetails(keepFocus) {
+      if (!selection.isSeveral(state)) {
+        inspector.drawInspector(selectedRef(), state.nameProblems(), keepFocus);
+        return;
+      }
+      const about = describeSelection();
+      inspector.drawSeveral(about, selection.convertLabel(about));
     }
 
     // After the tree: a list of every node has counted them already.
@@ -49,7 +73,7 @@ Planner.part('view', ['plan', 'elements', 'state', 'services', 'history', 'tree-
     function render(look) {
       const opts = look || {};
       rows.drawTree(opts.relist !== false);
-      inspector.drawInspector(selectedRef(), state.nameProblems(), opts.keepFocus === true);
+      drawDetails(opts.keepFocus === true);
       // Without a new list the counts cannot have changed.
       if (opts.relist !== false) drawStatus();
       drawButtons();
@@ -66,12 +90,24 @@ Planner.part('view', ['plan', 'elements', 'state', 'services', 'history', 'tree-
       renameBox.startRename(id, handlers.rename);
     }
 
+    // The entry alone.
     function select(id, focus) {
-      state.selectedId = id;
+      selection.selectOnly(state, id);
       if (!rows.markSelected(id, focus)) return;
-      inspector.drawInspector(selectedRef(), state.nameProblems(), false);
+      drawDetails(false);
       rows.scrollToSelected(id, focus);
     }
 
-    return { bind, render, showTree, select, selectedRef, startRename, focusNode: rows.focusNode };
+    // After the selection of several changed: the marks, the details, the lead's row in view.
+    function showSelection(focus) {
+      const id = state.selectedId;
+      rows.markSelected(id, focus);
+      drawDetails(false);
+      rows.scrollToSelected(id, focus);
+    }
+
+    return {
+      bind, render, showTree, select, showSelection, selectedRef, foundSelection, describeSelection, startRename,
+      focusNode: rows.focusNode,
+    };
   });

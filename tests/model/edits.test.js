@@ -30,6 +30,9 @@ function chain(depth) {
 
 const frozen = (root) => JSON.stringify(root);
 
+// The ids of nodes of a webPlan by name ("web" for the root).
+const ids = (p, ...names) => names.map((name) => (name === 'web' ? p.root.id : p.n[name].id));
+
 test('refusals give their reason and leave the plan exactly as it was', () => {
   const cases = [
     ['insert under an unknown id', (p) => TM.insertNode(p.root, 'nope', 0, TM.node('x', TM.FILE)), REFUSED.unknownId],
@@ -73,7 +76,7 @@ test('no edit takes a node deeper than depth 80', () => {
   assert.equal(TM.moveNode(other, sibling.children[0].id, d79.id, 0).done, true);
 });
 
-test('each edit changes what it says, and its undo change puts back every id, name, type, note and place', () => {
+test('each edit, of one entry or several, changes what it says, and its undo change puts back every id, name, type, note and place', () => {
   const cases = [
     ['insert at an index', (p) => TM.insertNode(p.root, p.n.src.id, 1, TM.node('new.ts', TM.FILE)),
       { 'web/': [{ 'src/': ['main.ts', 'new.ts', 'util/'] }, { 'docs/': ['guide.md'] }, 'README.md'] }],
@@ -95,6 +98,28 @@ test('each edit changes what it says, and its undo change puts back every id, na
       { 'web/': [{ 'src/': ['main.ts', 'util/'] }, { 'Docs/': ['guide.md'] }, 'README.md'] }],
     ['sort the whole subtree', (p) => TM.sortFolder(p.root, p.root.id),
       { 'web/': [{ 'docs/': ['guide.md'] }, { 'src/': ['util/', 'main.ts'] }, 'README.md'] }],
+    // Several entries at once, as one change.
+    ['delete several, inner ones with their folder', (p) => TM.removeNodes(p.root, ids(p, 'src', 'main.ts', 'guide.md')),
+      { 'web/': ['docs/', 'README.md'] }],
+    ['drop several into a folder, in the plan\'s order', (p) => TM.dropNodes(p.root, ids(p, 'README.md', 'main.ts'), p.n.docs.id, 'into'),
+      { 'web/': [{ 'src/': ['util/'] }, { 'docs/': ['guide.md', 'main.ts', 'README.md'] }] }],
+    ['drop several before a row', (p) => TM.dropNodes(p.root, ids(p, 'util', 'README.md'), p.n['guide.md'].id, 'before'),
+      { 'web/': [{ 'src/': ['main.ts'] }, { 'docs/': ['util/', 'README.md', 'guide.md'] }] }],
+    ['move a block up', (p) => TM.shiftNodes(p.root, ids(p, 'docs', 'README.md'), -1),
+      { 'web/': [{ 'docs/': ['guide.md'] }, 'README.md', { 'src/': ['main.ts', 'util/'] }] }],
+    ['move runs in two folders down', (p) => TM.shiftNodes(p.root, ids(p, 'main.ts', 'docs'), 1),
+      { 'web/': [{ 'src/': ['util/', 'main.ts'] }, 'README.md', { 'docs/': ['guide.md'] }] }],
+    ['move a folder down with an entry inside it', (p) => TM.shiftNodes(p.root, ids(p, 'main.ts', 'src'), 1),
+      { 'web/': [{ 'docs/': ['guide.md'] }, { 'src/': ['main.ts', 'util/'] }, 'README.md'] }],
+    ['indent a block into the folder above it, keeping its order', (p) => TM.indentNodes(p.root, ids(p, 'docs', 'README.md')),
+      { 'web/': [{ 'src/': ['main.ts', 'util/', { 'docs/': ['guide.md'] }, 'README.md'] }] }],
+    ['outdent from two folders', (p) => TM.outdentNodes(p.root, ids(p, 'util', 'guide.md')),
+      { 'web/': [{ 'src/': ['main.ts'] }, 'util/', 'docs/', 'guide.md', 'README.md'] }],
+    ['insert new entries at two places', (p) => TM.insertNodes(p.root, [{ parentId: p.n.src.id, index: 1, node: TM.node('a', TM.FILE) },
+      { parentId: p.n.src.id, index: 1, node: TM.node('b', TM.FILE) }, { parentId: p.root.id, index: 0, node: TM.node('c', TM.FOLDER) }]),
+    { 'web/': ['c/', { 'src/': ['main.ts', 'a', 'b', 'util/'] }, { 'docs/': ['guide.md'] }, 'README.md'] }],
+    ['convert files to folders, the folders among them left', (p) => TM.setTypes(p.root, ids(p, 'main.ts', 'README.md', 'util'), TM.FOLDER),
+      { 'web/': [{ 'src/': ['main.ts/', 'util/'] }, { 'docs/': ['guide.md'] }, 'README.md/'] }],
   ];
   for (const [name, edit, after] of cases) {
     const plan = webPlan();
@@ -272,4 +297,65 @@ test('typed names are cleaned, say when they are cut, and a copy takes the first
     ['x'.repeat(80), siblings(`${'x'.repeat(75)} copy`), `${'x'.repeat(73)} copy 2`],
   ];
   for (const [name, others, copy] of copies) assert.equal(copyName(name, others), copy, name);
+});
+
+// ---------- several entries at once ----------
+
+test('edits of several entries refuse as a whole: none moves unless all can', () => {
+  const cases = [
+    ['delete with the root', (p) => TM.removeNodes(p.root, ids(p, 'web', 'main.ts')), REFUSED.root],
+    ['delete nothing known', (p) => TM.removeNodes(p.root, ['gone']), REFUSED.unknownId],
+    ['drop a folder into what it holds', (p) => TM.dropNodes(p.root, ids(p, 'README.md', 'src'), p.n.util.id, 'into'), REFUSED.ownSubtree],
+    ['drop into a file', (p) => TM.dropNodes(p.root, ids(p, 'util', 'guide.md'), p.n['README.md'].id, 'into'), REFUSED.fileParent],
+    ['drop beside the root', (p) => TM.dropNodes(p.root, ids(p, 'docs'), p.root.id, 'after'), REFUSED.besideRoot],
+    ['drop where they are', (p) => TM.dropNodes(p.root, ids(p, 'src', 'docs'), p.n['README.md'].id, 'before'), REFUSED.unchanged],
+    ['move up with one block at the top', (p) => TM.shiftNodes(p.root, ids(p, 'guide.md', 'util'), -1), REFUSED.unchanged],
+    ['move down with one block at the bottom', (p) => TM.shiftNodes(p.root, ids(p, 'main.ts', 'README.md'), 1), REFUSED.unchanged],
+    ['indent with a file above one block', (p) => TM.indentNodes(p.root, ids(p, 'docs', 'util')), REFUSED.fileParent],
+    ['outdent with a child of the root', (p) => TM.outdentNodes(p.root, ids(p, 'main.ts', 'docs')), REFUSED.noOutdent],
+    ['insert into a file', (p) => TM.insertNodes(p.root, [{ parentId: p.n.src.id, index: 0, node: TM.node('a', TM.FILE) },
+      { parentId: p.n['main.ts'].id, index: 0, node: TM.node('b', TM.FILE) }]), REFUSED.fileParent],
+    ['a folder with entries to a file', (p) => TM.setTypes(p.root, ids(p, 'util', 'docs'), TM.FILE), REFUSED.hasChildren],
+    ['files to files', (p) => TM.setTypes(p.root, ids(p, 'main.ts', 'guide.md'), TM.FILE), REFUSED.unchanged],
+    ['a record for a folder not in the plan', (p) => TM.applyChange(p.root, { op: 'lists', lists: [{ id: 'gone', ids: [] }], nodes: [] }), REFUSED.unknownId],
+    ['a record that leaves out a child', (p) => TM.applyChange(p.root, { op: 'lists', lists: [{ id: p.n.src.id, ids: [p.n.util.id, p.n.util.id] }], nodes: [] }), REFUSED.unknownId],
+    ['a record naming a node twice', (p) => TM.applyChange(p.root, { op: 'lists', lists: [{ id: p.root.id, ids: [p.n.src.id] }, { id: p.n.util.id, ids: [p.n.src.id] }], nodes: [] }), REFUSED.unknownId],
+    ['a record that puts a folder inside itself', (p) => TM.applyChange(p.root, { op: 'lists', lists: [{ id: p.root.id, ids: [p.n.docs.id, p.n['README.md'].id] }, { id: p.n.util.id, ids: [p.n.src.id] }], nodes: [] }), REFUSED.ownSubtree],
+  ];
+  for (const [name, edit, reason] of cases) {
+    const plan = webPlan();
+    const before = frozen(plan.root);
+    assert.deepEqual(edit(plan), { done: false, reason }, name);
+    assert.equal(frozen(plan.root), before, name);
+  }
+});
+
+test('several entries at once: no edit takes one past depth 80, and two folders cannot swap into each other', () => {
+  const { root, deepest } = chain(79);
+  const twoLevels = TM.node('a', TM.FOLDER, [TM.node('b', TM.FILE)]);
+  root.children.push(twoLevels, TM.node('c', TM.FILE));
+  assert.equal(TM.dropNodes(root, [twoLevels.id, root.children[2].id], deepest.id, 'into').reason, REFUSED.depth);
+  assert.equal(TM.dropNodes(root, [twoLevels.children[0].id, root.children[2].id], deepest.id, 'into').done, true, 'depth 80 itself is allowed');
+  // Each of two sibling folders into the other at once.
+  const p = webPlan();
+  const before = frozen(p.root);
+  const swap = { op: 'lists', lists: [{ id: p.root.id, ids: [p.n['README.md'].id] }, { id: p.n.src.id, ids: [p.n.docs.id] }, { id: p.n.docs.id, ids: [p.n.src.id] }], nodes: [] };
+  assert.equal(TM.applyChange(p.root, swap).reason, REFUSED.ownSubtree);
+  assert.equal(frozen(p.root), before);
+});
+
+test('findAll and findTopmost: refs in the plan\'s order, and only those inside no other', () => {
+  const p = webPlan();
+  const refs = TM.findAll(p.root, [p.n['README.md'].id, p.n.util.id, p.n.src.id, 'gone']);
+  assert.deepEqual(refs.map((r) => r.node.name), ['src', 'util', 'README.md']);
+  for (const ref of refs) {
+    const found = TM.find(p.root, ref.node.id);
+    assert.deepEqual([ref.parent, ref.index, ref.depth, ref.ancestors], [found.parent, found.index, found.depth, found.ancestors]);
+  }
+  assert.deepEqual(TM.findTopmost(p.root, [p.n.util.id, p.n.src.id, p.n['guide.md'].id]).map((r) => r.node.name), ['src', 'guide.md']);
+  assert.deepEqual(TM.findTopmost(p.root, [p.n.util.id, p.root.id]).map((r) => r.node.name), ['web']);
+  // The counts take in the inner ones too, and a node asked for besides comes wherever it lies.
+  const found = TM.findSelected(p.root, [p.n.util.id, p.n.src.id, p.n['README.md'].id, 'gone'], p.n['main.ts'].id);
+  assert.deepEqual([found.tops.map((r) => r.node.name), found.count, found.folders, found.full], [['src', 'README.md'], 3, 2, 1]);
+  assert.deepEqual([found.extra.node.name, found.extra.depth, found.extra.index], ['main.ts', 2, 0]);
 });

@@ -49,13 +49,17 @@ function allNodes(root) {
 const read = (lines) => TreeModel.parseDocText(lines.join('\n'));
 const readShape = (lines) => shape(read(lines).root);
 
-// Edit operations for random tests, as fast-check records of the form { op, a, b, c }.
-const EDIT_OPS = ['insert', 'remove', 'move', 'type', 'rename', 'note', 'sort'];
+// Edit operations for random tests, as fast-check records of the form { op, a, b, c }; the "several"
+// ones act on one to four nodes picked from `a` in steps of `b`.
+const EDIT_OPS = ['insert', 'remove', 'move', 'type', 'rename', 'note', 'sort', 'insert several', 'remove several',
+  'drop several', 'shift several', 'indent several', 'outdent several', 'type several'];
+const WHERE = ['before', 'after', 'into'];
 
 // Runs one random edit on nodes picked by `a` and `b`; `child` is inserted, `name` renames or notes.
 function runEdit(TM, root, { op, a, b, c }, child, name) {
   const nodes = allNodes(root);
   const pick = (k) => nodes[k % nodes.length];
+  const several = Array.from({ length: 1 + (c % 4) }, (_, i) => pick(a + i * (b + 1)).id);
   switch (op) {
     case 'insert': return TM.insertNode(root, pick(a).id, b, child);
     case 'remove': return TM.removeNode(root, pick(a).id);
@@ -64,6 +68,14 @@ function runEdit(TM, root, { op, a, b, c }, child, name) {
     case 'rename': return TM.renameNode(root, pick(a).id, name);
     case 'note': return TM.setNote(root, pick(a).id, name);
     case 'sort': return TM.sortFolder(root, pick(a).id);
+    case 'insert several': return TM.insertNodes(root, [{ parentId: pick(a).id, index: b, node: child },
+      { parentId: pick(c).id, index: c, node: TM.node(name, TM.FILE) }]);
+    case 'remove several': return TM.removeNodes(root, several);
+    case 'drop several': return TM.dropNodes(root, several, pick(b).id, WHERE[c % 3]);
+    case 'shift several': return TM.shiftNodes(root, several, b % 2 ? 1 : -1);
+    case 'indent several': return TM.indentNodes(root, several);
+    case 'outdent several': return TM.outdentNodes(root, several);
+    case 'type several': return TM.setTypes(root, several, b % 2 ? TM.FILE : TM.FOLDER);
     default: throw new Error('no edit ' + op);
   }
 }

@@ -103,3 +103,21 @@ test('a match is found in the name as written, also where lower case changes the
   ];
   for (const [name, needle, match] of cases) assert.deepEqual(findMatch(name, needle), match, `${name} / ${needle}`);
 });
+
+test('the list notes where chosen ids lie, and what it reads of them is what a walk of the plan finds', () => {
+  fc.assert(fc.property(fc.array(fc.nat(), { minLength: 1, maxLength: 5 }), fc.boolean(), (picks, collapse) => {
+    const { root, id } = webPlan();
+    const nodes = allNodes(root);
+    const chosen = new Set(picks.map((k) => nodes[k % nodes.length].id));
+    const list = makeVisibleList();
+    list.rebuild(root, collapse ? { [id.src]: true } : Object.create(null), '', null, chosen);
+    assert.equal(list.pickedFor, chosen);
+    const listed = list.picked.map((at) => list.nodes[at].id);
+    assert.deepEqual(listed, list.nodes.slice(0, list.count).map((n) => n.id).filter((x) => chosen.has(x)));
+    if (listed.length !== chosen.size) return;
+    const found = list.pickedFound(chosen, root);
+    const walked = TM.findSelected(root, chosen);
+    assert.deepEqual(found, walked);
+    assert.deepEqual(TM.describeFound(found), TM.describeNodes(root, [...chosen]));
+  }), { numRuns: 200 });
+});

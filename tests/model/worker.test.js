@@ -10,6 +10,7 @@ const { shape } = require('./tree.js');
 // A browser worker's globals as the script uses them: globalThis, onmessage, postMessage.
 const BROWSER_LIKE = `
 const { parentPort } = require('node:worker_threads');
+globalThis.self = globalThis;
 globalThis.postMessage = (message) => parentPort.postMessage(message);
 parentPort.on('message', (data) => globalThis.onmessage({ data }));
 `;

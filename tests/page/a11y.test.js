@@ -22,6 +22,8 @@ const STATES = [
   { name: 'the template dialog with a saved template', act: async (page) => page.click('#btn-templates'),
     init: `localStorage.setItem('nestwork.planner.templates.v1', ${JSON.stringify(SAVED_TEMPLATES)});` },
   { name: 'the details dialog', act: async (page) => page.click('#btn-details') },
+  { name: 'several rows selected', act: async (page) => { await page.click('.row[data-type="file"]'); await page.keyboard.press('Shift+ArrowUp'); await page.keyboard.press('Shift+ArrowUp'); } },
+  { name: 'the rows\' menu', act: async (page) => { await page.click('.row[data-type="file"]'); await page.keyboard.press('Shift+F10'); } },
   { name: 'the narrow layout', act: async () => {}, viewport: { width: 560, height: 860 } },
   // The page's own question, over the tree and over another dialog.
   { name: 'a question', act: async (page) => { await page.click('.row[aria-level="2"]'); await page.keyboard.press('Delete'); } },

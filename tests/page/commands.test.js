@@ -1,11 +1,13 @@
 'use strict';
 // The editing commands in the real page: add, rename, delete, move, indent, outdent, convert, sort, copy
-// path, notes and the page-wide shortcuts, each with its refusals and its effect on the undo history.
+// path, notes and the page-wide shortcuts, each with its refusals and its effect on the undo history; the
+// commands on several entries at once; cut, copy and paste.
 const { describe } = require('node:test');
 const assert = require('node:assert/strict');
 const {
   planDoc, chainDoc, outline, shapeOf, normalizeOutline: o, flushedDoc, storedValue, row, select, action, history,
   undoAll, redoAll, toasts, lastToast, waitForToast, selectedName, isOpen, saveStates, waitForSaveState, COLLAPSED_KEY, defineEditorTests,
+  selectSeveral, markedIds, idsOf,
 } = require('./lib/editor-session.js');
 
 const editorTest = defineEditorTests();
@@ -970,4 +972,173 @@ describe('page-wide shortcuts', () => {
       assert.equal(o(shapeOf((await flushedDoc(page)).root)), o(BEFORE));
     });
   }
+});
+
+describe('several entries at once', () => {
+  // Each case: the rows selected (Ctrl+click), what is done, the plan after; always one history step,
+  // and the same rows still selected unless `selected` names others.
+  const cases = [
+    {
+      title: 'Delete removes two files without a question', names: ['main.ts', 'api.md'], act: (page) => page.keyboard.press('Delete'),
+      expect: WEB_OUTLINE.replace('    main.ts\n', '').replace('    api.md\n', ''), selected: ['web/src/util'],
+    },
+    {
+      title: '"Move up" moves each block of neighbours up by one', names: ['api.md', 'faq.md', 'README.md'], act: (page) => action(page, 'up').click(),
+      expect: WEB_OUTLINE.replace('    guide.md\n    api.md\n    faq.md', '    api.md\n    faq.md\n    guide.md')
+        .replace('  public/\n    favicon.svg\n  README.md', '  README.md\n  public/\n    favicon.svg'),
+    },
+    {
+      title: 'Alt+ArrowDown moves a folder and a file of another folder down', names: ['src', 'guide.md'], act: (page) => page.keyboard.press('Alt+ArrowDown'),
+      expect: WEB_OUTLINE.replace('  src/\n    main.ts\n    util/\n  docs/\n    guide.md\n    api.md',
+        '  docs/\n    api.md\n    guide.md').replace('    faq.md\n', '    faq.md\n  src/\n    main.ts\n    util/\n'),
+    },
+    {
+      title: 'Tab nests a block into the folder above it, keeping its order', names: ['docs', 'public'], act: (page) => page.keyboard.press('Tab'),
+      expect: `web/\n  src/\n    main.ts\n    util/\n    docs/\n      guide.md\n      api.md\n      faq.md\n    public/\n      favicon.svg\n  README.md`,
+    },
+    {
+      title: 'Shift+Tab lifts entries of two folders out, each just after its folder', names: ['util', 'faq.md'], act: (page) => page.keyboard.press('Shift+Tab'),
+      expect: WEB_OUTLINE.replace('    util/\n', '').replace('    faq.md\n', '').replace('  docs/', '  util/\n  docs/').replace('  public/', '  faq.md\n  public/'),
+    },
+    {
+      title: '"Convert to folders" makes every file a folder', names: ['guide.md', 'favicon.svg'], act: (page) => action(page, 'toggle-type').click(),
+      expect: WEB_OUTLINE.replace('guide.md', 'guide.md/').replace('favicon.svg', 'favicon.svg/'),
+    },
+    {
+      title: 'Ctrl+D puts a copy after each, and the copies are selected', names: ['main.ts', 'faq.md'], act: (page) => page.keyboard.press('Control+d'),
+      expect: WEB_OUTLINE.replace('    main.ts\n', '    main.ts\n    main.ts copy\n').replace('    faq.md\n', '    faq.md\n    faq.md copy\n'),
+      selected: (ids) => ids.filter((id) => !idsOf(WEB.root).includes(id)),
+    },
+  ];
+  for (const c of cases) {
+    editorTest(c.title, { doc: WEB }, async ({ page }) => {
+      await selectSeveral(page, c.names);
+      const chosen = await markedIds(page);
+      assert.equal(chosen.length, c.names.length);
+      await c.act(page);
+      const doc = await flushedDoc(page);
+      assert.equal(shapeOf(doc.root), o(c.expect));
+      const marked = await markedIds(page);
+      if (typeof c.selected === 'function') assert.deepEqual(marked, c.selected(idsOf(doc.root)));
+      else assert.deepEqual(marked.sort(), (c.selected || chosen).slice().sort());
+      assert.equal(await undoAll(page), 1, 'one history step');
+      assert.equal(shapeOf((await flushedDoc(page)).root), o(WEB_OUTLINE));
+    });
+  }
+
+  editorTest('deleting several that hold entries asks once with their count; declining keeps all', { doc: WEB }, async (s) => {
+    const { page } = s;
+    await selectSeveral(page, ['src', 'docs', 'README.md']);
+    await s.answer(false, true);
+    await page.keyboard.press('Delete');
+    assert.equal(await outline(page), o(WEB_OUTLINE));
+    await action(page, 'delete').click();
+    assert.deepEqual((await s.asked()).map((d) => [d.message, d.action]), Array(2).fill(['Delete 3 entries and their 5 nested item(s)?', 'Delete']));
+    assert.equal(await outline(page), o('web/\n  public/\n    favicon.svg'));
+    assert.equal(await selectedName(page), 'public/');
+    assert.equal(await undoAll(page), 1);
+  });
+
+  editorTest('commands that cannot apply to all are offered disabled, and refusals change nothing', { doc: WEB }, async ({ page }) => {
+    await selectSeveral(page, ['src', 'guide.md']);
+    const offered = async () => page.$$eval('#inspector button[data-act]:not([hidden])', (buttons) => buttons.map((b) => `${b.textContent}${b.disabled ? ' (disabled)' : ''}`));
+    assert.deepEqual(await offered(), ['Move up (disabled)', 'Move down', 'Indent (disabled)', 'Outdent (disabled)', 'Convert (disabled)', 'Delete']);
+    // Keys still reach the commands, which refuse.
+    for (const key of ['Alt+ArrowUp', 'Tab', 'Alt+Shift+C']) await page.keyboard.press(key);
+    await page.keyboard.press('Shift+Tab');
+    assert.equal(await lastToast(page), 'Nothing to outdent into');
+    assert.equal(await outline(page), o(WEB_OUTLINE));
+    assert.deepEqual(await history(page), { undo: false, redo: false });
+    // With the root among them: the root cannot go.
+    await page.keyboard.press('Control+a');
+    assert.equal(await action(page, 'delete').isDisabled(), true);
+    await page.keyboard.press('Delete');
+    assert.equal(await lastToast(page), 'The root node cannot be deleted');
+    assert.equal(await outline(page), o(WEB_OUTLINE));
+  });
+});
+
+describe('cut, copy and paste', () => {
+  const CLIPBOARD = { permissions: ['clipboard-read', 'clipboard-write'] };
+  const NOTED = planDoc(WEB_OUTLINE, { 'util': 'helpers only' });
+  const clipboardText = (page) => page.evaluate(() => navigator.clipboard.readText());
+
+  editorTest('Ctrl+C puts the entries on the clipboard as an ASCII tree; Ctrl+V puts copies with fresh ids and notes into the selected folder',
+    { doc: NOTED, contextOptions: CLIPBOARD }, async ({ page }) => {
+      await selectSeveral(page, ['src', 'README.md']);
+      await page.keyboard.press('Control+c');
+      assert.equal(await lastToast(page), 'Copied 2 entries');
+      assert.equal(await clipboardText(page), '.\n├── src/\n│   ├── main.ts\n│   └── util/\n└── README.md');
+      await select(page, 'public');
+      await page.keyboard.press('Control+v');
+      assert.equal(await lastToast(page), 'Pasted 2 entries');
+      const doc = await flushedDoc(page);
+      assert.equal(shapeOf(doc.root, { notes: true }), o(shapeOf(NOTED.root, { notes: true })
+        .replace('    favicon.svg', '    favicon.svg\n    src/\n      main.ts\n      util/ # helpers only\n    README.md')));
+      const ids = idsOf(doc.root);
+      assert.equal(new Set(ids).size, ids.length, 'fresh ids');
+      const pasted = doc.root.children[2].children.slice(1).map((n) => n.id);
+      assert.deepEqual(await markedIds(page), pasted, 'the pasted entries are selected');
+      assert.equal(await undoAll(page), 1, 'one history step');
+    });
+
+  editorTest('a paste beside a selected file takes "copy" names where a name is taken', { doc: WEB, contextOptions: CLIPBOARD }, async ({ page }) => {
+    await selectSeveral(page, ['api.md', 'faq.md']);
+    await page.keyboard.press('Control+c');
+    await select(page, 'guide.md');
+    await page.keyboard.press('Control+v');
+    // Again beside the lead of what was pasted.
+    await page.keyboard.press('Control+v');
+    assert.equal(await outline(page), o(WEB_OUTLINE.replace('    guide.md', '    guide.md\n    api.md copy\n    api.md copy 2\n    faq.md copy 2\n    faq.md copy')));
+  });
+
+  editorTest('Ctrl+X removes the entries as one step; pasting them elsewhere moves them', { doc: WEB, contextOptions: CLIPBOARD }, async ({ page }) => {
+    await selectSeveral(page, ['main.ts', 'faq.md']);
+    await page.keyboard.press('Control+x');
+    assert.equal(await lastToast(page), 'Cut 2 entries');
+    assert.equal(await outline(page), o(WEB_OUTLINE.replace('    main.ts\n', '').replace('    faq.md\n', '')));
+    assert.equal(await selectedName(page), 'util/');
+    await select(page, 'public');
+    await page.keyboard.press('Control+v');
+    assert.equal(await outline(page), o(WEB_OUTLINE.replace('    main.ts\n', '').replace('    faq.md\n', '')
+      .replace('    favicon.svg', '    favicon.svg\n    main.ts\n    faq.md')));
+    assert.equal(await undoAll(page), 2);
+    assert.deepEqual(await flushedDoc(page), WEB);
+  });
+
+  // Texts copied from elsewhere go through the reader; a root "." or a text without a root line
+  // gives its entries.
+  const TEXTS = [
+    ['an indented list', 'assets/\n  logo.png', '    assets/\n      logo.png'],
+    ['a Markdown list of two', '- assets/\n  - logo.png\n- LICENSE', '    assets/\n      logo.png\n    LICENSE'],
+    ['a tree under "."', '.\n├── a.ts\n└── b/\n    └── c.ts', '    a.ts\n    b/\n      c.ts'],
+    ['JSON', '{"version":1,"root":{"name":"cfg","type":"folder","children":[{"name":"app.yml","type":"file"}]}}', '    cfg/\n      app.yml'],
+  ];
+  for (const [label, text, added] of TEXTS) {
+    editorTest(`pasting ${label} copied from elsewhere inserts it under the selected folder`, { doc: WEB, contextOptions: CLIPBOARD }, async ({ page }) => {
+      await page.evaluate((t) => navigator.clipboard.writeText(t), text);
+      await select(page, 'public');
+      await page.keyboard.press('Control+v');
+      assert.equal(await outline(page), o(WEB_OUTLINE.replace('    favicon.svg', `    favicon.svg\n${added}`)));
+      assert.equal(await undoAll(page), 1);
+    });
+  }
+
+  editorTest('the menu\'s Paste takes what was copied here when the clipboard cannot be read; a file root takes nothing', { doc: WEB }, async ({ page }) => {
+    await select(page, 'util');
+    await page.keyboard.press('Control+c');
+    await select(page, 'docs');
+    await page.keyboard.press('Shift+F10');
+    await page.click('#row-menu [data-act="paste"]');
+    await waitForToast(page, 'Pasted “util”');
+    assert.equal(await outline(page), o(WEB_OUTLINE.replace('    faq.md', '    faq.md\n    util/')));
+  });
+
+  editorTest('a root that is a file takes no paste', { doc: planDoc('solo.txt'), contextOptions: CLIPBOARD }, async ({ page }) => {
+    await page.evaluate(() => navigator.clipboard.writeText('a.ts'));
+    await select(page, 'solo.txt');
+    await page.keyboard.press('Control+v');
+    assert.equal(await lastToast(page), 'A file root holds no entries');
+    assert.deepEqual(await history(page), { undo: false, redo: false });
+  });
 });

@@ -21,11 +21,15 @@ const SHORTCUTS = [
   ['Tab / Shift+Tab', 'Indent or outdent'],
   ['F2 or Enter', 'Rename'],
   ['Delete', 'Delete'],
+  ['Ctrl+X / Ctrl+C / Ctrl+V', 'Cut, copy or paste entries'],
+  ['Ctrl+click, Shift+click, Shift+↑ / Shift+↓', 'Select several entries'],
+  ['Ctrl+A', 'Select every row shown'],
+  ['Shift+F10 or the Menu key', 'Commands for the selection'],
   ['↑ ↓ ← → Home End PageUp PageDown', 'Move in the tree'],
   ['*', 'Expand every folder below'],
   ['Ctrl+Shift+←', 'Collapse every folder below'],
   ['F6 / Shift+F6', 'Move between the filter, the tree and the inspector'],
-  ['Escape', 'From the tree to the filter'],
+  ['Escape', 'From several entries to one, and from the tree to the filter'],
 ];
 
 editorTest('Details opens the page\'s own dialog: what Nestwork is, its version, where plans are kept, the shortcuts', async ({ page }) => {

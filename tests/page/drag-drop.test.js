@@ -1,10 +1,11 @@
 'use strict';
 // Dragging rows with the mouse: before, after or into another row, the mark of where it lands, a
-// collapsed folder opening under a held drag, the tree scrolling at its edges, and the refused drops.
+// collapsed folder opening under a held drag, the tree scrolling at its edges, the refused drops, and
+// the drag of several selected rows.
 const assert = require('node:assert/strict');
 const {
   planDoc, chainDoc, outline, normalizeOutline: o, flushedDoc, history, undoAll, lastToast, selectedId, focusedId,
-  rowById, showRow, defineEditorTests,
+  rowById, showRow, defineEditorTests, selectSeveral, markedIds,
 } = require('./lib/editor-session.js');
 
 const editorTest = defineEditorTests();
@@ -242,3 +243,28 @@ for (const [what, from, aim, mark, left, expected] of LANDINGS) {
     assert.equal(await undoAll(page), 1);
   });
 }
+
+// ---------- several rows ----------
+
+editorTest('a row of a selection of several drags them all, in the plan\'s order, as one step; they stay selected', { doc: WEB }, async ({ page }) => {
+  await selectSeveral(page, ['README.md', 'main.ts', 'api']);
+  const marks = await drag(page, 'web/README.md', 'web/src/util', 'into');
+  assert.deepEqual(marks, ['web/src/util into']);
+  assert.equal(await outline(page), o(`web/\n  src/\n    util/\n      main.ts\n      api/\n        ref.md\n      README.md\n  docs/\n    guide.md`));
+  assert.deepEqual((await markedIds(page)).sort(), ['web/README.md', 'web/docs/api', 'web/src/main.ts']);
+  assert.equal(await focusedId(page), 'web/README.md', 'the dragged row leads');
+  assert.equal(await undoAll(page), 1);
+  assert.deepEqual(await flushedDoc(page), WEB);
+});
+
+editorTest('a drag of several over one of them marks no drop; into what one holds it is refused whole', { doc: WEB }, async ({ page }) => {
+  await selectSeveral(page, ['docs', 'README.md']);
+  assert.deepEqual(await drag(page, 'web/README.md', 'web/docs', 'into'), []);
+  await drag(page, 'web/README.md', 'web/docs/api', 'into');
+  assert.equal(await lastToast(page), 'A folder cannot go inside itself');
+  assert.deepEqual(await flushedDoc(page), WEB);
+  // A row outside the selection drags alone, and is then selected alone.
+  await drag(page, 'web/src/main.ts', 'web/docs/guide.md', 'after');
+  assert.deepEqual(await markedIds(page), ['web/src/main.ts']);
+  assert.equal(await outline(page), o(WEB_OUTLINE.replace('    main.ts\n', '').replace('    guide.md', '    guide.md\n    main.ts')));
+});

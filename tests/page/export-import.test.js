@@ -1,6 +1,6 @@
 'use strict';
-// The export dialog (five renderings, copy, download and its file name) and the import dialog (pasted
-// text, a loaded file, the reset to the sample) in the real page.
+// The export dialog (five renderings, copy, download and its file name; a plan too big to make at once)
+// and the import dialog (pasted text, a loaded file, the reset to the sample) in the real page.
 const { describe } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
@@ -8,8 +8,10 @@ const path = require('node:path');
 const {
   planDoc, outline, shapeOf, normalizeOutline: o, flushedDoc, storedValue, select, row, history, undoAll, toasts,
   lastToast, waitForToast, isOpen, downloadExport, STARTER_OUTLINE, OBJECT_URL_RECORDER, COLLAPSED_KEY, reloadKeepingStorage,
-  defineEditorTests,
+  defineEditorTests, importPlan,
 } = require('./lib/editor-session.js');
+const TM = require('../lib/model.js').TreeModel;
+const { makePlan } = require('../../bench/lib/plan.js');
 
 const editorTest = defineEditorTests();
 
@@ -148,6 +150,79 @@ describe('export', () => {
       assert.equal(await page.locator('body > textarea').count(), 0);
     });
   }
+});
+
+// 30,000 entries: more than the page makes at once.
+describe('a plan too big to make at once', () => {
+  const BIG = makePlan(30000, 5);
+  const status = (page) => page.evaluate(() => {
+    const text = document.getElementById('export-status');
+    return text.hidden ? '' : text.textContent;
+  });
+  const shown = (page) => page.waitForFunction(() => document.getElementById('export-output').value !== '');
+
+  editorTest('shows its progress and a preview of the first 500 lines; Copy and Download take the whole text',
+    { contextOptions: { permissions: ['clipboard-read', 'clipboard-write'] } }, async ({ page }) => {
+      await importPlan(page, BIG);
+      await page.evaluate(() => {
+        window.__statuses = [];
+        new MutationObserver(() => window.__statuses.push(document.getElementById('export-status').textContent))
+          .observe(document.getElementById('export-status'), { childList: true, characterData: true, subtree: true });
+      });
+      await page.click('#btn-export');
+      assert.equal(await page.isVisible('#btn-export-cancel'), true);
+      assert.equal(await page.isDisabled('#btn-copy'), true);
+      await shown(page);
+      const ascii = TM.toAscii(BIG.root);
+      assert.equal(await page.inputValue('#export-output'), ascii.split('\n').slice(0, 500).join('\n'));
+      assert.equal(await status(page), 'The first 500 of 30,000 lines are shown; Copy and Download take them all');
+      assert.equal(await page.isVisible('#btn-export-cancel'), false);
+      const seen = await page.evaluate(() => window.__statuses);
+      assert.ok(seen.includes('Making “ASCII tree”…'), seen.join(' | '));
+      assert.deepEqual((await downloadExport(page)).bytes, Buffer.from(ascii, 'utf8'));
+      await page.click('#btn-copy');
+      await waitForToast(page, 'Copied to clipboard');
+      assert.equal(await page.evaluate(() => navigator.clipboard.readText()), ascii);
+      await page.selectOption('#export-format', 'json');
+      assert.equal(await page.inputValue('#export-output'), '', 'the earlier preview goes at once');
+      await shown(page);
+      const file = await downloadExport(page);
+      assert.equal(file.name, 'project-nestwork.json');
+      assert.deepEqual(file.bytes, Buffer.from(TM.toPlainJson(BIG.root), 'utf8'));
+    });
+
+  editorTest('where no worker can be made, the page makes it itself', { init: 'window.Worker = function () { throw new Error("no workers"); };' }, async ({ page }) => {
+    await importPlan(page, BIG);
+    await page.click('#btn-export');
+    await shown(page);
+    assert.equal(await page.inputValue('#export-output'), TM.toAscii(BIG.root).split('\n').slice(0, 500).join('\n'));
+    assert.deepEqual((await downloadExport(page)).bytes, Buffer.from(TM.toAscii(BIG.root), 'utf8'));
+  });
+
+  editorTest('Cancel stops the work and closes the dialog; the next opening makes it afresh', {}, async ({ page }) => {
+    await importPlan(page, BIG);
+    // The worker's answer is held back, so that the work is still under way.
+    await page.evaluate(() => {
+      const real = Worker.prototype.postMessage;
+      window.__held = [];
+      Worker.prototype.postMessage = function (message, transfer) {
+        if (message && message.format && window.__hold) return window.__held.push(message);
+        return real.call(this, message, transfer);
+      };
+      window.__hold = true;
+    });
+    await page.click('#btn-export');
+    await page.waitForFunction(() => window.__held.length === 1);
+    await page.click('#btn-export-cancel');
+    assert.equal(await isOpen(page, 'export-dialog'), false);
+    await page.evaluate(() => { window.__hold = false; });
+    await page.click('#btn-export');
+    await shown(page);
+    assert.equal((await page.inputValue('#export-output')).split('\n')[0], 'project/');
+    const [zip] = await Promise.all([page.waitForEvent('download'), page.click('#btn-download-zip')]);
+    assert.equal(zip.suggestedFilename(), 'project-nestwork.zip');
+    assert.equal(fs.readFileSync(await zip.path()).subarray(0, 2).toString(), 'PK');
+  });
 });
 
 describe('export options', () => {

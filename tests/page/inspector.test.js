@@ -1,8 +1,9 @@
 'use strict';
-// The inspector: what it shows for each kind of node and which of its actions it offers.
+// The inspector: what it shows for each kind of node and which of its actions it offers, and for several
+// entries at once.
 const { describe } = require('node:test');
 const assert = require('node:assert/strict');
-const { planDoc, select, row, action, defineEditorTests } = require('./lib/editor-session.js');
+const { planDoc, select, row, action, selectSeveral, defineEditorTests } = require('./lib/editor-session.js');
 
 const editorTest = defineEditorTests();
 
@@ -154,4 +155,55 @@ editorTest('the path line and title follow a rename of an ancestor', { doc: WEB 
   assert.equal((await readInspector(page)).name, 'source/');
   await select(page, 'main.ts');
   assert.equal((await readInspector(page)).path, 'web/source/main.ts');
+});
+
+describe('several entries', () => {
+  // What the inspector shows for several: name, tag, and the buttons it offers (disabled ones marked).
+  const readSeveral = (page) => page.evaluate(() => {
+    const box = document.getElementById('inspector');
+    return {
+      name: box.querySelector('.inspector-name').textContent,
+      tag: box.querySelector('.tag').textContent,
+      notes: box.querySelectorAll('textarea').length,
+      path: box.querySelectorAll('.path-line').length,
+      offered: [...box.querySelectorAll('.action-grid > button:not([hidden])')].map((b) => b.textContent + (b.disabled ? ' (disabled)' : '')),
+    };
+  });
+  const cases = [
+    {
+      names: ['src', 'docs', 'README.md'], name: '3 entries selected', tag: '2 folders · 1 file',
+      offered: ['Move up (disabled)', 'Move down (disabled)', 'Indent (disabled)', 'Outdent (disabled)', 'Convert (disabled)', 'Delete'],
+    },
+    {
+      names: ['main.ts', 'guide.md'], name: '2 entries selected', tag: '2 files',
+      offered: ['Move up (disabled)', 'Move down (disabled)', 'Indent (disabled)', 'Outdent', 'Convert to folders', 'Delete'],
+    },
+    {
+      names: ['util', 'docs'], name: '2 entries selected', tag: '2 folders',
+      offered: ['Move up', 'Move down (disabled)', 'Indent', 'Outdent (disabled)', 'Convert to files (disabled)', 'Delete'],
+    },
+    {
+      names: ['web', 'main.ts'], name: '2 entries selected', tag: '1 folder · 1 file',
+      offered: ['Move up (disabled)', 'Move down (disabled)', 'Indent (disabled)', 'Outdent (disabled)', 'Convert (disabled)', 'Delete (disabled)'],
+    },
+  ];
+  for (const c of cases) {
+    editorTest(`${c.names.join(', ')}: "${c.name}", ${c.tag}, and only what applies to all`, { doc: WEB }, async ({ page }) => {
+      await selectSeveral(page, c.names);
+      assert.deepEqual(await readSeveral(page), { name: c.name, tag: c.tag, notes: 0, path: 0, offered: c.offered });
+    });
+  }
+
+  editorTest('one entry again, by a plain click or Ctrl+click until one is left, brings back its details and notes', { doc: WEB }, async ({ page }) => {
+    await selectSeveral(page, ['src', 'README.md']);
+    await row(page, 'src').click({ modifiers: ['Control'] });
+    assert.deepEqual(await readInspector(page), {
+      name: 'README.md', tag: 'file', path: 'web/README.md', note: 'Start here\nsecond line', disabled: ['down', 'outdent', 'sort'], toggleLabel: 'Convert to folder',
+      addLabels: ['+ Folder beside', '+ File beside'],
+    });
+    await selectSeveral(page, ['docs', 'util']);
+    await select(page, 'guide.md');
+    assert.equal((await readInspector(page)).path, 'web/docs/guide.md');
+    assert.equal(await page.locator('#inspector .action-grid > button[hidden]').count(), 0);
+  });
 });

@@ -1,11 +1,11 @@
 'use strict';
 // The keyboard's way in and out of the tree and where the focus goes: the tab order, F6, Escape, the
 // shortcuts for moving, converting, duplicating, expanding and collapsing, the focus after commands,
-// and the rename box that leaves no selection behind.
+// the rename box that leaves no selection behind, selecting several rows, and the rows' menu.
 const assert = require('node:assert/strict');
 const {
   planDoc, outline, shapeOf, normalizeOutline: o, flushedDoc, history, undoAll, selectedId, selectedName, rowById,
-  readRows, action, idsOf, lastToast, TEMPLATES_KEY, storedValue, defineEditorTests,
+  readRows, action, idsOf, lastToast, TEMPLATES_KEY, storedValue, defineEditorTests, markedIds, selectSeveral,
 } = require('./lib/editor-session.js');
 
 const editorTest = defineEditorTests();
@@ -283,3 +283,109 @@ for (const c of PRESSES) {
     if (c.on === 'the filter') assert.equal(await page.inputValue('#search'), 'x');
   });
 }
+
+// ---------- several rows ----------
+
+editorTest('Shift with the arrows, Home and End selects from where it started; a plain arrow selects one again', { doc: WEB }, async ({ page }) => {
+  await rowById(page, 'web/docs').click();
+  await page.keyboard.press('Shift+ArrowDown');
+  await page.keyboard.press('Shift+ArrowDown');
+  assert.deepEqual(await markedIds(page), ['web/docs', 'web/docs/guide.md', 'web/docs/api']);
+  assert.equal(await focused(page), 'row web/docs/api');
+  // Back past the start: the range turns over it.
+  for (let i = 0; i < 3; i += 1) await page.keyboard.press('Shift+ArrowUp');
+  assert.deepEqual(await markedIds(page), ['web/src/util/fmt.ts', 'web/docs']);
+  await page.keyboard.press('Shift+End');
+  assert.deepEqual(await markedIds(page), ['web/docs', 'web/docs/guide.md', 'web/docs/api', 'web/docs/api/ref.md', 'web/README.md']);
+  assert.equal(await page.getAttribute('#tree', 'aria-multiselectable'), 'true');
+  assert.equal(await page.textContent('#inspector .inspector-name'), '5 entries selected');
+  await page.keyboard.press('ArrowUp');
+  assert.deepEqual(await markedIds(page), ['web/docs/api/ref.md']);
+  assert.deepEqual(await history(page), { undo: false, redo: false });
+});
+
+editorTest('Ctrl+A selects the drawn rows; Escape goes back to the focused one, a second Escape to the filter', {
+  doc: WEB, collapsed: ['web/docs'],
+}, async ({ page }) => {
+  await rowById(page, 'web/src/main.ts').click();
+  await page.keyboard.press('Control+a');
+  assert.deepEqual(await markedIds(page), ['web', 'web/src', 'web/src/main.ts', 'web/src/util', 'web/src/util/fmt.ts', 'web/docs', 'web/README.md']);
+  assert.equal(await focused(page), 'row web/src/main.ts');
+  await page.keyboard.press('Escape');
+  assert.deepEqual(await markedIds(page), ['web/src/main.ts']);
+  await page.keyboard.press('Escape');
+  assert.equal(await focused(page), '#search');
+});
+
+// Each way to open the rows' menu, on the row with the focus or the one pressed.
+const OPENINGS = [
+  ['Shift+F10', (page) => page.keyboard.press('Shift+F10')],
+  ['the Menu key', (page) => page.keyboard.press('ContextMenu')],
+  ['a right click', (page) => rowById(page, 'web/docs/guide.md').click({ button: 'right' })],
+];
+for (const [how, open] of OPENINGS) {
+  editorTest(`${how} opens the menu of the row's commands with their keys; Escape closes it and gives the focus back`, { doc: WEB }, async ({ page }) => {
+    await rowById(page, 'web/docs/guide.md').click();
+    await open(page);
+    const items = await page.$$eval('#row-menu > *', (els) => els.map((e) => (e.getAttribute('role') === 'separator' ? '—'
+      : [e.querySelector('.menu-label').textContent, e.getAttribute('aria-keyshortcuts'), e.getAttribute('aria-disabled') === 'true'])));
+    assert.deepEqual(items, [
+      ['Cut', 'Control+X', false], ['Copy', 'Control+C', false], ['Paste', 'Control+V', false], '—',
+      ['New folder beside', 'Control+Shift+N', false], ['New file beside', 'Control+N', false], ['Rename', 'F2', false],
+      ['Duplicate', 'Control+D', false], ['Copy path', null, false], '—',
+      ['Move up', 'Alt+ArrowUp', true], ['Move down', 'Alt+ArrowDown', false], ['Indent', 'Tab', true], ['Outdent', 'Shift+Tab', false],
+      ['Convert to folder', 'Alt+Shift+C', false], '—', ['Delete', 'Delete', false],
+    ]);
+    assert.equal(await page.$eval('#row-menu [data-act="cut"] .menu-keys', (k) => k.textContent), 'Ctrl+X');
+    assert.equal(await focused(page), 'button in #row-menu');
+    assert.equal(await page.evaluate(() => document.activeElement.dataset.act), 'cut');
+    await page.keyboard.press('Escape');
+    assert.equal(await page.isHidden('#row-menu'), true);
+    assert.equal(await focused(page), 'row web/docs/guide.md');
+    assert.deepEqual(await history(page), { undo: false, redo: false });
+  });
+}
+
+editorTest('the menu is worked by keys: arrows around, Home and End, a letter, Enter; a disabled entry does nothing', { doc: WEB }, async ({ page }) => {
+  await selectSeveral(page, ['src', 'docs']);
+  await page.keyboard.press('Shift+F10');
+  const at = () => page.evaluate(() => document.activeElement.dataset.act);
+  await page.keyboard.press('ArrowUp');
+  assert.equal(await at(), 'delete', 'up from the first wraps to the last');
+  await page.keyboard.press('ArrowDown');
+  assert.equal(await at(), 'cut');
+  await page.keyboard.press('End');
+  await page.keyboard.press('Home');
+  assert.equal(await at(), 'cut');
+  await page.keyboard.press('m');
+  assert.equal(await at(), 'up');
+  // "Move up" is disabled for a block at the top.
+  await page.keyboard.press('Enter');
+  assert.equal(await page.isHidden('#row-menu'), false);
+  await page.keyboard.press('m');
+  assert.equal(await at(), 'down');
+  await page.keyboard.press('Enter');
+  assert.equal(await page.isHidden('#row-menu'), true);
+  assert.deepEqual((await flushedDoc(page)).root.children.map((n) => n.name), ['README.md', 'src', 'docs']);
+  assert.deepEqual((await markedIds(page)).sort(), ['web/docs', 'web/src']);
+  assert.equal(await focused(page), 'row web/docs');
+  // Tab closes it too, and a press outside.
+  await page.keyboard.press('Shift+F10');
+  await page.keyboard.press('Tab');
+  assert.equal(await page.isHidden('#row-menu'), true);
+  await page.keyboard.press('Shift+F10');
+  await page.click('#stats');
+  assert.equal(await page.isHidden('#row-menu'), true);
+});
+
+editorTest('a right click on a row outside the selection selects it alone; inside, the selection stays', { doc: WEB }, async ({ page }) => {
+  await selectSeveral(page, ['main.ts', 'README.md']);
+  await rowById(page, 'web/README.md').click({ button: 'right' });
+  assert.deepEqual(await markedIds(page), ['web/src/main.ts', 'web/README.md']);
+  assert.equal(await page.$eval('#row-menu [data-act="toggle-type"] .menu-label', (l) => l.textContent), 'Convert to folders');
+  await page.keyboard.press('Escape');
+  await rowById(page, 'web/docs').click({ button: 'right' });
+  assert.deepEqual(await markedIds(page), ['web/docs']);
+  await page.click('#row-menu [data-act="rename"]');
+  assert.equal(await page.locator('.row-rename').count(), 1);
+});

@@ -20,7 +20,8 @@ const DIALOG_IDS = ['export-dialog', 'import-dialog', 'template-dialog', 'create
 const KEY_HINT = 'Tab / Shift+Tab · F2 rename · Del · Alt+↑↓ move · Ctrl+D duplicate · F6 panes';
 const KEY_TOOLTIP = 'Tab / Shift+Tab indent and outdent · F2 rename · Del delete · Alt+↑ / Alt+↓ move · '
   + 'Alt+Shift+C convert · Ctrl+D duplicate · * expand all inside · Ctrl+Shift+← collapse all inside · '
-  + 'Home / End / PageUp / PageDown · Esc to the filter · F6 / Shift+F6 next or previous pane';
+  + 'Home / End / PageUp / PageDown · Shift+↑ / Shift+↓, Ctrl+click or Shift+click select several · '
+  + 'Ctrl+X / Ctrl+C / Ctrl+V cut, copy, paste · Shift+F10 commands · Esc to the filter · F6 / Shift+F6 next or previous pane';
 
 // Container → its element children in order. A child is 'tag#id.class.class' (no '#' means no id, no '.'
 // means no class) plus the attributes it must carry; null asserts that an attribute is absent, `text` is the
@@ -87,9 +88,10 @@ const SHELL = [
   ]],
   ['.tree-pane', [
     'div.pane-head',
-    ['div#tree.tree', { role: 'tree', 'aria-label': 'Planned files and folders', text: '' }],
+    ['div#tree.tree', { role: 'tree', 'aria-label': 'Planned files and folders', 'aria-multiselectable': 'true', text: '' }],
     ['p#tree-empty.empty', { hidden: '', text: 'No matches. Clear the filter or add a node.' }],
     'div.statusbar',
+    ['div#row-menu.menu.row-menu', { role: 'menu', 'aria-label': 'Commands for the selection', hidden: '', text: '' }],
   ]],
   ['.pane-head', [
     ['input#search.search', { type: 'search', placeholder: 'Filter nestwork…', autocomplete: 'off', spellcheck: 'false' }],
@@ -128,8 +130,13 @@ const SHELL = [
     'div.field-row',
     'div.export-options',
     ['textarea#export-output.code', { rows: '16', spellcheck: 'false', readonly: '' }],
+    ['div#export-status-row.export-status', { hidden: '' }],
     ['p#export-warning.hint', { hidden: '', text: '' }],
     'div.dialog-foot',
+  ]],
+  ['#export-status-row', [
+    ['p#export-status.hint', { role: 'status', hidden: '', text: '' }],
+    ['button#btn-export-cancel.btn.btn-small', { type: 'button', hidden: '', text: 'Cancel' }],
   ]],
   ['#export-dialog .field-row', ['label.field']],
   ['#export-dialog .export-options', [

@@ -1,7 +1,8 @@
 'use strict';
 // Two windows on one browser profile, as the launcher opens a new one at every start: each takes what
 // the other saved, as a history step, and neither writes over a plan the other saved after it last
-// read or wrote it; the saved-template list keeps the templates of both.
+// read or wrote it; the saved-template list keeps the templates of both; entries copied in one paste
+// into the other.
 const assert = require('node:assert/strict');
 const { describe } = require('node:test');
 const {
@@ -158,5 +159,22 @@ describe('two windows on one profile', () => {
     await a.page.click('#btn-save-template');
     assert.deepEqual(await stored(a.page), ['later', 'from A']);
     assert.deepEqual(await listed(a.page), ['later', 'from A']);
+  });
+
+  profileTest('entries copied in one window paste into the other with their notes, under fresh ids', async (profile) => {
+    const noted = planDoc('web/\n  src/ # the code\n    main.ts\n  README.md # start here');
+    const [a, b] = await profile.start({ doc: noted }, { doc: PLAN });
+    await a.page.click('#tree .row[data-id="web/src"]');
+    await a.page.click('#tree .row[data-id="web/README.md"]', { modifiers: ['Control'] });
+    await a.page.keyboard.press('Control+c');
+    await b.page.click('#tree .row[data-id="web/src"]');
+    await b.page.keyboard.press('Control+v');
+    await waitForToast(b.page, 'Pasted 2 entries');
+    await saved(b.page);
+    const doc = await storedValue(b.page, STORAGE_KEY);
+    const src = doc.root.children[0];
+    assert.deepEqual(src.children.map((n) => [n.name, n.note]), [['main.ts', ''], ['src', 'the code'], ['README.md', 'start here']]);
+    assert.deepEqual(src.children[1].children.map((n) => n.name), ['main.ts']);
+    assert.ok(![src.children[1].id, src.children[2].id].includes('web/src'), 'fresh ids');
   });
 });

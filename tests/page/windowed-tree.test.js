@@ -1,6 +1,7 @@
 'use strict';
 // The tree draws only the rows in view: a plan of 20,000 entries through the keyboard and by scrolling,
-// the rows' tree attributes, the focus and the rename box on rows that leave the drawing and come back.
+// the rows' tree attributes, the focus and the rename box on rows that leave the drawing and come back,
+// and a selection of thousands of rows drawn as they come into view.
 const assert = require('node:assert/strict');
 const { planDoc, readRows, selectedId, focusedId, selectedName, text, defineEditorTests } = require('./lib/editor-session.js');
 
@@ -180,4 +181,31 @@ editorTest('drawn rows carry aria-level, aria-setsize, aria-posinset, aria-expan
     assert.ok(hit, `${c.id || 'a file row'} is drawn`);
     for (const [name, value] of Object.entries(c.attrs)) assert.equal(hit[name], value, `${c.query}: ${hit.id} ${name}`);
   }
+});
+
+editorTest('a selection of thousands of rows: rows drawn later come marked, and the whole block goes as one step', { doc: BIG }, async (s) => {
+  const { page } = s;
+  await page.click(`#tree .row[data-id="${idAt(1)}"]`);
+  // Shift+End from the first folder: every row but the root.
+  await page.keyboard.press('Shift+End');
+  assert.equal(await page.textContent('#inspector .inspector-name'), `${COUNT - 1} entries selected`);
+  assert.equal(await focusedId(page), idAt(COUNT - 1));
+  for (const top of [0, 150000, 300000]) {
+    await scrollTreeTo(page, top);
+    const rows = await readRows(page);
+    assert.ok(rows.length < 3 * (await treeState(page)).inView);
+    assert.deepEqual(rows.filter((r) => r.selected !== (r.id === 'big' ? 'false' : 'true')), [], `marks at ${top}`);
+  }
+  // Ctrl+click leaves one out.
+  await scrollTreeTo(page, 0);
+  await page.click(`#tree .row[data-id="${idAt(2)}"]`, { modifiers: ['Control'] });
+  assert.equal(await page.textContent('#inspector .inspector-name'), `${COUNT - 2} entries selected`);
+  assert.equal((await readRows(page)).find((r) => r.id === idAt(2)).selected, 'false');
+  await s.answer(true);
+  await page.keyboard.press('Delete');
+  assert.equal((await s.asked())[0].message, `Delete ${FOLDERS} entries and their ${FOLDERS * FILES} nested item(s)?`);
+  assert.equal(await text(page, '#stats'), '1 folder · 0 files · depth 1');
+  await page.click('#btn-undo');
+  assert.equal(await text(page, '#stats'), `${FOLDERS + 1} folders · ${FOLDERS * FILES} files · depth 3`);
+  assert.equal(await page.isDisabled('#btn-undo'), true, 'one history step');
 });

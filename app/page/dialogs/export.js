@@ -1,11 +1,12 @@
 // Nestwork page/dialogs/export.js: the export dialog: the plan in each text form with its options, copied
-// or downloaded, the zip, and what the names of the plan mean for the zip and the disk.
-Planner.part('export-dialog', ['plan', 'render', 'disk', 'zip', 'elements', 'state', 'services'],
-  function (plan, render, disk, zip, el, state, services) {
+// or downloaded, the zip, and what the names of the plan mean for the zip and the disk. A big plan is
+// made off the page's thread (export-work), with its progress shown and a way to stop it.
+Planner.part('export-dialog', ['plan', 'disk', 'export-work', 'elements', 'state', 'services'],
+  function (plan, disk, work, el, state, services) {
     'use strict';
 
     const { FOLDER } = plan;
-    const { sanitizeName, showToast, openDialog, copyText, plural, watchDialog } = services;
+    const { sanitizeName, showToast, openDialog, closeDialog, copyText, plural, watchDialog, makeProgress } = services;
 
     const REVOKE_DELAY = 1000;
     // The chosen format and options, kept for the next opening and the next start.
@@ -14,23 +15,42 @@ Planner.part('export-dialog', ['plan', 'render', 'disk', 'zip', 'elements', 'sta
     const MSG = {
       copied: 'Copied to clipboard',
       copyFailedSelected: 'Copy failed — text selected',
+      copyFailedPartial: 'Copy failed — download the file instead',
+      failed: 'Could not make it — ',
     };
 
     // `charset`, `comments`: the options a format takes.
     const EXPORT_FORMATS = {
-      ascii: { render: render.toAscii, ext: 'txt', mime: 'text/plain', charset: true, comments: true },
-      markdown: { render: render.toMarkdown, ext: 'md', mime: 'text/plain', comments: true },
-      indented: { render: (root, options) => render.toIndented(root, '', options), ext: 'txt', mime: 'text/plain', comments: true },
-      paths: { render: render.toPaths, ext: 'txt', mime: 'text/plain' },
-      json: { render: render.toPlainJson, ext: 'json', mime: 'application/json' },
-      sh: { render: disk.toShellScript, ext: 'sh', mime: 'text/plain' },
+      ascii: { ext: 'txt', mime: 'text/plain', charset: true, comments: true },
+      markdown: { ext: 'md', mime: 'text/plain', comments: true },
+      indented: { ext: 'txt', mime: 'text/plain', comments: true },
+      paths: { ext: 'txt', mime: 'text/plain' },
+      json: { ext: 'json', mime: 'application/json' },
+      sh: { ext: 'sh', mime: 'text/plain' },
     };
 
     // What the user ticked; a format that has no use for an option shows its box empty and disabled.
     const wanted = { ascii: false, comments: false };
 
+    // The open dialog's work on the plan, and what it made for the format shown: { preview, lines,
+    // partial, and text or blob }; null while it is being made.
+    let session = null;
+    let made = null;
+    let serial = 0;
+    let showProgress = null;
+
     function formatOf() {
       return EXPORT_FORMATS[el.exportFormat.value] || EXPORT_FORMATS.ascii;
+    }
+
+    function formatName() {
+      const option = el.exportFormat.selectedOptions[0];
+      return option ? option.textContent : '';
+    }
+
+    // 250,000: the first use of the browser's own number formats costs a frame.
+    function count(n) {
+      return String(n).replace(/\B(?=(\d{3})+$)/g, ',');
     }
 
     function showOptions(spec) {
@@ -40,13 +60,13 @@ Planner.part('export-dialog', ['plan', 'render', 'disk', 'zip', 'elements', 'sta
       }
     }
 
-    function formatOutput() {
+    function readOptions() {
       const spec = formatOf();
       showOptions(spec);
       const options = {};
       if (wanted.ascii && spec.charset) options.charset = 'ascii';
       if (wanted.comments && spec.comments) options.comments = true;
-      return spec.render(state.doc.root, options);
+      return options;
     }
 
     function loadChoices() {
@@ -76,21 +96,79 @@ Planner.part('export-dialog', ['plan', 'render', 'disk', 'zip', 'elements', 'sta
       showExport();
     }
 
+    function setStatus(text, working) {
+      el.exportStatus.textContent = text;
+      el.exportStatus.hidden = text === '';
+      el.exportCancel.hidden = !working;
+      el.exportStatusRow.hidden = text === '' && !working;
+      for (const button of [el.exportCopy, el.exportDownload, el.downloadZip]) button.disabled = Boolean(working);
+    }
+
+    // The session for the plan shown now; another window's plan may have come meanwhile.
+    function currentSession() {
+      if (session && session.root !== state.doc.root) endSession();
+      if (!session) {
+        session = work.makeSession(state.doc.root, (read) => showProgress(() => 'Reading the plan… ' + count(read) + ' entries'));
+      }
+      return session;
+    }
+
+    function endSession() {
+      if (session) session.end();
+      session = null;
+      made = null;
+      serial++;
+    }
+
     function showExport() {
-      el.exportOutput.value = formatOutput();
+      const options = readOptions();
+      const job = ++serial;
+      const name = formatName();
+      made = null;
+      const use = currentSession();
+      if (use.big) {
+        el.exportOutput.value = '';
+        setStatus('Making “' + name + '”…', true);
+        use.ready(() => job === serial && showProgress(() => 'Making “' + name + '”…', true), () => {});
+      }
+      use.text(el.exportFormat.value, options, formatOf().mime, (result) => {
+        if (job !== serial) return;
+        made = result;
+        el.exportOutput.value = result.preview;
+        setStatus(result.partial ? 'The first ' + count(work.PREVIEW_LINES) + ' of ' + count(result.lines) +
+          ' lines are shown; Copy and Download take them all' : '', false);
+      }, (error) => {
+        if (job === serial) setStatus(MSG.failed + error, false);
+      });
     }
 
     function openExport() {
-      showExport();
       openDialog(el.exportDialog);
+      showExport();
+    }
+
+    function stopExport() {
+      closeDialog(el.exportDialog);
     }
 
     function copyExport() {
-      copyText(el.exportOutput.value).then(() => showToast(MSG.copied), () => {
+      if (!made) return;
+      const partial = made.partial;
+      const copied = made.text != null ? copyText(made.text) : copyBlob(made.blob);
+      copied.then(() => showToast(MSG.copied), () => {
         el.exportOutput.focus();
         el.exportOutput.select();
-        showToast(MSG.copyFailedSelected);
+        showToast(partial ? MSG.copyFailedPartial : MSG.copyFailedSelected);
       });
+    }
+
+    // A big text goes to the clipboard as it is, without passing through the page's thread.
+    function copyBlob(blob) {
+      const clip = navigator.clipboard;
+      if (clip && typeof clip.write === 'function' && typeof ClipboardItem === 'function') {
+        return clip.write([new ClipboardItem({ 'text/plain': blob })]).catch(() => blob.text().then(copyText));
+      }
+      return blob.text().then(copyText);
     }
 
     function downloadName(ext) {
@@ -109,13 +187,21 @@ Planner.part('export-dialog', ['plan', 'render', 'disk', 'zip', 'elements', 'sta
     }
 
     function downloadExport() {
+      if (!made) return;
       const spec = formatOf();
-      saveFile(new Blob([el.exportOutput.value], { type: spec.mime }), downloadName(spec.ext));
+      saveFile(made.blob || new Blob([made.text], { type: spec.mime }), downloadName(spec.ext));
     }
 
     function downloadZip() {
-      const bytes = zip.buildPlanZip(state.doc.root);
-      saveFile(new Blob([bytes], { type: 'application/zip' }), downloadName('zip'));
+      const use = currentSession();
+      if (use.big) setStatus('Making the zip…', true);
+      use.zip((blob) => {
+        if (use !== session) return;
+        if (use.big) setStatus('', false);
+        saveFile(blob, downloadName('zip'));
+      }, (error) => {
+        if (use === session) setStatus(MSG.failed + error, false);
+      });
     }
 
     // As the create dialog reports a skipped entry.
@@ -125,26 +211,37 @@ Planner.part('export-dialog', ['plan', 'render', 'disk', 'zip', 'elements', 'sta
     }
 
     function describeExportNames(open) {
-      if (!open) return;
-      const warned = state.nameProblems().size;
-      const leftOut = disk.listEntries(state.doc.root).leftOut;
-      const parts = [];
-      if (warned) parts.push(plural(warned, 'name') + ' Windows cannot use: skipped by “Create folders…”');
-      if (leftOut.length) {
-        const count = leftOut.reduce((sum, e) => sum + 1 + e.inside, 0);
-        parts.push(plural(count, 'entry', 'entries') + ' left out of the zip and the shell script: ' + leftOut.map(describeLeftOut).join('; '));
+      if (!open) {
+        endSession();
+        el.exportOutput.value = '';
+        setStatus('', false);
+        return;
       }
-      el.exportWarning.textContent = parts.join('. ');
-      el.exportWarning.hidden = !parts.length;
+      const warned = state.nameProblems().size;
+      const use = currentSession();
+      el.exportWarning.hidden = true;
+      use.ready(({ leftOut }) => {
+        if (use !== session) return;
+        const parts = [];
+        if (warned) parts.push(plural(warned, 'name') + ' Windows cannot use: skipped by “Create folders…”');
+        if (leftOut.length) {
+          const count = leftOut.reduce((sum, e) => sum + 1 + e.inside, 0);
+          parts.push(plural(count, 'entry', 'entries') + ' left out of the zip and the shell script: ' + leftOut.map(describeLeftOut).join('; '));
+        }
+        el.exportWarning.textContent = parts.join('. ');
+        el.exportWarning.hidden = !parts.length;
+      }, () => {});
     }
 
     function registerExportControls() {
+      showProgress = makeProgress(el.exportStatus);
       el.exportButton.addEventListener('click', openExport);
       loadChoices();
       for (const control of [el.exportFormat, el.exportAscii, el.exportComments]) control.addEventListener('change', onChoice);
       el.exportCopy.addEventListener('click', copyExport);
       el.exportDownload.addEventListener('click', downloadExport);
       el.downloadZip.addEventListener('click', downloadZip);
+      el.exportCancel.addEventListener('click', stopExport);
       watchDialog(el.exportDialog, describeExportNames);
     }
 

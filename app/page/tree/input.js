@@ -1,7 +1,7 @@
 // Nestwork page/tree/input.js: the tree's keys, clicks and drags, the filter box, and opening and
 // closing folders. Plan changes go to the commands; the collapse map and the filter are the view's own.
-Planner.part('tree-input', ['plan', 'elements', 'state', 'storage', 'tree-rows', 'view', 'commands'],
-  function (plan, el, state, storage, rows, view, commands) {
+Planner.part('tree-input', ['plan', 'elements', 'state', 'storage', 'selection', 'tree-rows', 'row-menu', 'view', 'commands'],
+  function (plan, el, state, storage, selection, rows, menu, view, commands) {
     'use strict';
 
     const { FOLDER } = plan;
@@ -47,10 +47,28 @@ Planner.part('tree-input', ['plan', 'elements', 'state', 'storage', 'tree-rows',
       if (at >= 0 && at < list.count) view.select(list.nodes[at].id, true);
     }
 
-    function moveSelection(offset) {
+    // Where a move key takes the lead from its row (-1: not listed, which goes to the first).
+    const MOVE_KEYS = {
+      ArrowDown: (at) => (at < 0 ? 0 : at + 1),
+      ArrowUp: (at) => (at < 0 ? 0 : at - 1),
+      PageDown: (at) => (at < 0 ? 0 : at + rows.pageRows()),
+      PageUp: (at) => (at < 0 ? 0 : at - rows.pageRows()),
+      Home: () => 0,
+      End: () => list.count - 1,
+    };
+
+    // With `extend` (Shift), the selection reaches from where it started to the row the move lands on.
+    function moveByKey(key, extend) {
       if (!list.count) return;
-      const at = list.positionOf(state.selectedId);
-      selectAt(at < 0 ? 0 : Math.min(list.count - 1, Math.max(0, at + offset)));
+      const at = Math.min(list.count - 1, Math.max(0, MOVE_KEYS[key](list.positionOf(state.selectedId))));
+      if (!extend) return selectAt(at);
+      selection.extendSelection(state, list, list.nodes[at].id);
+      return view.showSelection(true);
+    }
+
+    function selectAllRows() {
+      selection.selectAllVisible(state, list);
+      view.showSelection(true);
     }
 
     // --- mouse ---
@@ -64,8 +82,60 @@ Planner.part('tree-input', ['plan', 'elements', 'state', 'storage', 'tree-rows',
       const id = clickedId(event);
       if (!id) return;
       const twisty = event.target.closest('[data-act="toggle"]');
-      if (twisty && !twisty.classList.contains('is-hidden')) toggleFolder(id);
-      view.select(id, true);
+      if (twisty && !twisty.classList.contains('is-hidden')) {
+        toggleFolder(id);
+      } else if (event.ctrlKey || event.metaKey) {
+        selection.toggleSelected(state, list, id);
+        return view.showSelection(true);
+      } else if (event.shiftKey) {
+        selection.extendSelection(state, list, id);
+        return view.showSelection(true);
+      }
+      return view.select(id, true);
+    }
+
+    // Right click, Shift+F10 or the Menu key: the commands for the selection, which takes the row if
+    // it was not in it.
+    function onTreeContextMenu(event) {
+      const id = state.editingId == null ? clickedId(event) || (event.target === el.tree ? state.selectedId : null) : null;
+      if (!id) return;
+      event.preventDefault();
+      if (!selection.isSelected(state, id)) view.select(id, true);
+      const ref = view.selectedRef();
+      if (!ref) return;
+      const about = view.describeSelection();
+      const rootIsFile = state.doc.root.type !== FOLDER;
+      const row = rows.rowEl(state.selectedId);
+      let at = { x: event.clientX, y: event.clientY };
+      // From the keyboard: under the lead's name.
+      if (event.button !== 2 && row) {
+        const box = (row.querySelector('.row-name') || row).getBoundingClientRect();
+        at = { x: box.left, y: box.bottom };
+      }
+      menu.openMenu(selection.menuItems(about, ref.node, rootIsFile), at, row || el.tree);
+    }
+
+    // Ctrl+X, Ctrl+C and Ctrl+V on the tree: the entries, through the system clipboard.
+    function isTreeClipboardEvent(event) {
+      const target = event.target;
+      return target instanceof Element && el.tree.contains(target) && !target.closest('.row-rename') &&
+        state.editingId == null;
+    }
+
+    function onCopy(event) {
+      if (isTreeClipboardEvent(event) && commands.copySelected(event.clipboardData)) event.preventDefault();
+    }
+
+    function onCut(event) {
+      if (!isTreeClipboardEvent(event)) return;
+      event.preventDefault();
+      commands.cutSelected(event.clipboardData);
+    }
+
+    function onPaste(event) {
+      if (!isTreeClipboardEvent(event)) return;
+      event.preventDefault();
+      commands.pasteText(event.clipboardData ? event.clipboardData.getData('text/plain') : null);
     }
 
     function onTreeDoubleClick(event) {
@@ -84,6 +154,14 @@ Planner.part('tree-input', ['plan', 'elements', 'state', 'storage', 'tree-rows',
     // --- keys ---
 
     function onModifiedTreeKey(event, ref) {
+      if (event.shiftKey && !event.altKey && Object.prototype.hasOwnProperty.call(MOVE_KEYS, event.key)) {
+        moveByKey(event.key, true);
+        return true;
+      }
+      if ((event.ctrlKey || event.metaKey) && !event.altKey && !event.shiftKey && event.key.toLowerCase() === 'a') {
+        selectAllRows();
+        return true;
+      }
       if (event.altKey && (event.key === 'ArrowUp' || event.key === 'ArrowDown')) {
         commands.moveSelected(event.key === 'ArrowUp' ? -1 : 1);
         return true;
@@ -116,16 +194,17 @@ Planner.part('tree-input', ['plan', 'elements', 'state', 'storage', 'tree-rows',
 
     // Key → what it does in the tree, given the selected entry.
     const TREE_KEYS = {
-      ArrowDown: () => moveSelection(1),
-      ArrowUp: () => moveSelection(-1),
-      PageDown: () => moveSelection(rows.pageRows()),
-      PageUp: () => moveSelection(-rows.pageRows()),
-      Home: () => selectAt(0),
-      End: () => selectAt(list.count - 1),
+      ArrowDown: () => moveByKey('ArrowDown'),
+      ArrowUp: () => moveByKey('ArrowUp'),
+      PageDown: () => moveByKey('PageDown'),
+      PageUp: () => moveByKey('PageUp'),
+      Home: () => moveByKey('Home'),
+      End: () => moveByKey('End'),
       ArrowRight: openOrEnter,
       ArrowLeft: closeOrLeave,
       '*': (ref) => ref && setFoldersBelow(ref.node, false),
-      Escape: () => el.search.focus(),
+      // Several selected: back to the lead alone first.
+      Escape: () => (selection.isSeveral(state) ? view.select(state.selectedId, true) : el.search.focus()),
       Enter: () => state.selectedId != null && view.startRename(state.selectedId),
       F2: () => state.selectedId != null && view.startRename(state.selectedId),
       Tab: (ref, event) => (event.shiftKey ? commands.outdentSelected() : commands.indentSelected()),
@@ -193,7 +272,9 @@ Planner.part('tree-input', ['plan', 'elements', 'state', 'storage', 'tree-rows',
       const id = row && row.getAttribute('data-id');
       // The root cannot move.
       if (!id || id === state.doc.root.id) return;
-      drag = { id, pointerId: event.pointerId, x0: event.clientX, y0: event.clientY, x: event.clientX, y: event.clientY,
+      // A row of a selection of several drags them all.
+      const several = selection.isSeveral(state) && state.selection.has(id);
+      drag = { id, several, pointerId: event.pointerId, x0: event.clientX, y0: event.clientY, x: event.clientX, y: event.clientY,
         active: false, target: null, hoverId: null, hoverTimer: 0, frame: 0 };
     }
 
@@ -211,7 +292,7 @@ Planner.part('tree-input', ['plan', 'elements', 'state', 'storage', 'tree-rows',
         drag.active = true;
         el.tree.setPointerCapture(event.pointerId);
         el.tree.classList.add('is-dragging');
-        rows.markDragged([drag.id]);
+        rows.markDragged(drag.several ? selection.selectedIds(state) : [drag.id]);
       }
       aimDrop();
       scrollWhileNearEdge();
@@ -333,6 +414,10 @@ Planner.part('tree-input', ['plan', 'elements', 'state', 'storage', 'tree-rows',
       tree.tabIndex = 0;
       tree.addEventListener('click', onTreeClick);
       tree.addEventListener('dblclick', onTreeDoubleClick);
+      tree.addEventListener('contextmenu', onTreeContextMenu);
+      document.addEventListener('copy', onCopy);
+      document.addEventListener('cut', onCut);
+      document.addEventListener('paste', onPaste);
       tree.addEventListener('keydown', onTreeKey);
       tree.addEventListener('focus', onTreeFocus);
       tree.addEventListener('focusout', onTreeFocusOut);

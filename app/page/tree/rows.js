@@ -1,6 +1,6 @@
 // Nestwork page/tree/rows.js: the tree's rows: only those in view (and half a view around them) are in the
 // document, placed over a block as high as all rows; a row is rebuilt only when what it shows changes.
-Planner.part('tree-rows', ['plan', 'elements', 'state', 'services', 'visible'], function (plan, el, state, services, visible) {
+Planner.part('tree-rows', ['plan', 'elements', 'state', 'services', 'visible', 'selection'], function (plan, el, state, services, visible, selection) {
   'use strict';
 
   const { FOLDER, FILE } = plan;
@@ -16,7 +16,9 @@ Planner.part('tree-rows', ['plan', 'elements', 'state', 'services', 'visible'], 
   const drawn = new Map();
   const shown = new WeakMap();
   let drawnView = '';
+  // The lead's row; `marksMany`: the drawn rows show a selection of several.
   let markedRow = null;
+  let marksMany = false;
   // Read from planner.css at start-up.
   let rowHeight = 30;
   let padTop = 8;
@@ -130,34 +132,60 @@ Planner.part('tree-rows', ['plan', 'elements', 'state', 'services', 'visible'], 
     setAttr(row, 'aria-level', String(depth + 1));
     setAttr(row, 'aria-setsize', String(list.size[at]));
     setAttr(row, 'aria-posinset', String(list.pos[at]));
-    const selected = id === state.selectedId;
-    setAttr(row, 'aria-selected', selected ? 'true' : 'false');
-    if (selected) markedRow = row;
+    setAttr(row, 'aria-selected', selection.isSelected(state, id) ? 'true' : 'false');
+    if (id === state.selectedId) markedRow = row;
     const drop = dropTarget && dropTarget.id === id ? dropTarget.where : '';
     for (const where of ['before', 'after', 'into']) row.classList.toggle('is-drop-' + where, drop === where);
     if (drop) row.style.setProperty('--drop-indent', INDENT_BASE + INDENT_STEP * dropTarget.depth + 'px');
     row.classList.toggle('is-dragged', isDragged(at));
   }
 
-  // [first, end) of each dragged entry's rows: the entry and the rows inside it.
+  // [first, end) of each dragged entry's rows: the entry and the rows inside it, in order. One entry is
+  // found from the last one looked up (a drag starts on the selected row), several in one pass.
   function rangesOfDragged() {
     if (draggedRanges && rangesVersion === list.version) return draggedRanges;
     draggedRanges = [];
     rangesVersion = list.version;
-    for (const id of draggedIds) {
-      const first = list.positionOf(id);
-      if (first < 0) continue;
-      let end = first + 1;
-      while (end < list.count && list.depth[end] > list.depth[first]) end++;
-      draggedRanges.push([first, end]);
+    if (draggedIds.length === 1) {
+      const at = list.positionOf(draggedIds[0]);
+      if (at >= 0) draggedRanges.push([at, endOfRows(at)]);
+      return draggedRanges;
+    }
+    const ids = new Set(draggedIds);
+    for (let at = 0; at < list.count; at++) {
+      if (!ids.has(list.nodes[at].id)) continue;
+      const end = endOfRows(at);
+      draggedRanges.push([at, end]);
+      // What lies inside goes with it.
+      at = end - 1;
     }
     return draggedRanges;
   }
 
-  // Whether the row at `at` moves with the drag.
+  // Past the last row inside the entry at `at`.
+  function endOfRows(at) {
+    let end = at + 1;
+    while (end < list.count && list.depth[end] > list.depth[at]) end++;
+    return end;
+  }
+
+  // Whether the row at `at` moves with the drag: the last range starting at or before it holds it.
   function isDragged(at) {
     if (!draggedIds.length) return false;
-    return rangesOfDragged().some(([first, end]) => at >= first && at < end);
+    const ranges = rangesOfDragged();
+    let low = 0;
+    let high = ranges.length - 1;
+    let found = -1;
+    while (low <= high) {
+      const mid = (low + high) >> 1;
+      if (ranges[mid][0] <= at) {
+        found = mid;
+        low = mid + 1;
+      } else {
+        high = mid - 1;
+      }
+    }
+    return found >= 0 && at < ranges[found][1];
   }
 
   function markDragged(ids) {
@@ -211,6 +239,7 @@ Planner.part('tree-rows', ['plan', 'elements', 'state', 'services', 'visible'], 
     const ids = new Set();
     const problems = state.nameProblems();
     markedRow = null;
+    marksMany = selection.isSeveral(state);
     for (const at of wanted) {
       const id = list.nodes[at].id;
       ids.add(id);
@@ -247,7 +276,7 @@ Planner.part('tree-rows', ['plan', 'elements', 'state', 'services', 'visible'], 
 
   // `relist`: the plan, the collapse map or the filter changed since the last drawing.
   function drawTree(relist) {
-    if (relist) list.rebuild(state.doc.root, state.collapsed, state.query, state.selectedId);
+    if (relist) list.rebuild(state.doc.root, state.collapsed, state.query, state.selectedId, selection.isSeveral(state) ? state.selection : null);
     const tree = el.tree;
     tree.style.setProperty('--rows-height', list.count * rowHeight + 'px');
     tree.classList.toggle('has-rows', list.count > 0);
@@ -290,7 +319,8 @@ Planner.part('tree-rows', ['plan', 'elements', 'state', 'services', 'visible'], 
     else el.tree.focus({ preventScroll: true });
   }
 
-  // Moves the selection mark to `id`'s row (state.selectedId already says it), with the focus if asked.
+  // Moves the selection mark to `id`'s row (state.selectedId already says it), with the focus if asked;
+  // false when that row was marked already.
   function markSelected(id, focus) {
     const marked = markedRow && markedRow.isConnected ? markedRow : null;
     if (focus) {
@@ -298,6 +328,11 @@ Planner.part('tree-rows', ['plan', 'elements', 'state', 'services', 'visible'], 
       if (at >= 0) revealAt(at);
     }
     const row = rowEl(id);
+    if (marksMany || selection.isSeveral(state)) {
+      if (row && focus) row.focus({ preventScroll: true });
+      markSelection();
+      return true;
+    }
     if (marked && marked === row) {
       if (focus) focusRow(row);
       return false;
@@ -308,6 +343,13 @@ Planner.part('tree-rows', ['plan', 'elements', 'state', 'services', 'visible'], 
     markedRow = row;
     if (row) row.setAttribute('aria-selected', 'true');
     return true;
+  }
+
+  // Every drawn row's mark, for a selection of several or one that was.
+  function markSelection() {
+    for (const [id, row] of drawn) setAttr(row, 'aria-selected', selection.isSelected(state, id) ? 'true' : 'false');
+    markedRow = rowEl(state.selectedId);
+    marksMany = selection.isSeveral(state);
   }
 
   // After markSelected and the inspector's drawing: layout is done once.
@@ -375,7 +417,7 @@ Planner.part('tree-rows', ['plan', 'elements', 'state', 'services', 'visible'], 
 
   return {
     list, isCollapsed, hasChildren, drawTree, drawRows, revealAt, rowEl, rowOf, focusNode, markSelected,
-    scrollToSelected, markDrop, markDragged, isDragged, pin, forgetHeldRow, isHoldingFocus, measureRows, entryAt,
-    isBelowRows, pageRows,
+    markSelection, scrollToSelected, markDrop, markDragged, isDragged, pin, forgetHeldRow, isHoldingFocus, measureRows,
+    entryAt, isBelowRows, pageRows,
   };
 });

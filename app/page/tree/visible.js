@@ -57,12 +57,14 @@ Planner.part('visible', ['plan'], function (plan) {
   }
 
   // Columns (pos/size: place and count among siblings; open: children listed), reused so that big-plan
-  // edits leave little garbage. `stats` when the list held every node; `version` counts rebuilds.
+  // edits leave little garbage. `stats` when the list held every node; `version` counts rebuilds;
+  // `picked`: the positions of the ids in the set `pickedFor` that are listed, or `pickedRange` (from,
+  // to, anchor) when they are all the rows from one position to another.
   function makeVisibleList() {
     const list = {
       count: 0, nodes: [], depth: new Uint8Array(0), parent: new Int32Array(0), index: new Int32Array(0),
       pos: new Int32Array(0), size: new Int32Array(0), open: new Uint8Array(0),
-      needle: '', matches: null, stats: null, version: 0,
+      needle: '', matches: null, stats: null, version: 0, picked: [], pickedFor: null, pickedRange: null,
     };
     let lastAt = -1;
 
@@ -77,8 +79,9 @@ Planner.part('visible', ['plan'], function (plan) {
 
     // Depth first, no recursion; under a filter, collapsed folders with kept children count as open.
     // Statistics when every node was listed.
-    function listVisible(root, collapsed, keep, selectedId) {
-      const { nodes } = list;
+    function listVisible(root, collapsed, keep, selectedId, chosen) {
+      const { nodes, picked } = list;
+      picked.length = 0;
       let { depth, parent, index, pos, size, open } = list;
       if (keep && !keep.size) {
         list.count = 0;
@@ -115,6 +118,7 @@ Planner.part('visible', ['plan'], function (plan) {
         size[n] = top < 0 ? 1 : listed[top];
         open[n] = 0;
         if (node === selected) lastAt = n;
+        if (chosen !== null && chosen.has(node.id)) picked.push(n);
         if (top + 2 > deepest) deepest = top + 2;
         if (node.type === FOLDER) {
           folders++;
@@ -160,7 +164,8 @@ Planner.part('visible', ['plan'], function (plan) {
       return whole ? { folders, files: n - folders, depth: deepest } : null;
     }
 
-    list.rebuild = (root, collapsed, query, selectedId) => {
+    // `chosen`: a set of ids whose positions to note while listing, or null.
+    list.rebuild = (root, collapsed, query, selectedId, chosen = null) => {
       list.needle = query.trim().toLowerCase();
       list.matches = null;
       let keep = null;
@@ -169,7 +174,9 @@ Planner.part('visible', ['plan'], function (plan) {
         keep = new Set();
         collectFiltered(root, list.needle, list.matches, keep);
       }
-      list.stats = listVisible(root, collapsed, keep, selectedId);
+      list.pickedFor = chosen;
+      list.pickedRange = null;
+      list.stats = listVisible(root, collapsed, keep, selectedId, chosen);
       // Drop nodes a longer list left past the end.
       list.nodes.length = list.count;
       list.version++;
@@ -200,7 +207,56 @@ Planner.part('visible', ['plan'], function (plan) {
     // node is not listed or the list no longer fits `root`.
     list.refOf = (id, root) => {
       const at = list.positionOf(id);
-      if (at < 0) return null;
+      return at < 0 ? null : list.refAt(at, root);
+    };
+
+    // For the set of ids `chosen` when the list noted where all of them lie: what plan.findSelected
+    // gives, read from the list; else null.
+    list.pickedFound = (chosen, root) => {
+      if (list.pickedFor !== chosen) return null;
+      const range = list.pickedRange;
+      if (!range && list.picked.length !== chosen.size) return null;
+      const found = { tops: [], count: 0, folders: 0, full: 0, extra: null, refs: [] };
+      // Rows in a range are all picked: inside the last topmost one while deeper than it.
+      let last = -1;
+      const take = (at) => {
+        const node = list.nodes[at];
+        found.count++;
+        if (node.type === FOLDER) {
+          found.folders++;
+          if (node.children.length) found.full++;
+        }
+        if (last >= 0 && (range ? list.depth[at] > list.depth[last] : isInside(at, last))) return true;
+        const ref = list.refAt(at, root);
+        if (!ref) return false;
+        found.tops.push(ref);
+        last = at;
+        return true;
+      };
+      if (range) {
+        for (let at = range.from; at <= range.to; at++) if (!take(at)) return null;
+      } else {
+        for (const at of list.picked) if (!take(at)) return null;
+      }
+      return found;
+    };
+
+    function isInside(at, top) {
+      const depth = list.depth[top];
+      let step = at;
+      while (list.depth[step] > depth) step = list.parent[step];
+      return step === top;
+    }
+
+    // The chosen ids are those listed from `from` to `to`, a range from `anchor`.
+    list.notePicked = (chosen, from, to, anchor) => {
+      list.picked.length = 0;
+      list.pickedFor = chosen;
+      list.pickedRange = { from, to, anchor };
+    };
+
+    // The same for the entry listed at `at`.
+    list.refAt = (at, root) => {
       const ancestors = [];
       let step = at;
       for (; list.parent[step] >= 0; step = list.parent[step]) {

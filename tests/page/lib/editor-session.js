@@ -409,6 +409,21 @@ function selectedId(page) {
   });
 }
 
+// The ids of every drawn row marked selected, in display order.
+function markedIds(page) {
+  return page.$$eval('#tree > .row[aria-selected="true"]', (rows) => rows.map((r) => r.dataset.id));
+}
+
+// Clicks the rows of these names in turn with Ctrl held (Shift with `{ shift: true }`), after a plain
+// click on the first.
+async function selectSeveral(page, names, { shift = false } = {}) {
+  await select(page, names[0]);
+  for (const name of names.slice(1)) {
+    await showRow(page, name);
+    await row(page, name).click({ position: { x: 2, y: 4 }, modifiers: [shift ? 'Shift' : 'Control'] });
+  }
+}
+
 function focusedId(page) {
   return page.evaluate(() => {
     const focused = document.activeElement && document.activeElement.closest('#tree > .row');
@@ -568,7 +583,8 @@ module.exports = {
   BY_HAND, STORAGE_KEY, COLLAPSED_KEY, TEMPLATES_KEY, DOC_STAMP_KEY, TEMPLATES_STAMP_KEY, STARTER_OUTLINE, OBJECT_URL_RECORDER,
   planDoc, chainDoc, shapeOf, outlineOf, idsOf, normalizeOutline,
   openEditor, openWindow, sharedBrowser, defineEditorTests,
-  outline, readRows, readNames, text, row, rowById, showRow, select, selectedId, focusedId, selectedName, action, history,
+  outline, readRows, readNames, text, row, rowById, showRow, select, selectedId, markedIds, selectSeveral, focusedId,
+  selectedName, action, history,
   undoAll, redoAll, toast, toasts, lastToast, waitForToast, waitForSaveState, VISIBILITY, pageHide, saveStates, isOpen,
   storedText, storedValue, flushedText, flushedDoc, importPlan, reloadKeepingStorage, downloadExport,
 };
