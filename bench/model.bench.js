@@ -1,10 +1,16 @@
 'use strict';
 // Benchmark of the plan model's renderings and readers on generated plans, beside JSON and three npm
 // tree renderers rendering the same tree. Prints medians and per-node times; `make bench` runs it.
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
 const v8 = require('node:v8');
 const vm = require('node:vm');
+const { execFileSync } = require('node:child_process');
+const { Worker } = require('node:worker_threads');
 const { performance } = require('node:perf_hooks');
 const TM = require('../tests/lib/model.js').TreeModel;
+const { APP_DIR, loadScripts } = require('../cli/load-model.js');
 const { makePlan, makeDeepPlan, makeWidePlan } = require('./lib/plan.js');
 const { toWindowsTree } = require('./lib/windows-tree.js');
 const { median } = require('./lib/median.js');
@@ -29,6 +35,10 @@ const WITH_OPTIONS = [
 ];
 const READERS = ['parseTextTree (Windows tree /F text)', 'parseTextTree (GNU --charset=ascii text)', 'parseTextTree (full paths text)'];
 const ASCII_READER = 'parseTextTree (ASCII text)';
+const COMPARE_RUNS = 15;
+// The reading rules added cost at most this much on the bench texts (the quoting of names, on the
+// renderings), the whole reader at most 4× JSON.parse of the stored form.
+const READER_GROWTH = 1.3;
 
 function label(n) {
   return n.type === 'folder' ? n.name + '/' : n.name;
@@ -126,6 +136,141 @@ function casesFor(doc, objectTreeify) {
   ];
 }
 
+// The model as it stands on the base branch (BENCH_BASE, main by default), loaded from git into a
+// folder of its own beside this one; null when git cannot give it.
+function loadBaseModel() {
+  const base = process.env.BENCH_BASE || 'main';
+  const root = path.resolve(__dirname, '..');
+  const git = (...args) => execFileSync('git', args, { cwd: root, encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
+  let ref = null;
+  for (const candidate of [base, `origin/${base}`]) {
+    try {
+      ref = git('rev-parse', '--verify', '--quiet', `${candidate}^{commit}`).trim();
+      break;
+    } catch { /* try the next */ }
+  }
+  if (ref === null) return null;
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'nestwork-base-model-'));
+  try {
+    const files = git('show', `${ref}:tools/page-files.txt`).split('\n').map((line) => line.trim())
+      .filter((line) => line.startsWith('model/') && line.endsWith('.js'));
+    for (const file of files) {
+      fs.mkdirSync(path.join(dir, path.dirname(file)), { recursive: true });
+      fs.writeFileSync(path.join(dir, file), git('show', `${ref}:app/${file}`));
+    }
+    const model = loadScripts(files.map((file) => path.relative(APP_DIR, path.join(dir, file)))).TreeModel;
+    return { ref: ref.slice(0, 7), base, TM: model };
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+// The texts a reader meets, as the model writes them and as the tools around it do, at one size.
+function readerTexts(doc) {
+  const root = doc.root;
+  const stats = TM.countStats(root);
+  return [
+    ['ASCII tree', TM.toAscii(root)],
+    ['ASCII tree with comments', TM.toAscii(root, { comments: true })],
+    ['indented', TM.toIndented(root)],
+    ['Markdown', TM.toMarkdown(root)],
+    ['full paths', TM.toPaths(root)],
+    ['GNU --charset=ascii', `${TM.toAscii(root, { charset: 'ascii' })}\n\n${stats.folders} directories, ${stats.files} files`],
+    ['Windows tree /F', toWindowsTree(root)],
+  ];
+}
+
+// One run of `fn` in ms, after a collection, its text (if any) flattened within the time.
+function timeOnce(fn) {
+  collectGarbage();
+  const start = performance.now();
+  const result = fn();
+  if (typeof result === 'string' && result.charCodeAt(result.length >> 1) < 0) console.log(result.length);
+  return performance.now() - start;
+}
+
+// The base branch's code and this one's on the same input, side by side in each round (the order
+// switching every round), with JSON.parse of the stored form beside them: on a machine whose load
+// swings, the ratio within a round holds better than either median.
+function compareReaders(base, doc) {
+  const stored = JSON.stringify(doc);
+  const parse = () => JSON.parse(stored);
+  const pairs = readerTexts(doc).map(([name, text]) => [name, () => base.TM.parseTextTree(text), () => TM.parseTextTree(text), true]);
+  const plain = TM.toPlainJson(doc.root);
+  pairs.push(['plain JSON (parseDocText, readText)', () => base.TM.parseDocText(plain), () => TM.readText(plain), true]);
+  for (const name of LINE_FORMS) pairs.push([name, () => base.TM[name](doc.root), () => TM[name](doc.root), false]);
+  return pairs.map(([name, before, now, reader]) => {
+    const times = { before: [], now: [], growth: [], parsed: [] };
+    for (let round = -1; round < COMPARE_RUNS; round++) {
+      const first = round % 2 === 0 ? before : now;
+      const a = timeOnce(first);
+      const b = timeOnce(first === before ? now : before);
+      const [tb, tn] = first === before ? [a, b] : [b, a];
+      const tp = reader ? timeOnce(parse) : 0;
+      if (round < 0) continue;
+      times.before.push(tb);
+      times.now.push(tn);
+      times.growth.push(tn / tb);
+      if (reader) times.parsed.push(tn / tp);
+    }
+    return { name, reader, before: median(times.before), now: median(times.now), growth: median(times.growth),
+      parsed: reader ? median(times.parsed) : null };
+  });
+}
+
+// A pasted text of about 10 MB (an ASCII tree with comments), read here and through the worker script
+// as the import dialog would run it: posted, read there, the plan answered back as a structured clone.
+const PASTE_BYTES = 10e6;
+const PASTE_RUNS = 5;
+const WORKER_GLOBALS = `
+const { parentPort } = require('node:worker_threads');
+globalThis.self = globalThis;
+globalThis.postMessage = (message) => parentPort.postMessage(message);
+parentPort.on('message', (data) => globalThis.onmessage({ data }));
+`;
+
+async function measurePaste() {
+  let size = 100000;
+  let text = '';
+  while (Buffer.byteLength(text = TM.toAscii(makePlan(size, 7).root, { comments: true })) < PASTE_BYTES) size = Math.ceil(size * 1.3);
+  const worker = new Worker(WORKER_GLOBALS + TM.readerWorkerSource(), { eval: true });
+  const viaWorker = (id, preview) => new Promise((resolve) => {
+    const start = performance.now();
+    let progress = 0;
+    const onMessage = (message) => {
+      if (message.id !== id) return;
+      if (!message.done) {
+        progress++;
+        return;
+      }
+      worker.off('message', onMessage);
+      resolve({ ms: performance.now() - start, progress, preview: message.preview });
+    };
+    worker.on('message', onMessage);
+    worker.postMessage(preview ? { id, text, preview: 20 } : { id, text });
+  });
+  const here = [];
+  const there = [];
+  const previewed = [];
+  let last = null;
+  for (let run = -1; run < PASTE_RUNS; run++) {
+    collectGarbage();
+    const start = performance.now();
+    TM.readText(text);
+    const ms = performance.now() - start;
+    const full = await viaWorker(2 * run, false);
+    last = await viaWorker(2 * run + 1, true);
+    if (run >= 0) {
+      here.push(ms);
+      there.push(full.ms);
+      previewed.push(last.ms);
+    }
+  }
+  await worker.terminate();
+  return { bytes: Buffer.byteLength(text), nodes: last.preview.folders + last.preview.files, here: median(here), there: median(there),
+    preview: median(previewed), progress: last.progress };
+}
+
 function pad(text, width, right) {
   const s = String(text);
   return right ? s.padStart(width) : s.padEnd(width);
@@ -211,6 +356,35 @@ async function main() {
     const growth = perNode(name, SIZES[SIZES.length - 1]) / perNode(name, SIZES[0]);
     checks.push([`${name} linear: per-node time at 1000k within 3× of 10k`, `${growth.toFixed(2)}×`, growth <= 3]);
   }
+  const base = loadBaseModel();
+  if (base === null) {
+    console.log('\nReader before and after: the base branch is not in this clone; left out.');
+  } else {
+    process.stderr.write(`measuring the reader of ${base.base} (${base.ref}) beside this one, ${COMPARE_RUNS} runs…\n`);
+    const compared = compareReaders(base, makePlan(TARGET_SIZE, 42));
+    printTable(`Reader and renderings before (${base.base} at ${base.ref}) and now, ${TARGET_SIZE / 1000}k nodes: medians in ms, ` +
+      'and the medians of the ratios within a round', [['before', 10], ['now', 10], ['now/before', 12], ['now/JSON.parse', 16]],
+    compared.map((c) => c.name), (i, c) => {
+      const row = compared[i];
+      if (c === 0) return formatMs(row.before);
+      if (c === 1) return formatMs(row.now);
+      if (c === 2) return row.growth.toFixed(2);
+      return row.reader ? row.parsed.toFixed(2) : '';
+    });
+    for (const row of compared) {
+      if (row.reader) {
+        checks.push([`reader on ${row.name} now within ${READER_GROWTH}× of before`, `${row.growth.toFixed(2)}× its time`, row.growth <= READER_GROWTH]);
+        checks.push([`reader on ${row.name} within 4× of JSON.parse`, `${row.parsed.toFixed(2)}× its time`, row.parsed <= 4]);
+      } else {
+        checks.push([`${row.name} now within ${READER_GROWTH}× of before`, `${row.growth.toFixed(2)}× its time`, row.growth <= READER_GROWTH]);
+      }
+    }
+  }
+  process.stderr.write(`measuring a pasted text of ${PASTE_BYTES / 1e6} MB, ${PASTE_RUNS} runs…\n`);
+  const paste = await measurePaste();
+  console.log(`\nA pasted text of ${(paste.bytes / 1e6).toFixed(1)} MB (${paste.nodes} entries): readText ${formatMs(paste.here)} ms here; ` +
+    `through the worker script ${formatMs(paste.there)} ms from posting to the plan back, ${formatMs(paste.preview)} ms to a preview ` +
+    `(counts and 20 rows), with ${paste.progress} progress messages`);
   console.log(`\nTargets (at ${TARGET_SIZE / 1000}k nodes unless named):`);
   const checkWidth = Math.max(...checks.map(([c]) => c.length));
   for (const [check, value, met] of checks) console.log(`  ${pad(check, checkWidth)}  ${pad(value, 16)}  ${met ? 'met' : 'NOT MET'}`);

@@ -1,4 +1,5 @@
-// Nestwork model/decode.js: a loaded file's bytes as text: UTF-16 by its mark, UTF-8, else code page 437.
+// Nestwork model/decode.js: a loaded file's bytes as text: UTF-16 by its mark, UTF-8, else code page 437;
+// and code page 437 for a Windows tree listing whose bytes only happen to be valid UTF-8.
 Planner.part('decode', [], function () {
   'use strict';
 
@@ -94,14 +95,44 @@ Planner.part('decode', [], function () {
     return out.text();
   }
 
-  // UTF-16 by BOM, else UTF-8 if valid, else CP437; BOM dropped. null for non-buffers.
+  // The letters of code page 437's upper half, which names hold; the rest are boxes, blocks and symbols.
+  var CP437_LETTERS = 'ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜáíóúñÑªºαßΓπΣσµτΦΘΩδφε';
+  // A Windows tree header's volume serial line, as Windows writes it in any language, in its first lines.
+  var SERIAL_RE = /^[^\r\n]*[^0-9A-Fa-f\r\n][0-9A-F]{4}-[0-9A-F]{4}(?![0-9A-Fa-f])[^\r\n]*\r?\n[A-Za-z]:[.\\]/m;
+  var HEAD = 4096;
+
+  // cmd's `tree > file` writes the console's code page; the UTF-8 reading of such bytes is valid only
+  // by accident (a lead byte after "ß" or "α" and two letters from the upper half, say). It is taken
+  // as code page 437 when the text holds a Windows tree header, its UTF-8 reading holds no box
+  // drawing (which UTF-8 tree output always has, and which such an accident never gives), and every
+  // character of its code page 437 reading above 0x7F is a letter names use.
+  function isCp437Listing(utf8, bytes) {
+    if (!SERIAL_RE.test(utf8.slice(0, HEAD))) return false;
+    var high = false;
+    for (var i = 0; i < utf8.length; i++) {
+      var c = utf8.charCodeAt(i);
+      if (c < 0x80) continue;
+      high = true;
+      if (c >= 0x2500 && c <= 0x257f) return false;
+    }
+    if (!high) return false;
+    for (var k = 0; k < bytes.length; k++) {
+      if (bytes[k] >= 0x80 && CP437_LETTERS.indexOf(CP437_HIGH.charAt(bytes[k] - 0x80)) === -1) return false;
+    }
+    return true;
+  }
+
+  // UTF-16 by BOM, else UTF-8 if valid (unless it is a code page 437 listing), else CP437; BOM dropped.
+  // null for non-buffers.
   function decodeText(bytes) {
     var b = toBytes(bytes);
     if (b === null) return null;
     if (b.length >= 2 && b[0] === 0xff && b[1] === 0xfe) return decodeUtf16(b, 2, true);
     if (b.length >= 2 && b[0] === 0xfe && b[1] === 0xff) return decodeUtf16(b, 2, false);
-    var text = decodeUtf8(b, b.length >= 3 && b[0] === 0xef && b[1] === 0xbb && b[2] === 0xbf ? 3 : 0);
-    return text !== null ? text : decodeCp437(b);
+    var marked = b.length >= 3 && b[0] === 0xef && b[1] === 0xbb && b[2] === 0xbf;
+    var text = decodeUtf8(b, marked ? 3 : 0);
+    if (text !== null && (marked || !isCp437Listing(text, b))) return text;
+    return decodeCp437(b);
   }
 
   return {

@@ -69,17 +69,20 @@ Planner.part('plan', [], function () {
   }
 
 
-  function walk(start, visit, startDepth) {
+  // `leave`, when given, is called with each folder and its depth once its children are walked.
+  function walk(start, visit, startDepth, leave) {
     var base = startDepth || 0;
     visit(start, base);
     if (start.type !== FOLDER) return;
     var lists = [start.children];
+    var owners = leave ? [start] : null;
     var next = [0];
     var top = 0;
     while (top >= 0) {
       var list = lists[top];
       var i = next[top];
       if (i >= list.length) {
+        if (owners !== null) leave(owners[top], base + top);
         top--;
         continue;
       }
@@ -90,6 +93,7 @@ Planner.part('plan', [], function () {
       if (child.type === FOLDER) {
         top++;
         lists[top] = child.children;
+        if (owners !== null) owners[top] = child;
         next[top] = 0;
       }
     }

@@ -1,9 +1,14 @@
 // Nestwork model/render.js: the plan as text: ASCII tree, indented and Markdown lists, full paths, plain JSON.
-Planner.part('render', ['plan'], function (plan) {
+// Names that would read back as something else are written as code spans; marks as "(optional)" and "...".
+Planner.part('render', ['plan', 'entry'], function (plan, entry) {
   'use strict';
 
   var FOLDER = plan.FOLDER;
   var walk = plan.walk;
+  var needsQuoting = entry.needsQuoting;
+  var quote = entry.quote;
+  var MORE_TEXT = entry.MORE_TEXT;
+  var OPTIONAL_MARK = ' ' + entry.OPTIONAL_TEXT;
 
   // Nests well within the call-stack limit.
   var STRINGIFY_DEPTH = 1000;
@@ -18,8 +23,24 @@ Planner.part('render', ['plan'], function (plan) {
     return n.type === FOLDER ? n.name + '/' : n.name;
   }
 
-  function labelLength(n) {
-    return n.type === FOLDER ? n.name.length + 1 : n.name.length;
+  function written(name, markdown, listing) {
+    return needsQuoting(name, markdown, listing) ? quote(name) : name;
+  }
+
+  // The name as a line shows it, with its folder mark and its optional mark.
+  function labelOf(n, markdown, listing) {
+    var text = needsQuoting(n.name, markdown, listing) ? quote(n.name) : n.name;
+    if (n.type === FOLDER) text += '/';
+    return n.optional === true ? text + OPTIONAL_MARK : text;
+  }
+
+  // A root "./" makes the reader take the text for GNU tree's listing.
+  function isListingRoot(root) {
+    return root.name === '.' && root.type === FOLDER;
+  }
+
+  function hasMore(n) {
+    return n.more === true && n.type === FOLDER;
   }
 
   // GNU tree's pieces under --charset=ascii.
@@ -39,9 +60,15 @@ Planner.part('render', ['plan'], function (plan) {
     return typeof n.note === 'string' && n.note !== '';
   }
 
-  // Trimmed; line-break runs and their spaces become one space.
+  // No text holds these; the reader would take the whole text for bytes.
+  var CONTROLS_RE = /[\u0000-\u0008\u000e-\u001f]/g;
+
+  // Trimmed; line-break runs and their spaces become one space; control characters left out.
   function flattenNote(note) {
-    var text = note.trim();
+    var text = note;
+    CONTROLS_RE.lastIndex = 0;
+    if (CONTROLS_RE.test(text)) text = text.replace(CONTROLS_RE, '');
+    text = text.trim();
     if (text.indexOf('\n') === -1 && text.indexOf('\r') === -1) return text;
     var lines = text.split(LINE_BREAKS_RE);
     var kept = [];
@@ -90,7 +117,8 @@ Planner.part('render', ['plan'], function (plan) {
   function toAscii(root, options) {
     var plain = optionOf(options, 'charset') === 'ascii';
     var comments = makeComments(options);
-    var out = label(root);
+    var listing = isListingRoot(root);
+    var out = labelOf(root, false, listing);
     if (comments !== null && hasNote(root)) out = addComment(comments, out, out.length, root.note);
     if (root.type !== FOLDER) return joinComments(comments, out).trimEnd();
     // walk inlined: a closure costs a quarter more on wide plans; += beats joining lines.
@@ -101,21 +129,27 @@ Planner.part('render', ['plan'], function (plan) {
     var tees = ['\n' + tee];
     var prefixes = [''];
     var lists = [root.children];
+    // A folder's "..." row comes after its last child.
+    var mores = [hasMore(root)];
     var next = [0];
     var top = 0;
     while (top >= 0) {
       var list = lists[top];
       var i = next[top];
       if (i >= list.length) {
+        if (mores[top] && i === list.length) {
+          next[top] = i + 1;
+          out += elbows[top] + MORE_TEXT;
+        }
         top--;
         continue;
       }
       next[top] = i + 1;
       var n = list[i];
-      var last = i === list.length - 1;
-      out += (last ? elbows[top] : tees[top]) + n.name;
-      if (n.type === FOLDER) out += '/';
-      if (comments !== null && hasNote(n)) out = addComment(comments, out, 4 * (top + 1) + labelLength(n), n.note);
+      var last = i === list.length - 1 && !mores[top];
+      var text = labelOf(n, false, listing);
+      out += (last ? elbows[top] : tees[top]) + text;
+      if (comments !== null && hasNote(n)) out = addComment(comments, out, 4 * (top + 1) + text.length, n.note);
       if (n.type === FOLDER) {
         var prefix = prefixes[top] + (last ? ASCII_BLANK : pipe);
         top++;
@@ -123,26 +157,31 @@ Planner.part('render', ['plan'], function (plan) {
         elbows[top] = '\n' + prefix + elbow;
         tees[top] = '\n' + prefix + tee;
         lists[top] = n.children;
+        mores[top] = hasMore(n);
         next[top] = 0;
       }
     }
     return joinComments(comments, out).trimEnd();
   }
 
-  // Lines that depend only on node and depth.
+  // Lines that depend only on node and depth; a folder's "..." row follows its subtree.
   function renderByDepth(root, unit, marker, options) {
     var comments = makeComments(options);
+    var markdown = marker !== '';
+    var listing = isListingRoot(root);
     var pads = [''];
     var heads = [marker];
     var out = '';
     walk(root, function (n, d) {
-      while (heads.length <= d) {
+      while (heads.length <= d + 1) {
         pads.push(pads[pads.length - 1] + unit);
         heads.push('\n' + pads[pads.length - 1] + marker);
       }
-      out += heads[d] + n.name;
-      if (n.type === FOLDER) out += '/';
-      if (comments !== null && hasNote(n)) out = addComment(comments, out, pads[d].length + marker.length + labelLength(n), n.note);
+      var text = labelOf(n, markdown, listing);
+      out += heads[d] + text;
+      if (comments !== null && hasNote(n)) out = addComment(comments, out, pads[d].length + marker.length + text.length, n.note);
+    }, 0, function (n, d) {
+      if (hasMore(n)) out += heads[d + 1] + MORE_TEXT;
     });
     return joinComments(comments, out);
   }
@@ -159,18 +198,16 @@ Planner.part('render', ['plan'], function (plan) {
     // Pre-order, so starts[d - 1] still holds the parent's "\n...path/".
     var starts = [];
     var out = '';
+    var listing = isListingRoot(root);
     walk(root, function (n, d) {
-      if (d === 0) {
-        out = label(n);
-        starts[0] = '\n' + out;
-        return;
-      }
-      var path = starts[d - 1] + n.name;
+      var path = (d === 0 ? '' : starts[d - 1]) + written(n.name, false, listing);
       if (n.type === FOLDER) {
         path += '/';
-        starts[d] = path;
+        starts[d] = d === 0 ? '\n' + path : path;
       }
-      out += path;
+      out += n.optional === true ? path + OPTIONAL_MARK : path;
+    }, 0, function (n, d) {
+      if (hasMore(n)) out += starts[d] + MORE_TEXT;
     });
     return out;
   }
@@ -194,6 +231,8 @@ Planner.part('render', ['plan'], function (plan) {
         if (d >= STRINGIFY_DEPTH) tooDeep = true;
         else outs[d + 1] = record.children = [];
       }
+      if (n.optional === true) record.optional = true;
+      if (hasMore(n)) record.more = true;
     });
     return tooDeep ? null : outs[0][0];
   }
@@ -207,6 +246,7 @@ Planner.part('render', ['plan'], function (plan) {
     }
     var out = ['{\n  "version": 1,\n  "root": '];
     var frames = [];
+    var owners = [];
     var depthOf = [];
     var next = [];
     var top = -1;
@@ -219,11 +259,19 @@ Planner.part('render', ['plan'], function (plan) {
         out.push(',\n' + inner + '"children": [');
         top++;
         frames[top] = n.children;
+        owners[top] = n;
         depthOf[top] = width;
         next[top] = 0;
       } else {
-        out.push('\n' + pad(width) + '}');
+        out.push(marksOf(n, inner) + '\n' + pad(width) + '}');
       }
+    }
+
+    function marksOf(n, inner) {
+      var text = '';
+      if (n.optional === true) text += ',\n' + inner + '"optional": true';
+      if (hasMore(n)) text += ',\n' + inner + '"more": true';
+      return text;
     }
 
     open(root, 2);
@@ -236,15 +284,27 @@ Planner.part('render', ['plan'], function (plan) {
         out.push((i > 0 ? ',\n' : '\n') + pad(width + 4));
         open(list[i], width + 4);
       } else {
+        out.push('\n' + pad(width + 2) + ']' + marksOf(owners[top], pad(width + 2)) + '\n' + pad(width) + '}');
         top--;
-        out.push('\n' + pad(width + 2) + ']\n' + pad(width) + '}');
       }
     }
     out.push('\n}');
     return out.join('');
   }
 
+  // The names the line forms cannot carry, each with why: a line break, a tab, another control
+  // character, or a separator (which reads back as folders). JSON carries every name.
+  function findUncarriedNames(root) {
+    var found = [];
+    walk(root, function (n) {
+      var problem = entry.findUncarried(n.name);
+      if (problem !== null) found.push({ id: n.id, name: n.name, problem: problem });
+    });
+    return found;
+  }
+
   return {
+    findUncarriedNames: findUncarriedNames,
     label: label,
     toAscii: toAscii,
     toIndented: toIndented,

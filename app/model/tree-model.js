@@ -62,7 +62,10 @@ Planner.part('tree-model', ['plan', 'render', 'reader', 'stored', 'decode', 'nam
       readIgnoreFile: ignore.readIgnoreFile,
       isIgnoredEntry: ignore.isIgnoredEntry,
       isIgnoredPath: ignore.isIgnoredPath,
-      setMark: plan.setMark
+      setMark: plan.setMark,
+      readText: stored.readText,
+      readerWorkerSource: stored.readerWorkerSource,
+      findUncarriedNames: render.findUncarriedNames
     };
 
     globalThis.TreeModel = TreeModel;

@@ -69,3 +69,24 @@ test('any text comes back from its UTF-8 and UTF-16 bytes, large ones too', () =
   const bytes437 = Buffer.alloc(100000, 0xc4);
   assert.equal(TM.decodeText(bytes437), '─'.repeat(100000));
 });
+
+test('a Windows tree listing in code page 437 whose bytes happen to be valid UTF-8 is read as code page 437', async (t) => {
+  const toCp437 = (text) => execFileSync('iconv', ['-f', 'UTF-8', '-t', 'CP437'], { input: text });
+  const header = 'Folder PATH listing for volume Daten\r\nVolume serial number is 12AB-34CD\r\nC:.\r\n';
+  // `tree /A /F` of a folder whose names hold "ßÑÄ": E1 A5 8E is also UTF-8 for U+194E.
+  const listing = header + '|   ßÑÄ.txt\r\n|   notes.txt\r\n|   \r\n\\---src\r\n';
+  const bytes = toCp437(listing);
+  await t.test('the bytes are valid UTF-8, and read as code page 437', () => {
+    assert.equal(new TextDecoder('utf-8', { fatal: true }).decode(bytes).includes('\u194e'), true);
+    assert.equal(TM.decodeText(bytes), listing);
+  });
+  const cases = [
+    ['a UTF-8 listing with box drawing stays UTF-8', header + '├───Résumé\r\n└───项目\r\n'],
+    ['a UTF-8 /A listing with accented names stays UTF-8', header + '|   Résumé.docx\r\n\\---Проект\r\n'],
+    ['UTF-8 text without a Windows header stays UTF-8', 'ßÑÄ/\n  \u194e.txt\n'],
+    ['a UTF-8 file with its mark stays UTF-8', '\ufeff' + header + '|   \u194e.txt\r\n'],
+  ];
+  for (const [title, text] of cases) {
+    await t.test(title, () => assert.equal(TM.decodeText(Buffer.from(text, 'utf8')), text.replace(/^\ufeff/, '')));
+  }
+});

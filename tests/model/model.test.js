@@ -11,9 +11,9 @@ const PUBLISHED = {
   plan: ['FOLDER', 'FILE', 'MAX_DEPTH', 'REFUSED', 'uid', 'node', 'starterDoc', 'walk', 'find', 'pathOf', 'countStats',
     'indent', 'outdent', 'insertNode', 'removeNode', 'moveNode', 'setType', 'renameNode', 'setNote', 'sortFolder',
     'compareNames', 'applyChange', 'setMark'],
-  render: ['toAscii', 'toIndented', 'toMarkdown', 'toPaths', 'toPlainJson'],
+  render: ['toAscii', 'toIndented', 'toMarkdown', 'toPaths', 'toPlainJson', 'findUncarriedNames'],
   reader: ['parseTextTree'],
-  stored: ['normalizeDoc', 'parseDocText'],
+  stored: ['normalizeDoc', 'parseDocText', 'readText', 'readerWorkerSource'],
   decode: ['decodeText'],
   names: ['findWindowsNameProblems', 'updateWindowsNameProblems'],
   disk: ['listEntries', 'toShellScript'],
@@ -126,6 +126,16 @@ test('walk: pre-order with depths, start depth, type decided after the visitor',
     if (n.name === 'a') n.type = TM.FILE;
   });
   assert.deepEqual(cut, ['r', 'a', 'c', 'inside']);
+});
+
+test('walk: each folder is left once its children are walked, empty ones too, at its own depth', () => {
+  const root = build({ 'r/': [{ 'a/': ['b', { 'e/': [] }] }, 'c'] }, TM);
+  const events = [];
+  TM.walk(root, (n, d) => events.push('visit ' + n.name + '@' + d), 3, (n, d) => events.push('leave ' + n.name + '@' + d));
+  assert.deepEqual(events, ['visit r@3', 'visit a@4', 'visit b@5', 'visit e@5', 'leave e@5', 'leave a@4', 'visit c@4', 'leave r@3']);
+  const file = [];
+  TM.walk(TM.node('f', TM.FILE), () => {}, 0, (n) => file.push(n.name));
+  assert.deepEqual(file, []);
 });
 
 test('a root file: walk, countStats, find and pathOf', () => {

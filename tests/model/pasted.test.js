@@ -58,12 +58,9 @@ test('GNU tree output in its usual forms reads into the folder it lists', async 
     [['-fiF'], true, byName('./', 'adr/'), './run.sh*'],
     [['-J'], true, byName('./', 'adr/'), '"type":"fifo"'],
     [['-J', '--noreport', 'demo', 'demo/src'], false, { 'nestwork/': [byName('demo/', 'adr/'), { 'demo/src/': src['src/'] }] }, '"contents"'],
-    // Without the report line and with a named root, the listing is not known as GNU tree's, so
-    // the link targets stay in the names.
-    [['--noreport', 'demo'], false, {
-      'demo/': [{ 'C#/': ['Program.cs'] }, { 'docs/': ['Issue #12.md', 'adr'] }, 'link-to-docs -> docs', 'notes -> package.json',
-        'package.json', 'pipe', 'run.sh', src],
-    }, 'notes -> package.json'],
+    // Without the report line and with a named root, the listing is not known as GNU tree's: "->"
+    // opens a note, so the link targets become the links' notes.
+    [['--noreport', 'demo'], false, byName('demo/', 'adr'), 'notes -> package.json'],
   ];
   try {
     for (const [args, inside, expected, shows] of cases) {
@@ -101,7 +98,7 @@ test('link targets and type indicators are dropped only from GNU tree output', a
     ['the root line "./" marks folders, so indicators go', ['./', '├── a -> b/', '├── c*', '├── d=', '├── e|', '├── f>', '└── g/'],
       { './': ['a', 'c', 'd', 'e', 'f', 'g/'] }],
     ['the root line "." marks none, so indicators stay', ['.', '├── a -> b', '└── c*'], { './': ['a', 'c*'] }],
-    ['other texts keep both', ['demo/', '├── a -> b', '└── c*'], { 'demo/': ['a -> b', 'c*'] }],
+    ['other texts keep the indicators and take "->" as a note', ['demo/', '├── a -> b', '└── c*'], { 'demo/': ['a', 'c*'] }],
   ];
   for (const [title, lines, expected] of cases) {
     await t.test(title, () => assert.deepEqual(readShape(lines), expected));
@@ -233,7 +230,7 @@ test('path lists nest by their folders', async (t) => {
   });
   const notPaths = [
     ['names without separators read as today', ['a', 'b/', 'c'], { 'nestwork/': ['a', 'b/', 'c'] }],
-    ['an indented line makes it a list', ['web/', '  web/src/'], { 'web/': ['web/src/'] }],
+    ['an indented line makes it a list, its path folders under the line above', ['web/', '  web/src/'], { 'web/': [{ 'web/': ['src/'] }] }],
     ['separators beside spaces are no separators', ['a / b', 'c /'], { 'nestwork/': ['a / b', 'c/'] }],
   ];
   for (const [title, lines, expected] of notPaths) {
@@ -260,8 +257,10 @@ test('comments become notes; comment lines are no entries', async (t) => {
     ['a heading above the tree', ['# Layout', '', 'my-project/', '└── src/'], { 'my-project/': ['src/'] }, []],
     ['headings, own lines and comments under a bar', ['## Layout', '// generated', 'r', '├── a', '│   # about b', '│   └── b', '└── c  #'],
       { 'r/': [{ 'a/': ['b'] }, 'c'] }, []],
-    ['"#" and "//" inside names stay', ['r', '  C#', '  Issue #12.md', '  a#b', '  http://x', '  #tag', '  c //d'],
-      { 'r/': ['C#', 'Issue #12.md', 'a#b', 'http://x', '#tag', 'c //d'] }, []],
+    ['"#" and "//" inside names stay', ['r', '  C#', '  Issue #12.md', '  a#b', '  http://x', '  #tag'],
+      { 'r/': ['C#', 'Issue #12.md', 'a#b', 'http://x', '#tag'] }, []],
+    ['"//" after a space opens a note, with or without a space after it', ['r', '  c //d', '  e // f'],
+      { 'r/': ['c', 'e'] }, [['c', 'd'], ['e', 'f']]],
     ['an empty comment gives no note', ['r/ #', '  a  //'], { 'r/': ['a'] }, []],
     ['a comment holding drawing stays a note', ['r/  # see ├── and a/b', '  a'], { 'r/': ['a'] }, [['r', 'see ├── and a/b']]],
   ];
@@ -295,7 +294,8 @@ test('lists with several top entries', async (t) => {
     ['numbered rows too', ['1. intro.md', '2. guide/', '   1. setup.md'], { 'nestwork/': ['intro.md', { 'guide/': ['setup.md'] }] }],
     ['one top row is the root line', ['- web/', '  - src/', '  - README.md'], { 'web/': ['src/', 'README.md'] }],
     ['a row without a marker keeps the root-line rule', ['web/', '- src/', '  - main.ts', '- docs/'], { 'web/': [{ 'src/': ['main.ts'] }, 'docs/'] }],
-    ['plain indented text keeps the root-line rule', ['a', '  b', 'c', '  d'], { 'a/': ['b', { 'c/': ['d'] }] }],
+    ['plain indented text: rows back at the first row\'s indentation are its siblings', ['a', '  b', 'c', '  d'],
+      { 'nestwork/': [{ 'a/': ['b'] }, { 'c/': ['d'] }] }],
   ];
   for (const [title, lines, expected] of cases) {
     await t.test(title, () => assert.deepEqual(readShape(lines), expected));

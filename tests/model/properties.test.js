@@ -6,6 +6,8 @@ const fc = require('fast-check');
 const TM = require('../lib/model.js').TreeModel;
 const { runModel } = require('./load.js');
 const { shape, standardJson, allNodes } = require('./tree.js');
+const fs = require('node:fs');
+const path = require('node:path');
 const { toWindowsTree } = require('../../bench/lib/windows-tree.js');
 
 const MAX_DEPTH = 80;
@@ -21,7 +23,11 @@ function assertPlan(doc) {
   const stack = [[doc.root, 0]];
   while (stack.length) {
     const [n, depth] = stack.pop();
-    assert.deepEqual(Object.keys(n), ['id', 'name', 'type', 'note', 'children']);
+    const marks = Object.keys(n).slice(5);
+    assert.deepEqual(Object.keys(n).slice(0, 5), ['id', 'name', 'type', 'note', 'children']);
+    assert.deepEqual(marks, ['optional', 'more'].filter((m) => marks.includes(m)));
+    for (const m of marks) assert.equal(n[m], true, m);
+    if (n.more) assert.equal(n.type, 'folder');
     assert.ok(typeof n.id === 'string' && n.id !== '' && !ids.has(n.id), `id ${n.id}`);
     ids.add(n.id);
     assert.ok(typeof n.name === 'string' && n.name !== '' && !SPACE.includes(n.name[0]), `name ${JSON.stringify(n.name)}`);
@@ -113,97 +119,138 @@ test('normalizeDoc never throws and gives sound plans for any JSON value', () =>
   }), { numRuns: 400 });
 });
 
-// Names a plan can hold and the text forms carry back: trimmed, not empty, free of connectors, tabs and
-// line breaks, not ending in a slash or backslash, not opening with a list marker or a rule character;
-// and, since the reader also takes comments, Markdown and the drawings of other tools: no "#" run or
-// "//" at the start or after whitespace and before whitespace or the end (a comment), not opening with
-// a task box or an ASCII connector ("|--", "`--", "+--", "\--", after bars and whitespace if any), not
-// wrapped in backticks, not a code fence (three backticks or tildes and one word), not made of bars alone.
-const nameChar = fc.oneof(
-  { arbitrary: fc.constantFrom('a', 'Z', '9', '.', '_', '(', ')', '-', '–', '─', '│', '/', '\\', '*', '+', '{', '"', ' ', '\u3000', '\u00a0', 'é', '漢', '😀', '#', '|', '`', '[', ']', 'x'), weight: 6 },
+// The rename box's own cleaner, the plan part's: whatever it gives is a name a plan holds.
+const { sanitizeName } = require('../lib/model.js').Planner.need('plan');
+
+// What people and the reader treat as syntax, as pieces of names: drawing, Markdown, comments, notes,
+// annotations, prompts, headers, icons, and the odd character.
+const namePiece = fc.oneof(
+  { arbitrary: fc.constantFrom('a', 'Z', '9', '.', '_', '(', ')', '[', ']', '{', '}', '-', '–', '—', '─', '━', '│', '|', '¦',
+    '├', '└', '╰', '┣', '┌', '*', '+', '#', '`', '~', '"', "'", '<', '>', '&', ';', ':', '=', '!', '$', '%', '@', ',', '\\', '/',
+    ' ', '\u3000', '\u00a0', '\u0085', '\u200b', 'é', '漢', '😀', '📁', '\uf07b', '\ufe0f', 'x'), weight: 8 },
+  { arbitrary: fc.constantFrom('(optional)', '...', '…', '. . .', '# ', ' - ', ' -- ', ' — ', '->', '<-', '→', '←', '⇐', '//',
+    '  ', '1. ', '2) ', '- ', '* ', '• ', '[ ] ', '[x] ', '**', '__', '[x](y)', '&amp;', '&#95;', '<br>', '<b>', '```', '~~~',
+    '$ ', '% ', '> ', '❯ ', 'PS C:\\x> ', 'C:\\x>', 'u@h:~$ ', 'Folder PATH listing', 'Volume serial number is 12AB-34CD',
+    '1234-ABCD', '3 directories', '2 files', 'import ', 'x = y', 'f(x);', 'a: b', 'a,b,c', 'this is a sentence.', ' (2)',
+    '{"a"', '[1', '---', '***', 'C:.', '\\x', '<-- ', 'README.md', 'src'), weight: 4 },
   { arbitrary: fc.integer({ min: 0x20, max: 0xffff }).map((c) => String.fromCharCode(c)), weight: 1 },
+  { arbitrary: fc.integer({ min: 0, max: 0x1f }).map((c) => String.fromCharCode(c)), weight: 1 },
 );
-const MARKER = new RegExp(`^([-*+]|[0-9]+[.)])[${SPACE}]`);
-const COMMENT = new RegExp(`(^|[${SPACE}])(#+|//)([${SPACE}]|$)`);
-const FENCE = /^(?:`{3,}|~{3,})[ \t]*[^\s`]*$/;
-const plainName = fc.string({ unit: nameChar, minLength: 1, maxLength: 12 })
-  .map((s) => s.trim())
-  .filter((s) => s !== '' && !/[\t\r\n]/.test(s) && ![...CONNECTORS].some((c) => s.includes(c)) &&
-    !/[/\\]$/.test(s) && !MARKER.test(s) && !/^[-–─]/.test(s) &&
-    !COMMENT.test(s) && !/^\[[ xX]\]\s/.test(s) && !/^[│|\s]*[|`+\\]--/.test(s) && !/^`.*`$/.test(s) && !FENCE.test(s) && !/^[│|\s]+$/.test(s));
-// Outlines as plain data; each run builds its own nodes, since moves change trees in place.
-const { tree: planOutline } = fc.letrec((tie) => ({
+const boxName = fc.array(namePiece, { minLength: 1, maxLength: 10 }).map((pieces) => sanitizeName(pieces.join('')))
+  .filter((name) => name !== '');
+// Notes of any text on some nodes (no replacement characters: a text mostly of those is no text).
+const noteText = fc.oneof({ arbitrary: fc.constant(''), weight: 3 }, { arbitrary: trickyText.map((t) => t.replace(/\ufffd/g, '?')), weight: 1 });
+// Outlines as plain data, each node with a name from the rename box, a note and the two marks.
+const { tree: markedOutline } = fc.letrec((tie) => ({
   tree: fc.oneof(
-    { maxDepth: 6 },
-    { arbitrary: plainName.map((name) => ({ name, folder: false, kids: [] })), weight: 2 },
+    { maxDepth: 5 },
+    { arbitrary: fc.tuple(boxName, noteText, fc.boolean()).map(([name, note, optional]) => ({ name, note, optional, folder: false, kids: [] })), weight: 2 },
     {
-      arbitrary: fc.tuple(plainName, fc.array(tie('tree'), { maxLength: 4 })).map(([name, kids]) => ({ name, folder: true, kids })),
+      arbitrary: fc.tuple(boxName, noteText, fc.boolean(), fc.boolean(), fc.array(tie('tree'), { maxLength: 4 }))
+        .map(([name, note, optional, more, kids]) => ({ name, note, optional, more, folder: true, kids })),
       weight: 1,
     },
   ),
 }));
-const growTree = (o) => TM.node(o.name, o.folder ? TM.FOLDER : TM.FILE, o.kids.map(growTree));
-const planTree = planOutline.map(growTree);
-
-// Notes of any text, on some of the nodes.
-const noteText = fc.oneof({ arbitrary: fc.constant(''), weight: 2 }, { arbitrary: trickyText, weight: 1 });
-const notedPlan = fc.tuple(planOutline, fc.infiniteStream(noteText)).map(([outline, notes]) => {
-  const root = growTree(outline);
-  TM.walk(root, (n) => {
-    n.note = notes.next().value;
-  });
-  return root;
-});
-// A note as a comment carries it: trimmed, line breaks with the spaces around them as one space, and
-// tabs as four spaces like everywhere in a text.
-const commentOf = (note) => note.trim().replace(/[ \t]*[\r\n][\r\n \t]*/g, ' ').replace(/\t/g, '    ');
-const notesOf = (root, read) => allNodes(root).map((n) => (read ? read(n.note) : n.note));
-// The same tree with names a path list can carry: without separators, without backticks (which would
-// wrap a path that starts and ends with one), and each name once among its siblings.
-const withoutSeparators = (root) => {
+const growMarked = (o) => {
+  const n = TM.node(o.name, o.folder ? TM.FOLDER : TM.FILE, o.kids.map(growMarked));
+  n.note = o.note;
+  if (o.optional) n.optional = true;
+  if (o.more) n.more = true;
+  return n;
+};
+// A note as a comment carries it: trimmed, line breaks with the spaces around them as one space, tabs
+// as four spaces like everywhere in a text, control characters left out.
+const commentOf = (note) => note.replace(/[\u0000-\u0008\u000e-\u001f]/g, '').trim()
+  .replace(/[ \t]*[\r\n][\r\n \t]*/g, ' ').replace(/\t/g, '    ');
+// Names, types, marks and notes in pre-order.
+const viewOf = (root, note = (n) => n.note) => allNodes(root).map((n) =>
+  [n.name, n.type, n.optional === true, n.more === true && n.type === TM.FOLDER, note(n)]);
+const viewShape = (root) => viewOf(root, () => '');
+// The same tree with each name once among its siblings, as a path list needs.
+const withUniqueSiblings = (root) => {
   const copy = TM.normalizeDoc(JSON.parse(JSON.stringify(root))).root;
   TM.walk(copy, (n) => {
-    n.name = n.name.replace(/[/\\`]/g, '_');
     const seen = new Set();
     for (const c of n.children) {
-      const name = c.name.replace(/[/\\`]/g, '_');
-      c.name = seen.has(name) ? name + '~' + seen.size : name;
+      while (seen.has(c.name)) c.name = c.name.slice(0, 70) + '~' + seen.size;
       seen.add(c.name);
     }
   });
   return copy;
 };
 
-test('every export form, with every option, reads back into the same tree, with comments into the same notes', () => {
-  const forms = [
-    ['ASCII tree', (root, options) => TM.toAscii(root, options)],
-    ['ASCII tree in ASCII characters', (root, options) => TM.toAscii(root, { charset: 'ascii', ...options })],
-    ['indented', (root, options) => TM.toIndented(root, undefined, options)],
-    ['indented by tabs', (root, options) => TM.toIndented(root, '\t', options)],
-    ['Markdown', (root, options) => TM.toMarkdown(root, options)],
-  ];
-  fc.assert(fc.property(notedPlan, (planned) => {
-    // GNU tree's root line "." or "./" makes the reader drop link targets and type indicators; a
-    // one-line text with a separator between two names is a path list.
-    const root = planned.name === '.' || (planned.children.length === 0 && /[^/\\\s][/\\][^/\\\s]/.test(planned.name))
-      ? withoutSeparators(planned) : planned;
-    if (root.name === '.') root.name = 'dot';
-    const check = (text, title, notes) => {
-      const back = TM.parseTextTree(text);
-      assert.deepEqual(shape(back), shape(root), title + ':\n' + text);
-      assertPlan({ version: 1, root: back });
-      assert.deepEqual(notesOf(back), notes, title + ' notes:\n' + text);
-      if (!/^[{[]/.test(text)) assert.deepEqual(shape(TM.parseDocText(text).root), shape(root));
-    };
-    for (const [title, render] of forms) {
-      check(render(root, {}), title, notesOf(root, () => ''));
-      check(render(root, { comments: true }), title + ' with comments', notesOf(root, commentOf));
+const TEXT_FORMS = [
+  ['ASCII tree', (root, options) => TM.toAscii(root, options)],
+  ['ASCII tree in ASCII characters', (root, options) => TM.toAscii(root, { charset: 'ascii', ...options })],
+  ['indented', (root, options) => TM.toIndented(root, undefined, options)],
+  ['indented by tabs', (root, options) => TM.toIndented(root, '\t', options)],
+  ['Markdown', (root, options) => TM.toMarkdown(root, options)],
+];
+
+test('every export form reads back into the same tree, marks and notes, for every name the rename box gives, or says which names it cannot carry', () => {
+  fc.assert(fc.property(markedOutline, (outline) => {
+    const root = growMarked(outline);
+    // Names no line form carries are told apart; what they hold is the reason.
+    const uncarried = TM.findUncarriedNames(root);
+    for (const { name, problem } of uncarried) {
+      const pattern = { tab: /\t/, 'line-break': /[\r\n]/, control: /[\u0000-\u001f\u007f\ufffd]/, separator: /[/\\]/, 'too-long': /^.{256}/s }[problem];
+      assert.match(name, pattern, problem);
     }
-    const pathRoot = withoutSeparators(root);
-    const paths = TM.toPaths(pathRoot);
-    assert.deepEqual(shape(TM.parseTextTree(paths)), shape(pathRoot), 'full paths:\n' + paths);
-  }), { numRuns: 300 });
+    const ids = new Set(uncarried.map((u) => u.id));
+    TM.walk(root, (n) => {
+      if (ids.has(n.id)) n.name = 'renamed';
+      else assert.equal(TM.findUncarriedNames(TM.node(n.name, TM.FILE)).length, 0);
+    });
+    const check = (text, title, expected) => {
+      const back = TM.parseTextTree(text);
+      assert.ok(back, title + ':\n' + text);
+      assertPlan({ version: 1, root: back });
+      assert.deepEqual(viewOf(back), expected, title + ':\n' + text);
+      const read = TM.readText(text);
+      assert.ok(read.doc, title + ': ' + read.reason + '\n' + text);
+      assert.deepEqual(viewOf(read.doc.root), expected, title + ' through readText:\n' + text);
+    };
+    for (const [title, render] of TEXT_FORMS) {
+      check(render(root, {}), title, viewShape(root));
+      check(render(root, { comments: true }), title + ' with comments', viewOf(root, (n) => commentOf(n.note)));
+    }
+    const pathRoot = withUniqueSiblings(root);
+    check(TM.toPaths(pathRoot), 'full paths', viewShape(pathRoot));
+  }), { numRuns: Number(process.env.RUNS || 400) });
 });
+
+test('plans of today\'s names export exactly as before: no quoting, no marks', () => {
+  // Names of letters, digits, ".", "-", "_" and single spaces between words, as most plans hold.
+  const word = fc.stringMatching(/^[A-Za-z0-9][A-Za-z0-9._-]{0,10}[A-Za-z0-9]$/).filter((w) => !/__|_\.|\._|-_|_-/.test(w));
+  const ordinary = fc.array(word, { minLength: 1, maxLength: 2 }).map((words) => words.join(' '));
+  const { tree } = fc.letrec((tie) => ({
+    tree: fc.oneof({ maxDepth: 4 }, ordinary.map((name) => TM.node(name, TM.FILE)),
+      fc.tuple(ordinary, fc.array(tie('tree'), { maxLength: 3 })).map(([name, kids]) => TM.node(name, TM.FOLDER, kids))),
+  }));
+  const label = (n) => (n.type === TM.FOLDER ? n.name + '/' : n.name);
+  fc.assert(fc.property(tree, (root) => {
+    const lines = [];
+    TM.walk(root, (n, d) => lines.push('  '.repeat(d) + label(n)));
+    assert.equal(TM.toIndented(root), lines.join('\n'));
+    assert.equal(TM.toMarkdown(root), lines.map((line) => line.replace(/^( *)/, '$1- ')).join('\n'));
+  }), { numRuns: 200 });
+});
+
+// Names Windows can hold: none of <>:"/\|?* or control characters, no trailing dot or space.
+// A name that starts as a Windows connector ("+---x" in /A output) cannot be told from one.
+const windowsName = boxName.map((name) => name.replace(/[<>:"/\\|?*\u0000-\u001f]/g, '_').replace(/[. ]+$/, '') || 'x')
+  .filter((name) => !/^(?:[+\\]---|[├└]───)/.test(name));
+const { tree: windowsOutline } = fc.letrec((tie) => ({
+  tree: fc.oneof(
+    { maxDepth: 5 },
+    { arbitrary: windowsName.map((name) => ({ name, folder: false, kids: [] })), weight: 2 },
+    { arbitrary: fc.tuple(windowsName, fc.array(tie('tree'), { maxLength: 4 })).map(([name, kids]) => ({ name, folder: true, kids })), weight: 1 },
+  ),
+}));
+const growTree = (o) => TM.node(o.name, o.folder ? TM.FOLDER : TM.FILE, o.kids.map(growTree));
+const windowsTree = windowsOutline.map(growTree);
+const planOutline = windowsOutline;
 
 test('Windows tree output of any plan reads back: files before folders, every connector row a folder', () => {
   // What tree /F shows: the root as ".", each folder's files before its subfolders; without /F no files.
@@ -211,9 +258,9 @@ test('Windows tree output of any plan reads back: files before folders, every co
     ...(files ? n.children.filter((c) => c.type !== TM.FOLDER) : []),
     ...n.children.filter((c) => c.type === TM.FOLDER),
   ].map((c) => shown(c, files, depth + 1)));
-  fc.assert(fc.property(planTree, (root) => {
+  fc.assert(fc.property(windowsTree, (root) => {
     // File lines start after bars, so a name cannot start with one.
-    if (root.type !== TM.FOLDER || allNodes(root).some((n) => /^[│|]/.test(n.name))) return;
+    if (root.type !== TM.FOLDER || allNodes(root).some((n) => /^[│|¦]/.test(n.name))) return;
     for (const ascii of [false, true]) {
       for (const files of [true, false]) {
         const text = toWindowsTree(root, { ascii, files });
@@ -226,17 +273,19 @@ test('Windows tree output of any plan reads back: files before folders, every co
 // Any trimmed name, notes of any text: JSON carries them all.
 const anyName = fc.string({ unit: trickyChar, minLength: 1, maxLength: 12 }).map((s) => s.trim() || 'x');
 const { tree: notedTree } = fc.letrec((tie) => ({
-  tree: fc.tuple(anyName, fc.boolean(), fc.oneof(fc.constant(''), trickyText),
+  tree: fc.tuple(anyName, fc.boolean(), fc.oneof(fc.constant(''), trickyText), fc.boolean(), fc.boolean(),
     fc.oneof({ maxDepth: 5 }, fc.constant([]), fc.array(tie('tree'), { maxLength: 3 })))
-    .map(([name, folder, note, kids]) => {
+    .map(([name, folder, note, optional, more, kids]) => {
       const n = TM.node(name, folder || kids.length ? TM.FOLDER : TM.FILE, kids);
       n.note = note;
+      if (optional) n.optional = true;
+      if (more && n.type === TM.FOLDER) n.more = true;
       return n;
     }),
 }));
 
 test('plain JSON is the standard layout and reads back with names, types, order and notes', () => {
-  const strip = (n) => ({ name: n.name, type: n.type, note: n.note, children: n.children.map(strip) });
+  const strip = (n) => ({ name: n.name, type: n.type, note: n.note, optional: n.optional === true, more: n.more === true, children: n.children.map(strip) });
   fc.assert(fc.property(notedTree, (root) => {
     const text = TM.toPlainJson(root);
     assert.equal(text, standardJson(root));

@@ -13,14 +13,17 @@ test('worked examples read into the expected trees', async (t) => {
     [['├── a', '│   └── b', '└── c'], { 'nestwork/': [{ 'a/': ['b'] }, 'c'] }],
     [['proj', '├─ a', '│  ╰─ b', '╰─ c'], { 'proj/': [{ 'a/': ['b'] }, 'c'] }],
     [['proj', '├-- a', '│   └–– b', '└── - c'], { 'proj/': [{ 'a/': ['b'] }, 'c'] }],
-    [['root', '├── a', '│   ├── b', '│     ├── c', '│       ├── d'], { 'root/': [{ 'a/': [{ 'b/': ['c', 'd'] }] }] }],
-    [['project/', '  ├── a', '  │   └── b', '  └── c'], { 'project/': ['a', 'b', 'c'] }],
+    // Connector columns nest by themselves, whatever their widths: 4, 6 and 8 are three levels.
+    [['root', '├── a', '│   ├── b', '│     ├── c', '│       ├── d'], { 'root/': [{ 'a/': [{ 'b/': [{ 'c/': ['d'] }] }] }] }],
+    // A drawing indented as a whole reads as if it were not.
+    [['project/', '  ├── a', '  │   └── b', '  └── c'], { 'project/': [{ 'a/': ['b'] }, 'c'] }],
     [['web/', '  src/', '    main.ts', '  README.md'], { 'web/': [{ 'src/': ['main.ts'] }, 'README.md'] }],
     [['- web/', '  - src/', '    - main.ts', '  - README.md'], { 'web/': [{ 'src/': ['main.ts'] }, 'README.md'] }],
     // Every row has a marker and two are at the top level: they are siblings under the top folder.
     [['1. a', '2. b', '   1) c'], { 'nestwork/': ['a', { 'b/': ['c'] }] }],
     [['a', 'b/', 'c'], { 'nestwork/': ['a', 'b/', 'c'] }],
-    [['root', '  a', '      b', '    c'], { 'root/': [{ 'a/': ['c'] }, 'b'] }],
+    // A jump of two levels goes under the nearest shallower row.
+    [['root', '  a', '      b', '    c'], { 'root/': [{ 'a/': ['b', 'c'] }] }],
     [['root', '  a.txt', '    b'], { 'root/': [{ 'a.txt/': ['b'] }] }],
   ];
   for (const [lines, expected] of cases) {
@@ -38,12 +41,12 @@ test('single lines, blank lines, line ends and tabs', async (t) => {
     ['a lone folder is an empty root folder', ['src/'], 'src/'],
     ['blank and whitespace-only lines are ignored', ['root', '', '  \t ', '  a', '', '    b', '\t'], { 'root/': [{ 'a/': ['b'] }] }],
     ['a tab counts as four spaces', ['root', '\tsrc', '\t\tmain.c', '\tdocs'], { 'root/': [{ 'src/': ['main.c'] }, 'docs'] }],
-    ['a tab inside a name becomes four spaces', ['a\tb'], 'a    b'],
-    ['text-mode root line with a later row at indent 0', ['a', '  b', 'c', '  d'], { 'a/': ['b', { 'c/': ['d'] }] }],
-    ['uniform indentation is lost to the initial trim', ['  a', '  b', '  c'], { 'a/': ['b', 'c'] }],
+    ['a tab inside a name is four spaces, and a gap ends the name', ['a\tb'], 'a'],
+    ['text mode: a later row back at the first row\'s indentation is its sibling', ['a', '  b', 'c', '  d'],
+      { 'nestwork/': [{ 'a/': ['b'] }, { 'c/': ['d'] }] }],
+    ['a list indented as a whole reads as if it were not', ['  a', '  b', '  c'], { 'nestwork/': ['a', 'b', 'c'] }],
+    ['a first row with every other row deeper is the root', ['  a', '    b', '    c'], { 'a/': ['b', 'c'] }],
     ['full paths nest by their folders', ['web/', 'web/src/', 'web/src/main.ts'], { 'web/': [{ 'src/': ['main.ts'] }] }],
-    ['invalid JSON is read as a text tree', ['{', '  "name": "x",', '}'], { '{/': ['"name": "x",', '}'] }],
-    ['a JSON record whose root is a string is no document', ['{"root": "x"}'], '{"root": "x"}'],
     ['a drawing in ASCII characters reads as a tree', ['root', '|-- a', '|   `-- b', '`-- c'], { 'root/': [{ 'a/': ['b'] }, 'c'] }],
     ['a spacer line in a drawing is no entry', ['r/', '├── a', '│', '│   ', '|', '└── b'], { 'r/': ['a', 'b'] }],
     ['rounded connectors alone switch to ASCII mode', ['r', '╭─ a', '│  ╰─ b', '╰─ c'], { 'r/': [{ 'a/': ['b'] }, 'c'] }],
@@ -66,8 +69,9 @@ test('single lines, blank lines, line ends and tabs', async (t) => {
 test('names: rules after connectors, list markers and slashes', async (t) => {
   const names = (lines) => TM.parseDocText(lines.join('\n')).root.children.map((c) => [c.name, c.type]);
   const cases = [
-    ['rule run and marker after a connector', ['r/', '├── -x', '├── 1. intro.md', '├──── — y', '└── * y'],
-      [['x', 'file'], ['intro.md', 'file'], ['— y', 'file'], ['y', 'file']]],
+    // A hyphen that starts a name stays: "-rf" is a name GNU tree lists as it is.
+    ['rule run and marker after a connector', ['r/', '├── -x', '├── 1. intro.md', '├──── — y', '└── * y', '└── - -z'],
+      [['-x', 'file'], ['intro.md', 'file'], ['— y', 'file'], ['y', 'file'], ['-z', 'file']]],
     ['box horizontals and en dashes at a name start go with the rule', ['r/', '├──–─-a', '└── ──b'], [['a', 'file'], ['b', 'file']]],
     ['text mode: a marker needs whitespace after it', ['r', '  -c', '  * a', '  + b', '  3.x', '  12) y', '  -', '  - '],
       [['-c', 'file'], ['a', 'file'], ['b', 'file'], ['3.x', 'file'], ['y', 'file'], ['-', 'file'], ['-', 'file']]],
@@ -75,7 +79,7 @@ test('names: rules after connectors, list markers and slashes', async (t) => {
     ['names end with neither whitespace nor the slashes of a folder', ['r', '  docs /', '  x\\', '  ///', '  a\\/\\', '  b / /'],
       [['docs', 'folder'], ['x', 'folder'], ['untitled', 'folder'], ['a', 'folder'], ['b', 'folder']]],
     ['whitespace set: no-break and ideographic spaces trim, zero-width space and NEL do not',
-      ['r', '  \u00a0a\u3000', '  \u200bb', '  c\u0085', '  \u2028d\ufeff'],
+      ['r', '  \u00a0a\u3000', '  \u200bb', '  c\u0085', '\u2028 d\ufeff'],
       [['a', 'file'], ['\u200bb', 'file'], ['c\u0085', 'file'], ['d', 'file']]],
   ];
   for (const [title, lines, expected] of cases) {
@@ -84,7 +88,7 @@ test('names: rules after connectors, list markers and slashes', async (t) => {
 });
 
 test('texts that hold no entry give null', () => {
-  for (const text of ['', '   ', '\n\t\r\n', '├──', '├──\n└── -\n  ╰─ – ', 42, null, undefined, {}]) {
+  for (const text of ['', '   ', '\n\t\r\n', '├──', '├──\n└── -\n  ╰─ – ', '...\n…', 42, null, undefined, {}]) {
     assert.equal(TM.parseDocText(text), null, JSON.stringify(text));
   }
   for (const text of ['', '\n\n', ' \n└──\n\t', null]) {
@@ -226,10 +230,29 @@ test('parseDocText reads JSON first and falls back to text', () => {
   const doc = TM.parseDocText('  {"version":1,"root":{"name":"web","type":"folder","children":[{"name":"a","type":"file","note":"hi"}]}}\n');
   assert.deepEqual(shape(doc.root), { 'web/': ['a'] });
   assert.equal(doc.root.children[0].note, 'hi');
-  // A list parses as JSON; it is no plan, yet normalizeDoc makes a folder of it.
-  assert.deepEqual(shape(TM.parseDocText('[1, 2]').root), 'untitled/');
-  // "[" that does not parse is a text line.
+  // "[" or "{" that does not open JSON is a text line.
   assert.deepEqual(shape(TM.parseDocText('[draft]\n  notes.md').root), { '[draft]/': ['notes.md'] });
+  assert.deepEqual(shape(TM.parseDocText('{braces}\n  a').root), { '{braces}/': ['a'] });
+});
+
+test('JSON that is no plan, or does not parse, gives its reason and no plan', async (t) => {
+  const cases = [
+    ['a list parses, but holds no plan (normalizeDoc alone still makes a folder of it)', '[1, 2]'],
+    ['a record whose root is a string', '{"root": "x"}'],
+    ['a record without name, title, children or root', '{"dependencies": {"a": "1"}}'],
+    ['a broken document', '{\n  "name": "x",\n}'],
+    ['a list cut short', '[{"name": "a"}, '],
+  ];
+  for (const [title, text] of cases) {
+    await t.test(title, () => {
+      const read = TM.readText(text);
+      assert.equal(read.doc, null);
+      assert.equal(read.code, 'json');
+      assert.equal(TM.parseDocText(text), null);
+    });
+  }
+  assert.match(TM.readText('{\n  "name": "x",\n}').reason, /^This looks like JSON but does not parse \(line 3, column 1\)$/);
+  assert.deepEqual(shape(TM.normalizeDoc([1, 2]).root), 'untitled/');
 });
 
 test('text entries deeper than depth 80 are dropped with what lies under them', async (t) => {
@@ -253,10 +276,13 @@ test('text entries deeper than depth 80 are dropped with what lies under them', 
     assert.equal(byName.get('d80').children.length, 0);
     assert.equal(byName.get('d80').type, 'file');
   });
-  await t.test('a jump past the cut still lands at the base', () => {
+  await t.test('a jump goes under the nearest shallower row: past the cut it is dropped with that row', () => {
     const lines = Array.from({ length: 85 }, (_, i) => ' '.repeat(i) + 'd' + i);
-    lines.push(' '.repeat(200) + 'far');
-    assert.equal(TM.parseTextTree(lines.join('\n')).children.at(-1).name, 'far');
+    lines.push(' '.repeat(200) + 'far', ' '.repeat(3) + 'near');
+    const root = TM.parseTextTree(lines.join('\n'));
+    const byName = new Map(allNodes(root).map((n) => [n.name, n]));
+    assert.ok(!byName.has('far'));
+    assert.deepEqual(byName.get('d2').children.map((c) => c.name), ['d3', 'near']);
   });
 });
 
@@ -288,7 +314,8 @@ test('deeply nested JSON is read without exceptions', () => {
   const deep = '{"name":"x","children":['.repeat(depth) + '{"name":"leaf"}' + ']}'.repeat(depth);
   assert.equal(TM.countStats(TM.parseDocText(deep).root).depth, 81);
   const list = '['.repeat(depth) + ']'.repeat(depth);
-  assert.deepEqual(shape(TM.parseDocText(list).root), 'untitled/');
+  assert.equal(TM.readText(list).code, 'json');
+  assert.deepEqual(shape(TM.normalizeDoc(JSON.parse(list)).root), 'untitled/');
 });
 
 test('real output of GNU tree and exa reads back', async (t) => {

@@ -116,11 +116,12 @@ test('plain JSON equals the standard two-space layout of the reduced tree', () =
   assert.equal(TM.toPlainJson(doc.root), standardJson(doc.root));
 });
 
-test('the ASCII tree drops whitespace at the very end only', () => {
+test('names that end in whitespace are written as code spans that keep it', () => {
   const root = build({ 'r/': ['a', 'b'] }, TM);
   root.children[1].name = 'b\u3000 ';
   root.children[0].name = 'a ';
-  assert.equal(TM.toAscii(root), 'r/\n├── a \n└── b');
+  assert.equal(TM.toAscii(root), 'r/\n├── `a `\n└── `b\u3000 `');
+  assert.deepEqual(TM.parseDocText(TM.toAscii(root)).root.children.map((c) => c.name), ['a ', 'b\u3000 ']);
 });
 
 test('renderings are pure', () => {
@@ -258,4 +259,46 @@ test('a note with long runs of spaces and line breaks is written as one comment'
   const root = TM.node('r', TM.FOLDER, [TM.node('a', TM.FILE)]);
   root.children[0].note = 'x' + ' '.repeat(300000) + 'y \t\r\n\t \n z';
   assert.equal(TM.toIndented(root, '', { comments: true }), 'r/\n  a  # x' + ' '.repeat(300000) + 'y z');
+});
+
+test('names that would read back as something else are written as code spans; ordinary ones as they are', async (t) => {
+  // [name, as the ASCII tree writes it, as the Markdown list writes it]
+  const cases = [
+    ['a├b', 'a├b', 'a├b'],
+    ['├x', '`├x`', '`├x`'],
+    ['1. Introduction.md', '`1. Introduction.md`', '`1. Introduction.md`'],
+    ['-rf', '` -rf `', '` -rf `'],
+    ['# notes', '`# notes`', '`# notes`'],
+    ['a # b.txt', '`a # b.txt`', '`a # b.txt`'],
+    ['-> target', '` -> target `', '` -> target `'],
+    ['a - b', '`a - b`', '`a - b`'],
+    ['...', '`...`', '`...`'],
+    ['x (draft)', '`x (draft)`', '`x (draft)`'],
+    ['x`y', '``x`y``', '``x`y``'],
+    ['`x`', '`` `x` ``', '`` `x` ``'],
+    ['__init__.py', '__init__.py', '`__init__.py`'],
+    ['<Button>.tsx', '`<Button>.tsx`', '`<Button>.tsx`'],
+    ['*.md', '*.md', '`*.md`'],
+    ['[id].tsx', '[id].tsx', '`[id].tsx`'],
+    ['New folder (2)', 'New folder (2)', 'New folder (2)'],
+    ['my_file.py', 'my_file.py', 'my_file.py'],
+    ['Issue #12.md', 'Issue #12.md', 'Issue #12.md'],
+  ];
+  for (const [name, ascii, markdown] of cases) {
+    await t.test(name, () => {
+      const root = TM.node('r', TM.FOLDER, [TM.node(name, TM.FILE)]);
+      assert.equal(TM.toAscii(root), 'r/\n└── ' + ascii);
+      assert.equal(TM.toMarkdown(root), '- r/\n  - ' + markdown);
+      for (const text of [TM.toAscii(root), TM.toIndented(root), TM.toMarkdown(root), TM.toPaths(root)]) {
+        assert.equal(TM.readText(text).doc.root.children[0].name, name, text);
+      }
+    });
+  }
+});
+
+test('the names no line form carries are listed with the reason', () => {
+  const root = TM.node('r', TM.FOLDER, [TM.node('a/b', TM.FILE), TM.node('two\nlines', TM.FILE), TM.node('tab\there', TM.FILE),
+    TM.node('bell\u0007', TM.FILE), TM.node('x'.repeat(256), TM.FILE), TM.node('fine', TM.FILE)]);
+  assert.deepEqual(TM.findUncarriedNames(root).map((u) => [u.id, u.problem]),
+    root.children.slice(0, 5).map((n, i) => [n.id, ['separator', 'line-break', 'tab', 'control', 'too-long'][i]]));
 });

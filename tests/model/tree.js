@@ -22,12 +22,14 @@ function build(outline, TM) {
 }
 
 // The plain JSON form as JSON.stringify lays it out: records without ids, a note only when there is one,
-// children only for a folder that has some.
+// children only for a folder that has some, the marks only where true.
 function standardJson(root) {
   const reduce = (n) => Object.assign(
     { name: n.name, type: n.type },
     n.note ? { note: n.note } : {},
     n.type === FOLDER && n.children.length ? { children: n.children.map(reduce) } : {},
+    n.optional === true ? { optional: true } : {},
+    n.more === true && n.type === FOLDER ? { more: true } : {},
   );
   return JSON.stringify({ version: 1, root: reduce(root) }, null, 2);
 }

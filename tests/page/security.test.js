@@ -139,7 +139,9 @@ test('HTML typed into a rename or pasted into the import shows as text', async (
     assert.equal(await page.textContent('.row[data-id="entity"] .row-name'), typed);
     await assertNothingRan(opened);
 
-    const pasted = "<b>top</b>/\n  <script>window.__ran.push('import')</script>\n  <img src=z onerror=window.__ran.push(2)>/";
+    // As JSON: a pasted text tree leaves lines of markup out (they are no entries) and splits names at "/".
+    const pasted = JSON.stringify({ name: '<b>top</b>', children: [
+      { name: "<script>window.__ran.push('import')</script>", type: 'file' }, { name: '<img src=z onerror=window.__ran.push(2)>' }] });
     await page.click('#btn-import');
     await page.fill('#import-input', pasted);
     await page.click('#btn-apply-import');
