@@ -517,7 +517,7 @@ async function sixtyEdits(page) {
   return done;
 }
 
-// Issue 15's figure: undo and ArrowDown on a page where one rename box was opened and closed (F2,
+// The rename box's figure: undo and ArrowDown on a page where one rename box was opened and closed (F2,
 // Escape), against the same page without it. The two pages take turns, round by round, so that the
 // machine's load falls on both alike.
 async function renameFigure(browser, docText) {
